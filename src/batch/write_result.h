@@ -1,0 +1,14 @@
+// What a writer did with an output path. Writers never replace an existing file: when a
+// file of that name appears before the finished output is put in place, nothing is
+// written and the result says so.
+#pragma once
+
+namespace pixmerle {
+
+enum class WriteResult {
+    Written,        // the output file now exists, complete
+    AlreadyExists,  // a file of that name was there first; it was left alone
+    NoRaster,       // the raster reference was null: no file created, no error
+};
+
+}  // namespace pixmerle

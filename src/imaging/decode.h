@@ -1,0 +1,41 @@
+// Decoding source files into an Image. The batch decodes by content (the file's first
+// bytes pick the decoder); the preview decodes with the decoder its type text names.
+// Every failure is an ordinary Error; no input may crash or allocate more than the
+// pixel limit allows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "image.h"
+
+namespace pixmerle {
+
+enum class ImageFormat { Jpeg, Png, Gif, Bmp };
+
+// The format whose signature starts `bytes`, if any.
+std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);
+
+// Decodes with the decoder of `format`. Throws Error(reason) when the bytes are not a
+// valid image of that format.
+Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes);
+
+// Decodes by content. Throws Error(reason) for unknown or invalid data.
+Image decode_bytes(std::span<const std::uint8_t> bytes);
+
+// The batch's decode: reads the file and decodes it by content. Throws an Error whose
+// message names the file and the reason.
+Image decode_file(const std::filesystem::path& path);
+
+// The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", compared
+// without regard to case; anything else has no decoder.
+std::optional<ImageFormat> format_for_type_text(std::string_view type_text);
+
+// The preview's load: opens the file (Error "Cannot open file "%s". %s" when it cannot)
+// and decodes it with the decoder of `format` (the decoder's own Error otherwise).
+Image load_file_as(const std::filesystem::path& path, ImageFormat format);
+
+}  // namespace pixmerle

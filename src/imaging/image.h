@@ -1,0 +1,18 @@
+// A decoded source image: 8-bit B, G, R, A per pixel (straight, not premultiplied alpha),
+// rows top-down, stride 4 x width. `opaque` is true when every alpha is 255, so the
+// resampler can skip premultiplication.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pixmerle {
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    bool opaque = true;
+    std::vector<std::uint8_t> bgra;  // width x height x 4 bytes
+};
+
+}  // namespace pixmerle
