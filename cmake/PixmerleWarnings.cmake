@@ -9,3 +9,8 @@ if(PIXMERLE_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 add_compile_options(-fno-fast-math)
+if(PIXMERLE_FUZZ)
+  # Coverage instrumentation for every library the fuzz targets reach.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
