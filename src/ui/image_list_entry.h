@@ -1,0 +1,49 @@
+// One row of the image list: the file's path as the open dialog returned it, its type
+// (the file name's extension without the dot, in the name's own letter case), its size
+// in KB as text, and its status. Entries are plain values; the model holds them.
+#pragma once
+
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace pixmerle {
+
+// Status texts of a row. The batch's host marks a written row with kStatusDone.
+inline constexpr char kStatusPending[] = "未完成";
+inline constexpr char kStatusDone[] = "已完成";
+
+struct ImageEntry {
+    QString path;     // full path, unchanged
+    QString type;     // "jpg", "JPG", "png", ...; empty when the name has no extension
+    QString size_kb;  // e.g. "1.5"; empty when the size could not be learned
+    QString status;   // kStatusPending or kStatusDone
+};
+
+// The extension of the file name of `path` (the part after the name's last "."),
+// without the dot and in its own letter case. A dot in a folder name, a name's leading
+// dot (".bashrc") and a trailing dot ("name.") give the empty text.
+QString image_type_text(const QString& path);
+
+// `bytes` / 1024 with one decimal, rounded half up, exact for every 64-bit length:
+// 1536 -> "1.5", 100 -> "0.1", 0 -> "0.0". No group separators; the decimal separator
+// is `locale`'s.
+QString size_kb_text(std::uint64_t bytes, const QLocale& locale = QLocale());
+
+// The row for `path`, status kStatusPending. The size is the full 64-bit length from
+// the file's metadata, so a file that exists but cannot be opened for reading still
+// shows its size; a file whose size cannot be learned (vanished, not a regular file)
+// gets an empty size text. Never throws for a bad path: every path gets its row.
+ImageEntry make_image_entry(const QString& path, const QLocale& locale = QLocale());
+
+// make_image_entry for each path, in order.
+std::vector<ImageEntry> make_image_entries(const QStringList& paths,
+                                           const QLocale& locale = QLocale());
+
+// The path as the engine takes it (std::filesystem), without loss on any platform.
+std::filesystem::path to_fs_path(const QString& path);
+
+}  // namespace pixmerle

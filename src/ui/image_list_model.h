@@ -1,0 +1,51 @@
+// The image list shown in ListView1: a read-only table of ImageEntry rows with the
+// columns "所在位置", "类型", "大小(KB)", "状态", rows in the order they were given.
+// Only replace_all (the add button) and set_status (the batch) change it.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "ui/image_list_entry.h"
+
+namespace pixmerle {
+
+class ImageListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column { PathColumn = 0, TypeColumn, SizeColumn, StatusColumn, ColumnCount };
+
+    explicit ImageListModel(QObject* parent = nullptr);
+
+    // Header text of `column` (0..3).
+    static QString column_header(int column);
+    // Width in pixels of `column` in the view: 250, none (the view's default), 70, 70.
+    static std::optional<int> column_width(int column);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    // DisplayRole: the entry's text of that column; nothing for other roles.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    // Horizontal DisplayRole: column_header; nothing else.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    // Selectable and enabled, never editable.
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Every row is replaced by `entries`, in their order (a model reset).
+    void replace_all(std::vector<ImageEntry> entries);
+    // Sets the status text of `row`; false (and no change) when `row` does not exist.
+    bool set_status(int row, const QString& status);
+
+    int count() const { return static_cast<int>(entries_.size()); }
+    // The entry of `row`; `row` must be in 0..count()-1.
+    const ImageEntry& entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
+
+private:
+    std::vector<ImageEntry> entries_;
+};
+
+}  // namespace pixmerle
