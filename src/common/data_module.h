@@ -1,0 +1,44 @@
+// The program folder and the remembered output folder, fixed once at start-up before the
+// main window exists. The window receives this object and reads both values from it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace pixmerle {
+
+// The settings file's name beside the program, and its one entry.
+inline constexpr const char* kConfigFileName = "config.ini";
+inline constexpr const char* kConfigSection = "cfg";
+inline constexpr const char* kOutputDirKey = "outputdir";
+
+class TDM {
+public:
+    // Folder of the executable, ending in exactly one "/" (the root folder gives "/").
+    // Files kept beside the program are named by appending a bare name to it.
+    std::string AppPath;
+    // cfg/outputdir of AppPath + "config.ini" exactly as stored (not trimmed); empty when
+    // the file, the section or the key is missing or the file cannot be read.
+    std::string OutputDir;
+
+    // Fixes AppPath from the running executable and reads OutputDir. Throws Error only
+    // when the executable's own path cannot be found.
+    void DataModuleCreate();
+    // The same for a program file at `executable` (which need not exist).
+    void DataModuleCreate(const std::filesystem::path& executable);
+
+    // AppPath + "config.ini".
+    std::filesystem::path config_file() const;
+
+    // Stores `chosen_folder` trimmed of leading and trailing blanks as cfg/outputdir,
+    // keeping every other line of the file, and returns the trimmed text. OutputDir is not
+    // changed. Throws Error with a message for the user when the file cannot be written
+    // (the file then keeps its old contents) or the folder name holds a line break.
+    std::string write_output_dir(std::string_view chosen_folder) const;
+};
+
+// The folder part of `executable`, ending in exactly one "/".
+std::string app_path_of(const std::filesystem::path& executable);
+
+}  // namespace pixmerle

@@ -1,0 +1,22 @@
+// Reading and replacing whole small files (settings). Replacing is atomic: a reader sees
+// either the old contents or the new ones, never a mix, even after a crash.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pixmerle {
+
+// The bytes of `file`; nullopt when it does not exist. Throws Error, naming the file and
+// the reason, when it exists but cannot be read.
+std::optional<std::string> read_file_contents(const std::filesystem::path& file);
+
+// Makes `file` hold exactly `contents`: writes a temporary file in the same folder, flushes
+// it to disk and renames it over `file`. An existing file keeps its permission bits; a new
+// one gets the usual ones (0666 less the umask). Throws Error, naming the file and the
+// reason, on failure; `file` is then untouched and no temporary file remains.
+void replace_file_contents(const std::filesystem::path& file, std::string_view contents);
+
+}  // namespace pixmerle
