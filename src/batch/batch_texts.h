@@ -1,0 +1,36 @@
+// Every text the rule checks and the batch show, in one place so the window, the command
+// line and the tests compare against the same constants. UTF-8.
+#pragma once
+
+#include <string_view>
+
+namespace pixmerle::texts {
+
+// The rule checks, in the order they are made.
+inline constexpr std::string_view kNoOutputFolder = "请选择修改后的图片保存位置";
+inline constexpr std::string_view kNoImages = "请点击【添加图片】按钮添加需要的图片进来";
+inline constexpr std::string_view kPercentEmpty = "宽度与高度的百分比数值不能为空。";
+inline constexpr std::string_view kPercentNotPositive = "宽高的百分比不能小于或等于0。";
+inline constexpr std::string_view kPixelsEmpty = "宽度与高度不能为空。";
+inline constexpr std::string_view kPixelsNotPositive = "宽高不能小于或等于0。";
+inline constexpr std::string_view kSideWidthInvalid = "宽度不能为空。";
+inline constexpr std::string_view kSideHeightInvalid = "高度不能为空。";
+
+// The summary after a run: head, count, tail, folder, closing note. The breaks are LF CR
+// twice, as the summary box has always shown them.
+inline constexpr std::string_view kSummaryHead = "已成功修改 ";
+inline constexpr std::string_view kSummaryCountTail = " 张图片的大小";
+inline constexpr std::string_view kSummaryBreak = "\n\r\n\r";
+inline constexpr std::string_view kSummaryFolder = "修改后的图片所在路径：";
+inline constexpr std::string_view kSummaryNote = "注意：已存在同名文件会跳过，忽略修改出。";
+
+// The prefix an error box puts in front of an ordinary error's message.
+inline constexpr std::string_view kErrorPrefix = "错误：";
+
+// Messages of the batch's own ordinary errors; the quoted text or name follows the head.
+inline constexpr std::string_view kNotAnIntegerTail = "' is not a valid integer value";
+inline constexpr std::string_view kSourceHasNoPixels = "The source image has no pixels";
+inline constexpr std::string_view kTargetTooLarge = "The new image size is too large: ";
+inline constexpr std::string_view kUnknownExtension = "No writer for the file type of ";
+
+}  // namespace pixmerle::texts
