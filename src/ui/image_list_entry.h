@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace pixmerle {
+namespace pixmerle::ui {
 
 // Status texts of a row. The batch's host marks a written row with kStatusDone.
 inline constexpr char kStatusPending[] = "未完成";
@@ -46,4 +46,4 @@ std::vector<ImageEntry> make_image_entries(const QStringList& paths,
 // The path as the engine takes it (std::filesystem), without loss on any platform.
 std::filesystem::path to_fs_path(const QString& path);
 
-}  // namespace pixmerle
+}  // namespace pixmerle::ui

@@ -1,12 +1,11 @@
-// The open dialog's file filter, built from the four type check boxes. The filter is
-// kept in the "description|patterns" form ("图片文件|*.jpg;*.jpeg;*.png;"), and turned
-// into QFileDialog's "description (patterns)" form only when the dialog is set up.
+// The open dialog's file filter, built from the four type check boxes, in the
+// "description|patterns" form ("图片文件|*.jpg;*.jpeg;*.png;"). The dialog module
+// (file_dialogs.h) turns it into QFileDialog's form.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
-namespace pixmerle {
+namespace pixmerle::ui {
 
 // Shown (as a warning) instead of the dialog when no type box is checked.
 inline constexpr char kNoImageTypeWarning[] = "请选择包含的图片类型。";
@@ -25,9 +24,4 @@ QString build_image_filter(const ImageTypeChoice& choice);
 // True when `filter`, trimmed of blanks, is just "图片文件|": no type was checked.
 bool filter_has_no_types(const QString& filter);
 
-// QFileDialog name filters for a "desc1|pat1|desc2|pat2" filter: one entry per pair,
-// "desc (p1 p2 ...)", empty patterns dropped. "图片文件|*.jpg;*.jpeg;" gives
-// {"图片文件 (*.jpg *.jpeg)"}. A trailing description without patterns is ignored.
-QStringList to_qt_name_filters(const QString& filter);
-
-}  // namespace pixmerle
+}  // namespace pixmerle::ui

@@ -10,7 +10,7 @@
 
 #include "ui/image_list_entry.h"
 
-namespace pixmerle {
+namespace pixmerle::ui {
 
 class ImageListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -48,4 +48,4 @@ private:
     std::vector<ImageEntry> entries_;
 };
 
-}  // namespace pixmerle
+}  // namespace pixmerle::ui

@@ -9,7 +9,7 @@
 
 #include "imaging/image.h"
 
-namespace pixmerle {
+namespace pixmerle::ui {
 
 // A white surface of `size`: the cleared preview. Throws Error(kOutOfResources) when it
 // cannot be allocated.
@@ -27,4 +27,4 @@ QImage render_preview(const QString& path, const QString& type_text, QSize surfa
 // Valid only while `image` lives and is not changed.
 QImage wrap_as_qimage(const Image& image);
 
-}  // namespace pixmerle
+}  // namespace pixmerle::ui

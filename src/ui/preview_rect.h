@@ -9,10 +9,10 @@
 #include <QRect>
 #include <QSize>
 
-namespace pixmerle {
+namespace pixmerle::ui {
 
 // The drawing rectangle: QRect(left, top, dw, dh), covering [left, left + dw) x
 // [top, top + dh). An empty image or surface gives an empty rectangle.
 QRect preview_rect(QSize image, QSize surface);
 
-}  // namespace pixmerle
+}  // namespace pixmerle::ui

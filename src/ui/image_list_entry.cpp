@@ -1,0 +1,42 @@
+#include "ui/image_list_entry.h"
+
+#include <QFileInfo>
+
+namespace pixmerle::ui {
+
+QString image_type_text(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    // A leading dot marks a hidden name, not an extension.
+    if (dot <= 0) return {};
+    return name.mid(dot + 1);
+}
+
+QString size_kb_text(std::uint64_t bytes, const QLocale& locale) {
+    // Split before scaling so that 10 x bytes cannot overflow for any 64-bit length.
+    const std::uint64_t whole_kb = bytes / 1024;
+    const std::uint64_t rest = bytes % 1024;
+    const std::uint64_t tenths = whole_kb * 10 + (rest * 10 + 512) / 1024;
+    return QString::number(tenths / 10) + locale.decimalPoint() + QString::number(tenths % 10);
+}
+
+ImageEntry make_image_entry(const QString& path, const QLocale& locale) {
+    const QFileInfo info(path);
+    // Metadata needs no read access, so a file held open by another program keeps its size.
+    const QString size = info.isFile() ? size_kb_text(static_cast<std::uint64_t>(info.size()), locale)
+                                       : QString();
+    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending)};
+}
+
+std::vector<ImageEntry> make_image_entries(const QStringList& paths, const QLocale& locale) {
+    std::vector<ImageEntry> entries;
+    entries.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) entries.push_back(make_image_entry(path, locale));
+    return entries;
+}
+
+std::filesystem::path to_fs_path(const QString& path) {
+    return std::filesystem::path(path.toStdU16String());
+}
+
+}  // namespace pixmerle::ui
