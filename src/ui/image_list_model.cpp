@@ -55,7 +55,7 @@ int ImageListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ImageListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) return {};
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count()) return {};
     return column_text(entry(index.row()), index.column());
 }
 
