@@ -1,0 +1,34 @@
+#include "common/data_module.h"
+
+#include "common/ini_file.h"
+#include "common/text_trim.h"
+#include "platform/executable_path.h"
+
+namespace pixmerle {
+
+std::string app_path_of(const std::filesystem::path& executable) {
+    const std::string full = executable.string();
+    const size_t last_separator = full.rfind('/');
+    std::string folder =
+        last_separator == std::string::npos ? "./" : full.substr(0, last_separator + 1);
+    // "/opt//x" names the folder "/opt/": one separator at the end, whatever the path held.
+    while (folder.size() > 1 && folder[folder.size() - 2] == '/') folder.pop_back();
+    return folder;
+}
+
+void TDM::DataModuleCreate() { DataModuleCreate(executable_path()); }
+
+void TDM::DataModuleCreate(const std::filesystem::path& executable) {
+    AppPath = app_path_of(executable);
+    OutputDir = read_ini_value(config_file(), kConfigSection, kOutputDirKey).value_or("");
+}
+
+std::filesystem::path TDM::config_file() const { return AppPath + kConfigFileName; }
+
+std::string TDM::write_output_dir(std::string_view chosen_folder) const {
+    std::string folder = trim_blanks(chosen_folder);
+    write_ini_value(config_file(), kConfigSection, kOutputDirKey, folder);
+    return folder;
+}
+
+}  // namespace pixmerle
