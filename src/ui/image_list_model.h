@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <filesystem>
 #include <optional>
 #include <vector>
 
