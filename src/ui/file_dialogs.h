@@ -1,0 +1,35 @@
+// The two file dialogs of the window behind one interface, so tests can script them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QWidget;
+
+namespace pixmerle::ui {
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // Lets the user pick several existing files. `filter` is one "description|pattern;..."
+    // entry (e.g. "图片文件|*.png;"). The full paths in selection order, or nothing when
+    // the dialog was cancelled.
+    virtual std::optional<QStringList> open_files(QWidget* owner, const QString& filter) = 0;
+    // Lets the user pick (or type, or create) a folder under `title`. Nothing on cancel.
+    virtual std::optional<QString> choose_folder(QWidget* owner, const QString& title) = 0;
+};
+
+// The real dialogs: QFileDialog, resizable, several files (it has no read-only box); the folder
+// chooser accepts typed paths and offers a new-folder button.
+class QtFileDialogs : public FileDialogs {
+public:
+    std::optional<QStringList> open_files(QWidget* owner, const QString& filter) override;
+    std::optional<QString> choose_folder(QWidget* owner, const QString& title) override;
+};
+
+// "图片文件|*.jpg;*.jpeg;" as QFileDialog spells it: "图片文件 (*.jpg *.jpeg)".
+QString qt_name_filter(const QString& filter);
+
+}  // namespace pixmerle::ui

@@ -1,0 +1,190 @@
+// The window's panels and controls: fixed positions inside each panel, docking between
+// panels (the left panel, the status strip, the resize pages and the preview keep their
+// size; the list and the preview surface take what changes).
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include "ui/click_label.h"
+#include "ui/control_factory.h"
+#include "ui/glyphs.h"
+#include "ui/image_list_model.h"
+#include "ui/main_window.h"
+
+namespace pixmerle::ui {
+
+namespace {
+
+constexpr int kLeftPanelWidth = 281;
+constexpr int kStatusStripHeight = 31;
+constexpr int kResizePagesHeight = 175;
+constexpr int kPreviewPanelWidth = 398;
+constexpr int kUpdateStripWidth = 426;
+constexpr int kLargeTextPixels = 16;
+
+template <typename Widget = QWidget>
+Widget* make_panel(QWidget* parent, const char* name, const QColor& colour = QColor()) {
+    auto* panel = new Widget(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    if (colour.isValid()) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, colour);
+        panel->setPalette(palette);
+        panel->setAutoFillBackground(true);
+    }
+    return panel;
+}
+
+template <typename Layout>
+Layout* bare_layout(QWidget* owner) {
+    auto* layout = new Layout(owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+void set_pixel_size(QWidget* widget, int pixels) {
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    widget->setFont(font);
+}
+
+void set_text_colour(QWidget* widget, const QColor& colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+QPushButton* make_glyph_button(QWidget* parent, const char* name, const QString& text,
+                               const QPixmap& glyph, const QRect& geometry) {
+    auto* button = new QPushButton(QIcon(glyph), text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(geometry);
+    button->setIconSize(glyph.size());
+    button->setCursor(Qt::PointingHandCursor);
+    set_pixel_size(button, kLargeTextPixels);
+    return button;
+}
+
+}  // namespace
+
+void TfrmMain::build_layout() {
+    auto* root = bare_layout<QVBoxLayout>(this);
+    auto* upper = bare_layout<QHBoxLayout>(nullptr);
+    root->addLayout(upper);
+
+    Panel1 = make_panel(this, "Panel1", QColor(0xFA, 0xFA, 0xFA));
+    Panel1->setFixedWidth(kLeftPanelWidth);
+    Panel3 = make_panel(this, "Panel3");
+    upper->addWidget(Panel1);
+    upper->addWidget(Panel3);
+    Panel2 = make_panel(this, "Panel2", QColor(0xF6, 0xF6, 0xF6));
+    Panel2->setFixedHeight(kStatusStripHeight);
+    root->addWidget(Panel2);
+
+    // Panel3: the list and the preview above the resize pages.
+    auto* middle = bare_layout<QVBoxLayout>(Panel3);
+    auto* list_and_preview = bare_layout<QHBoxLayout>(nullptr);
+    middle->addLayout(list_and_preview);
+    Panel6 = make_panel(Panel3, "Panel6");
+    Panel5 = make_panel<QFrame>(Panel3, "Panel5");
+    Panel5->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Panel5->setLineWidth(1);
+    Panel5->setFixedWidth(kPreviewPanelWidth);
+    list_and_preview->addWidget(Panel6);
+    list_and_preview->addWidget(Panel5);
+    Panel4 = make_panel(Panel3, "Panel4");
+    Panel4->setFixedHeight(kResizePagesHeight);
+    middle->addWidget(Panel4);
+
+    // Left panel
+    btnAdd = make_glyph_button(Panel1, "btnAdd", QStringLiteral("添加图片"), add_images_glyph(24),
+                               QRect(10, 5, 265, 41));
+    cbJPG = make_check_box(Panel1, "cbJPG", QStringLiteral("包含 JPG\\JPEG 图片"),
+                           QRect(12, 60, 191, 17), true);
+    cbPNG = make_check_box(Panel1, "cbPNG", QStringLiteral("包含 PNG 图片"), QRect(12, 83, 191, 17), true);
+    cbBMP = make_check_box(Panel1, "cbBMP", QStringLiteral("包含 BMP 图片"), QRect(12, 106, 191, 17), true);
+    cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"), QRect(12, 129, 191, 17), true);
+    Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
+                        QRect(12, 457, 169, 19));
+    set_text_colour(Label8, Qt::red);
+    edtDir = new QLineEdit(Panel1);
+    edtDir->setObjectName(QStringLiteral("edtDir"));
+    edtDir->setGeometry(10, 512, 236, 27);
+    edtDir->setReadOnly(true);
+    edtDirLabel = attach_caption(edtDir, QStringLiteral("修改后的图片保存位置"), CaptionSide::Above);
+    btnDir = new QToolButton(Panel1);
+    btnDir->setObjectName(QStringLiteral("btnDir"));
+    btnDir->setGeometry(248, 511, 27, 29);
+    btnDir->setAutoRaise(true);
+    btnDir->setIcon(QIcon(folder_glyph(18)));
+    btnDir->setIconSize(QSize(18, 18));
+    btnBatch = make_glyph_button(Panel1, "btnBatch", QStringLiteral("开始批量修改"),
+                                 start_batch_glyph(24), QRect(10, 552, 265, 41));
+
+    // Status strip
+    Image3 = make_label(Panel2, "Image3", QString(), QRect(124, 9, 16, 16));
+    Image3->setPixmap(web_page_glyph(16));
+    Image3->setScaledContents(true);
+    Image3->setAttribute(Qt::WA_TranslucentBackground);
+    Label6 = new ClickLabel(QStringLiteral("官网"), Panel2);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setGeometry(143, 5, 32, 21);
+    Label6->setCursor(Qt::PointingHandCursor);
+    Label7 = make_label(Panel2, "Label7", QStringLiteral("软件版本：V1"), QRect(237, 6, 100, 21));
+    for (QLabel* label : {static_cast<QLabel*>(Label6), Label7}) {
+        set_text_colour(label, Qt::black);
+        set_pixel_size(label, kLargeTextPixels);
+    }
+    auto* strip = bare_layout<QHBoxLayout>(Panel2);
+    strip->addStretch();
+    pnlUpdate = make_panel(Panel2, "pnlUpdate");
+    pnlUpdate->setFixedWidth(kUpdateStripWidth);
+    strip->addWidget(pnlUpdate);
+    lbUpdateTip = make_label(pnlUpdate, "lbUpdateTip", QStringLiteral("正在下载更新..."),
+                             QRect(8, 7, 87, 19));
+    ProgressBar1 = new QProgressBar(pnlUpdate);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setGeometry(101, 4, 318, 24);
+    pnlUpdate->hide();
+
+    // Resize pages
+    static_cast<ResizePages&>(*this) = build_resize_pages(Panel4);
+
+    // Preview
+    auto* preview_frame = bare_layout<QVBoxLayout>(Panel5);
+    preview_frame->setContentsMargins(1, 1, 1, 1);
+    Image1 = make_panel<QLabel>(Panel5, "Image1", Qt::white);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    preview_frame->addWidget(Image1);
+
+    // Image list
+    imageList = new ImageListModel(this);
+    imageList->setObjectName(QStringLiteral("imageList"));
+    ListView1 = new QTableView(Panel6);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    ListView1->setModel(imageList);
+    ListView1->setShowGrid(true);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ListView1->setWordWrap(false);
+    ListView1->verticalHeader()->hide();
+    ListView1->horizontalHeader()->setHighlightSections(false);
+    for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
+        if (const auto width = ImageListModel::column_width(column)) {
+            ListView1->setColumnWidth(column, *width);
+        }
+    }
+    bare_layout<QVBoxLayout>(Panel6)->addWidget(ListView1);
+}
+
+}  // namespace pixmerle::ui
