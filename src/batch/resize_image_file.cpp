@@ -1,0 +1,35 @@
+#include "batch/resize_image_file.h"
+
+#include <string>
+
+#include "batch/batch_texts.h"
+#include "batch/output_path.h"
+#include "batch/path_text.h"
+#include "batch/target_size.h"
+#include "batch/writer_choice.h"
+#include "imaging/decode.h"
+#include "imaging/error.h"
+#include "imaging/resample.h"
+
+namespace pixmerle {
+
+ImageOutcome resize_image_file(const std::filesystem::path& source, std::string_view output_dir_text,
+                               const ResizeRule& rule, Raster& raster) {
+    const std::filesystem::path output = output_path_for(output_dir_text, source);
+    if (output_name_taken(output)) return ImageOutcome::Skipped;
+
+    const ImageWriter write = writer_for(source);
+    if (write == nullptr) {
+        throw Error(std::string(texts::kUnknownExtension) + "\"" + utf8_from_path(source.filename()) + "\"");
+    }
+    {
+        // The decoded source lives only while it is drawn.
+        const Image image = decode_file(source);
+        const TargetSize target = compute_target_size(rule, image.width, image.height);
+        raster.set_size(target.width, target.height);
+        redraw(image, raster);
+    }
+    return write(raster, output) == WriteResult::Written ? ImageOutcome::Written : ImageOutcome::Skipped;
+}
+
+}  // namespace pixmerle

@@ -1,0 +1,26 @@
+// One image of a batch, the step the window's loop and the command line's workers share:
+// skip when the output name is taken, otherwise decode, size the raster by the rule,
+// redraw and write with the writer of the source's extension.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "batch/resize_rule.h"
+#include "imaging/raster.h"
+
+namespace pixmerle {
+
+enum class ImageOutcome {
+    Written,  // the output file now exists
+    Skipped,  // a file of the output name was there first (before or during the write)
+};
+
+// The output name is looked at before the source is decoded, so a re-run over the same
+// images decodes nothing it will not write. Throws Error on any failure: an unknown
+// extension (naming the file), the decoder's, the target size's or the writer's.
+// `raster` is the caller's working raster, reused from image to image.
+ImageOutcome resize_image_file(const std::filesystem::path& source, std::string_view output_dir_text,
+                               const ResizeRule& rule, Raster& raster);
+
+}  // namespace pixmerle

@@ -1,0 +1,74 @@
+// pixmerle-batch: the batch engine without a window. Exit 0 when the run completes, 1
+// when it stopped on an error, 2 for arguments that do not form a run.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "batch/batch_texts.h"
+#include "batch/save_image.h"
+#include "batch/validation.h"
+#include "cli/batch_arguments.h"
+#include "cli/parallel_batch.h"
+#include "cli/progress_line.h"
+#include "imaging/error.h"
+
+namespace {
+
+constexpr int kCompleted = 0;
+constexpr int kStoppedOnError = 1;
+constexpr int kBadArguments = 2;
+
+void print_error(std::string_view message) {
+    std::fprintf(stderr, "%s%.*s\n", pixmerle::texts::kErrorPrefix.data(), static_cast<int>(message.size()), message.data());
+}
+
+int bad_arguments(std::string_view message) {
+    print_error(message);
+    std::fputs(pixmerle::cli::usage_text().data(), stderr);
+    return kBadArguments;
+}
+
+int run(const pixmerle::cli::BatchArguments& arguments) {
+    using namespace pixmerle;
+    const CheckResult check =
+        check_batch_request(arguments.output_dir_text, static_cast<int>(arguments.files.size()), arguments.rule);
+    if (check.outcome != CheckOutcome::Passed) return bad_arguments(check.text);
+
+    const int jobs = arguments.jobs > 0 ? arguments.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    cli::ParallelOutcome outcome;
+    {
+        cli::ProgressLine progress(arguments.quiet);
+        outcome = cli::run_parallel_batch(arguments.files, arguments.output_dir_text, arguments.rule, jobs,
+                                          [&progress](int done, int total, const std::filesystem::path& file) {
+                                              progress.show(done, total, file);
+                                          });
+    }
+    if (outcome.error) {
+        print_error(*outcome.error);
+        return kStoppedOnError;
+    }
+    std::printf("%s\n", batch_summary_text(outcome.written, arguments.output_dir_text).c_str());
+    return kCompleted;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    try {
+        const pixmerle::cli::BatchArguments parsed = pixmerle::cli::parse_batch_arguments(arguments);
+        if (parsed.help) {
+            std::fputs(pixmerle::cli::usage_text().data(), stdout);
+            return kCompleted;
+        }
+        return run(parsed);
+    } catch (const pixmerle::cli::UsageError& e) {
+        return bad_arguments(e.what());
+    } catch (const pixmerle::Error& e) {
+        // A rule field that is not an integer: the checks could not even be made.
+        return bad_arguments(e.what());
+    }
+}

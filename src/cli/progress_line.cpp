@@ -1,0 +1,36 @@
+#include "cli/progress_line.h"
+
+#include <cstdio>
+
+#include "batch/path_text.h"
+
+#if defined(_WIN32)
+#include <io.h>
+#define PIXMERLE_ISATTY(stream) _isatty(_fileno(stream))
+#else
+#include <unistd.h>
+#define PIXMERLE_ISATTY(stream) isatty(fileno(stream))
+#endif
+
+namespace pixmerle::cli {
+
+ProgressLine::ProgressLine(bool silenced) : enabled_(!silenced && PIXMERLE_ISATTY(stderr) != 0) {}
+
+ProgressLine::~ProgressLine() { clear(); }
+
+void ProgressLine::show(int done, int total, const std::filesystem::path& file) {
+    if (!enabled_) return;
+    // Carriage return and erase-to-end-of-line rewrite the line in place.
+    std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total, utf8_from_path(file.filename()).c_str());
+    std::fflush(stderr);
+    shown_ = true;
+}
+
+void ProgressLine::clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
+}
+
+}  // namespace pixmerle::cli
