@@ -1,0 +1,77 @@
+#include "batch/gif_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "batch/byte_order.h"
+#include "batch/error_prefix.h"
+#include "batch/floyd_steinberg.h"
+#include "batch/lzw_encoder.h"
+#include "batch/octree_palette.h"
+#include "batch/output_file.h"
+#include "imaging/error.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr int kMaxSide = 65535;
+constexpr std::uint8_t kScreenPacked = 0x77;  // no global table, 8-bit colour resolution
+constexpr std::uint8_t kImagePacked = 0x87;   // local table of 256 entries, not interlaced
+constexpr std::uint8_t kImageSeparator = 0x2C;
+constexpr std::uint8_t kTrailer = 0x3B;
+
+void append_screen(std::vector<std::uint8_t>& out, int width, int height) {
+    out.insert(out.end(), {'G', 'I', 'F', '8', '7', 'a'});
+    append_le16(out, static_cast<std::uint32_t>(width));
+    append_le16(out, static_cast<std::uint32_t>(height));
+    out.insert(out.end(), {kScreenPacked, 0, 0});  // background index, aspect ratio
+}
+
+void append_image(std::vector<std::uint8_t>& out, const Raster& raster) {
+    out.push_back(kImageSeparator);
+    append_le16(out, 0);
+    append_le16(out, 0);
+    append_le16(out, static_cast<std::uint32_t>(raster.width()));
+    append_le16(out, static_cast<std::uint32_t>(raster.height()));
+    out.push_back(kImagePacked);
+
+    const Palette palette = octree_palette(raster);
+    for (const Rgb& colour : palette.colours) out.insert(out.end(), {colour.r, colour.g, colour.b});
+
+    FloydSteinbergDither dither(palette, raster.width());
+    LzwEncoder lzw(out);
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(raster.width()));
+    for (int y = 0; y < raster.height(); ++y) {
+        dither.map_row(raster.row(y), indices.data());
+        lzw.add(indices);
+    }
+    lzw.finish();
+}
+
+WriteResult save_gif(const Raster& raster, const std::filesystem::path& file_name) {
+    if (raster.width() > kMaxSide || raster.height() > kMaxSide)
+        throw Error(std::string(writer_texts::kGifTooLarge));
+    OutputFile output(file_name);
+    std::vector<std::uint8_t> bytes;
+    if (raster.empty()) {
+        append_screen(bytes, 0, 0);
+    } else {
+        // Room for typical photos; LZW seldom needs more than the raster's pixel count.
+        bytes.reserve(static_cast<std::size_t>(raster.width()) * static_cast<std::size_t>(raster.height()) / 2 + 1024);
+        append_screen(bytes, raster.width(), raster.height());
+        append_image(bytes, raster);
+    }
+    bytes.push_back(kTrailer);
+    output.write(bytes);
+    return output.publish();
+}
+
+}  // namespace
+
+WriteResult GIFSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName) {
+    if (bitImg == nullptr) return WriteResult::NoRaster;
+    return with_error_prefix([&] { return save_gif(*bitImg, strFileName); });
+}
+
+}  // namespace pixmerle

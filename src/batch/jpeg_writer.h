@@ -1,0 +1,20 @@
+// JPEG output through libjpeg: baseline YCbCr with 4:2:0 sampling, quality 90 (IJG
+// scaling of the standard tables), the floating-point DCT, standard Huffman tables, a
+// JFIF 1.01 header (aspect ratio 1:1) and no other marker. The stream is built in memory
+// whole and then written.
+#pragma once
+
+#include <filesystem>
+
+#include "batch/write_result.h"
+#include "imaging/raster.h"
+
+namespace pixmerle {
+
+// Writes `bitImg` to `strFileName`. A null raster: NoRaster, no file. A raster without
+// pixels: an empty file. Never replaces an existing file (AlreadyExists) and never leaves
+// a partial one. Every ordinary error is raised with "错误：" in front; libjpeg's own as
+// "JPEG error #<message number>".
+WriteResult JPGSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName);
+
+}  // namespace pixmerle

@@ -1,0 +1,46 @@
+#include "batch/output_file.h"
+
+#include <system_error>
+
+#include "batch/writer_texts.h"
+#include "imaging/error.h"
+
+namespace pixmerle {
+namespace {
+
+std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
+    std::error_code ignored;
+    std::filesystem::path absolute = std::filesystem::absolute(path, ignored);
+    return absolute.empty() ? path : absolute;
+}
+
+// Runs a file operation, turning the system's failure into the user's message.
+template <class Operation, class Text>
+decltype(auto) reporting(const std::filesystem::path& shown_path, Text text, Operation&& operation) {
+    try {
+        return operation();
+    } catch (const std::system_error& failure) {
+        throw Error(text(shown_path, failure.code().message()));
+    }
+}
+
+}  // namespace
+
+OutputFile::OutputFile(const std::filesystem::path& final_path)
+    : shown_path_(absolute_or_given(final_path)),
+      file_(reporting(shown_path_, writer_texts::cannot_create_file,
+                      [&] { return TemporaryFile(final_path); })) {}
+
+void OutputFile::write(std::span<const std::uint8_t> bytes) {
+    reporting(shown_path_, writer_texts::cannot_write_file,
+              [&] { file_.write(bytes.data(), bytes.size()); });
+}
+
+WriteResult OutputFile::publish() {
+    reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.close(); });
+    const PublishOutcome outcome =
+        reporting(shown_path_, writer_texts::cannot_create_file, [&] { return file_.publish(); });
+    return outcome == PublishOutcome::Published ? WriteResult::Written : WriteResult::AlreadyExists;
+}
+
+}  // namespace pixmerle
