@@ -1,0 +1,119 @@
+#include "update/http_download.h"
+
+#include <QEventLoop>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include "imaging/error.h"
+#include "update/update_texts.h"
+
+namespace pixmerle::update {
+namespace {
+
+QNetworkRequest make_request(QUrl url) {
+    url.setUserInfo({});  // no authentication, not even from the address
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
+    // Named explicitly so the body arrives as published: its bytes are what the
+    // signature covers and what Content-Length counts.
+    request.setRawHeader("Accept-Encoding", "identity");
+    return request;
+}
+
+int status_code(const QNetworkReply& reply) {
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+bool is_success(const QNetworkReply& reply) {
+    const int status = status_code(reply);
+    return status >= 200 && status < 300;
+}
+
+QString status_line(const QNetworkReply& reply) {
+    const QString reason =
+        QString::fromLatin1(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    return QStringLiteral("HTTP/1.1 %1 %2").arg(status_code(reply)).arg(reason);
+}
+
+qint64 announced_length(const QNetworkReply& reply) {
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    return length.isValid() ? length.toLongLong() : -1;
+}
+
+}  // namespace
+
+HttpDownloader::HttpDownloader(QObject* parent) : QObject(parent) {
+    manager_.setProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+}
+
+void HttpDownloader::set_timeouts(int connect_ms, int read_ms) {
+    connect_timeout_ms_ = connect_ms;
+    read_timeout_ms_ = read_ms;
+}
+
+QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
+    QEventLoop loop;
+    QTimer inactivity;
+    inactivity.setSingleShot(true);
+    QString timeout_reason = QString::fromUtf8(kConnectTimedOut);
+    QString failure;  // set when the transfer is ended here rather than by the server
+    QByteArray body;
+
+    QNetworkReply* reply = manager_.get(make_request(url));
+    running_ = reply;
+    const auto end_with = [&](const QString& reason) {
+        if (failure.isEmpty()) failure = reason;
+        reply->abort();
+    };
+    const auto take_available = [&] {
+        body += reply->readAll();
+        if (body.size() > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
+        emit work(body.size());
+    };
+
+    // Every connection has the loop as context, so none outlives this call.
+    connect(&inactivity, &QTimer::timeout, &loop, [&] { end_with(timeout_reason); });
+    connect(reply, &QNetworkReply::requestSent, &loop, [&] {
+        timeout_reason = QString::fromUtf8(kReadTimedOut);
+        inactivity.start(read_timeout_ms_);
+    });
+    connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
+        inactivity.start(read_timeout_ms_);
+        if (!is_success(*reply)) return end_with(status_line(*reply));
+        const qint64 expected = announced_length(*reply);
+        if (expected > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
+        emit workBegin(expected);
+    });
+    connect(reply, &QNetworkReply::readyRead, &loop, [&] {
+        inactivity.start(read_timeout_ms_);
+        take_available();
+    });
+    connect(reply, &QNetworkReply::finished, &loop, [&] {
+        if (reply->error() == QNetworkReply::NoError) take_available();
+        loop.quit();
+    });
+
+    inactivity.start(connect_timeout_ms_);
+    if (!reply->isFinished()) loop.exec();
+    running_ = nullptr;
+    reply->deleteLater();
+
+    if (!failure.isEmpty()) throw Error(failure.toStdString());
+    if (reply->error() != QNetworkReply::NoError) throw Error(reply->errorString().toStdString());
+    if (!is_success(*reply)) throw Error(status_line(*reply).toStdString());
+    return body;
+}
+
+void HttpDownloader::close() noexcept {
+    if (running_) running_->abort();
+}
+
+}  // namespace pixmerle::update

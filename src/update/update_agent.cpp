@@ -1,0 +1,124 @@
+#include "update/update_agent.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QUrl>
+#include <QWidget>
+#include <algorithm>
+#include <limits>
+#include <span>
+
+#include "common/messages.h"
+#include "imaging/error.h"
+#include "platform/start_detached.h"
+#include "update/publisher_key.h"
+#include "update/thread_msg_event.h"
+#include "update/update_texts.h"
+#include "update/updater_file.h"
+
+namespace pixmerle::update {
+namespace {
+
+// Notices shorter than this are not notices.
+constexpr qsizetype kShortestNotice = 10;
+
+bool is_web_address(const QUrl& url) {
+    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
+}
+
+std::span<const unsigned char> bytes_of(const QByteArray& data) {
+    return {reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size())};
+}
+
+}  // namespace
+
+UpdateSettings program_update_settings(const std::filesystem::path& app_folder) {
+    return {
+        .app_folder = app_folder,
+        .publisher_key = build_publisher_key(),
+        .start_updater = [](const std::filesystem::path& updater) { start_detached(updater); },
+        .terminate_application = [] { QCoreApplication::quit(); },
+    };
+}
+
+UpdateAgent::UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings)
+    : QObject(&window), strip_(strip), settings_(std::move(settings)), IdHTTP1(this) {
+    window.installEventFilter(this);
+    connect(&IdHTTP1, &HttpDownloader::workBegin, this, &UpdateAgent::IdHTTP1WorkBegin);
+    connect(&IdHTTP1, &HttpDownloader::work, this, &UpdateAgent::IdHTTP1Work);
+}
+
+bool UpdateAgent::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != kThreadMsgEventType) return QObject::eventFilter(watched, event);
+    if (const auto* message = dynamic_cast<const ThreadMsgEvent*>(event)) getThreadMsg(message->notice());
+    return true;
+}
+
+void UpdateAgent::getThreadMsg(const QString& notice) {
+    // The question box and the download both let further events in; a second notice then
+    // must not start a second download over the first.
+    if (handling_notice_ || notice.size() < kShortestNotice) return;
+    handling_notice_ = true;
+    const auto done = qScopeGuard([this] { handling_notice_ = false; });
+
+    const QString kind = notice.left(1).trimmed();
+    const QString url = notice.mid(1);
+    if (kind == QLatin1String("1")) {
+        if (AskYesNo(kAskUpdate)) DownLoadUpdate(url);
+    } else if (kind == QLatin1String("2")) {
+        ShowInfo(kMandatoryUpdate);
+        DownLoadUpdate(url);
+    }
+}
+
+void UpdateAgent::DownLoadUpdate(const QString& url) {
+    strip_.pnlUpdate.show();
+    const auto hide_strip = qScopeGuard([this] { strip_.pnlUpdate.hide(); });
+    try {
+        fetch_and_start(url);
+    } catch (const Error& error) {
+        ShowError(std::string(kDownloadFailed) + error.what());
+    }
+}
+
+void UpdateAgent::fetch_and_start(const QString& url) {
+    const QUrl address(url, QUrl::StrictMode);
+    if (!is_web_address(address)) throw Error(kNotHttpAddress);
+    if (!settings_.publisher_key) throw Error(kNoPublisherKey);
+
+    IdHTTP1.close();
+    const QByteArray updater = IdHTTP1.get(address, kMaxUpdaterBytes);
+
+    // Checked in memory, so an updater that is not the publisher's is never on disk; an
+    // older file of that name is not left to be mistaken for this one either.
+    const std::filesystem::path file = updater_path(settings_.app_folder);
+    if (!is_signed_by(bytes_of(updater), *settings_.publisher_key)) {
+        remove_updater(file);
+        throw Error(kNotSignedByPublisher);
+    }
+    save_updater(file, updater);
+    settings_.start_updater(file);
+    settings_.terminate_application();
+}
+
+void UpdateAgent::FormShow() {
+    IdHTTP1.set_timeouts(settings_.connect_timeout_ms, settings_.read_timeout_ms);
+    remove_updater(updater_path(settings_.app_folder));
+}
+
+void UpdateAgent::FormDestroy() { IdHTTP1.close(); }
+
+void UpdateAgent::IdHTTP1WorkBegin(qint64 expected_bytes) {
+    // No announced length (-1) gives a busy bar; the cap keeps any length within an int.
+    const qint64 maximum = std::clamp<qint64>(expected_bytes, 0, std::numeric_limits<int>::max());
+    strip_.ProgressBar1.setRange(0, static_cast<int>(maximum));
+    strip_.ProgressBar1.setValue(0);
+}
+
+void UpdateAgent::IdHTTP1Work(qint64 received_bytes) {
+    strip_.ProgressBar1.setValue(static_cast<int>(std::min<qint64>(received_bytes, strip_.ProgressBar1.maximum())));
+}
+
+}  // namespace pixmerle::update

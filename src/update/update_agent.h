@@ -1,0 +1,92 @@
+// The main window's update feature, attached from outside the window: it takes the
+// new-version notice events posted to the window, asks or informs the user, downloads
+// the updater into the program folder with progress in the status strip, checks the
+// publisher's signature, starts the updater and ends the application.
+//
+// Outcomes reach the user through the message routines (common/messages.h). Nothing that
+// fails here ends the program; only a verified, started updater does.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "update/http_download.h"
+#include "update/signing/updater_signature.h"
+
+class QProgressBar;
+class QWidget;
+
+namespace pixmerle::update {
+
+// The longest updater accepted; a larger announced or received body fails the download.
+inline constexpr qint64 kMaxUpdaterBytes = qint64{256} << 20;
+
+struct UpdateSettings {
+    // AppPath: the updater is saved there as "tessivaupdate.exe".
+    std::filesystem::path app_folder;
+    // The key updaters must be signed with; nullopt refuses every update.
+    std::optional<PublicKey> publisher_key;
+    // Applied to the HTTP client when the window is shown.
+    int connect_timeout_ms = 60000;
+    int read_timeout_ms = 60000;
+    // Starts the verified updater, detached; throws Error when it cannot.
+    std::function<void(const std::filesystem::path&)> start_updater;
+    // Ends the application once the current handlers return.
+    std::function<void()> terminate_application;
+};
+
+// The settings of the running program: the build's publisher key, the platform's
+// detached start and the application's quit.
+UpdateSettings program_update_settings(const std::filesystem::path& app_folder);
+
+// The download strip of the status bar.
+struct UpdateStrip {
+    QWidget& pnlUpdate;          // shown only while a download runs
+    QProgressBar& ProgressBar1;  // the transfer's progress
+};
+
+class UpdateAgent : public QObject {
+    Q_OBJECT
+
+public:
+    // Handles the notice events posted to `window` (it installs an event filter there) and
+    // lives as long as the window (it becomes its child).
+    UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings);
+
+    // The notice handler: kind character then address. Shorter than 10 characters, or of
+    // a kind other than "1" (ask) or "2" (inform), it is ignored; so is any notice that
+    // arrives while another one is being handled.
+    void getThreadMsg(const QString& notice);
+
+    // Downloads `url` (http or https only), verifies and saves the updater, starts it and
+    // terminates the application; on any failure shows the download error box instead.
+    void DownLoadUpdate(const QString& url);
+
+public slots:
+    // When the window has been shown: sets the client's time-outs and deletes a leftover
+    // updater from an earlier update.
+    void FormShow();
+    // When the window is being destroyed: ends any running transfer.
+    void FormDestroy();
+
+private slots:
+    void IdHTTP1WorkBegin(qint64 expected_bytes);
+    void IdHTTP1Work(qint64 received_bytes);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Fetches, verifies, saves and starts; throws Error with the reason of a failure.
+    void fetch_and_start(const QString& url);
+
+    UpdateStrip strip_;
+    UpdateSettings settings_;
+    HttpDownloader IdHTTP1;
+    bool handling_notice_ = false;
+};
+
+}  // namespace pixmerle::update
