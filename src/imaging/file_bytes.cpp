@@ -1,0 +1,54 @@
+#include "imaging/file_bytes.h"
+
+#include <cerrno>
+#include <fstream>
+#include <new>
+#include <system_error>
+
+#include "imaging/error.h"
+
+namespace pixmerle {
+namespace {
+
+[[noreturn]] void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
+    throw Error("Cannot open file \"" + path_text(path) + "\". " + code.message());
+}
+
+// The reason the last stream operation failed; the streams report it through errno.
+std::error_code last_stream_error() {
+    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+}
+
+}  // namespace
+
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
+    const std::uintmax_t size = std::filesystem::file_size(path, code);
+    if (code) throw_open_error(path, code);
+
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw_open_error(path, last_stream_error());
+
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes.resize(static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        throw Error(kOutOfResources);
+    } catch (const std::length_error&) {
+        throw Error(kOutOfResources);
+    }
+    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (file.bad()) throw_open_error(path, last_stream_error());
+    // The file may have shrunk since its size was taken; keep what was there.
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
+}
+
+}  // namespace pixmerle

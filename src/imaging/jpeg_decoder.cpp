@@ -1,0 +1,161 @@
+#include "imaging/jpeg_decoder.h"
+
+// libjpeg's header needs the standard declarations before it.
+#include <cstddef>
+#include <cstdio>
+
+#include <algorithm>
+#include <csetjmp>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "imaging/error.h"
+#include "imaging/image_buffer.h"
+
+namespace pixmerle {
+namespace {
+
+// Enough for a progressive image at the pixel limit with 4:2:0 chroma; the output
+// image is allocated separately and bounded by the pixel limit.
+constexpr long kMaxLibjpegMemory = 1L << 30;
+// Real progressive files have about ten scans; thousands only burn time.
+constexpr int kMaxScans = 500;
+constexpr int kRowsPerRead = 16;
+
+// libjpeg reports fatal errors by calling error_exit, which must not return. Ours
+// records the message and jumps back to the trap that started the libjpeg call, so no
+// C++ exception ever crosses libjpeg's C frames. Every frame between the trap and the
+// jump holds only trivially destructible locals.
+struct TrapErrorManager {
+    jpeg_error_mgr base;  // first, so libjpeg's pointer is also ours
+    std::jmp_buf trap;
+    char message[JMSG_LENGTH_MAX];
+};
+
+struct JpegSession {
+    jpeg_decompress_struct cinfo{};
+    TrapErrorManager errors{};
+    jpeg_progress_mgr progress{};
+    std::span<const std::uint8_t> bytes;
+    std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+
+    JpegSession() = default;
+    JpegSession(const JpegSession&) = delete;
+    JpegSession& operator=(const JpegSession&) = delete;
+    ~JpegSession() { jpeg_destroy_decompress(&cinfo); }  // safe on a struct never created
+};
+
+TrapErrorManager& trap_of(j_common_ptr cinfo) { return *reinterpret_cast<TrapErrorManager*>(cinfo->err); }
+
+[[noreturn]] void jump_with_message(j_common_ptr cinfo, const char* message) {
+    TrapErrorManager& errors = trap_of(cinfo);
+    std::snprintf(errors.message, sizeof errors.message, "%s", message);
+    std::longjmp(errors.trap, 1);
+}
+
+[[noreturn]] void exit_on_error(j_common_ptr cinfo) {
+    const int code = cinfo->err->msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_TFILE_CREATE)
+        jump_with_message(cinfo, kOutOfResources);
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    jump_with_message(cinfo, text);
+}
+
+// Warnings are silent, except that running out of data ends the decode: libjpeg would
+// otherwise fill the rest of the image with grey and call it a success.
+void emit_message(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) exit_on_error(cinfo);
+}
+
+void output_nothing(j_common_ptr) {}
+
+void limit_scans(j_common_ptr cinfo) {
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->input_scan_number > kMaxScans) jump_with_message(cinfo, "Too many progressive scans in JPEG data");
+}
+
+// Runs one step of libjpeg work under the error trap. Returns false, with the reason in
+// the session's message, when libjpeg gave up.
+bool run_trapped(JpegSession& session, void (*step)(JpegSession&)) {
+    if (setjmp(session.errors.trap) != 0) return false;
+    step(session);
+    return true;
+}
+
+void read_header(JpegSession& session) {
+    j_decompress_ptr cinfo = &session.cinfo;
+    cinfo->err = jpeg_std_error(&session.errors.base);
+    session.errors.base.error_exit = exit_on_error;
+    session.errors.base.emit_message = emit_message;
+    session.errors.base.output_message = output_nothing;
+    jpeg_create_decompress(cinfo);
+    cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
+    session.progress.progress_monitor = limit_scans;
+    cinfo->progress = &session.progress;
+
+    jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
+    jpeg_read_header(cinfo, TRUE);
+    const bool four_channel = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = four_channel ? JCS_CMYK : JCS_EXT_BGRA;
+}
+
+void start_decompress(JpegSession& session) { jpeg_start_decompress(&session.cinfo); }
+
+// (a * b + 127) / 255 without a division, exact for bytes.
+inline std::uint8_t multiply_bytes(unsigned a, unsigned b) {
+    const unsigned t = a * b + 128;
+    return static_cast<std::uint8_t>((t + (t >> 8)) >> 8);
+}
+
+// Turns CMYK samples into BGRA in place. Adobe's files store the inks inverted, so a
+// sample there is already 255 - ink; `ink_flip` is 0 for those and 255 otherwise.
+void cmyk_to_bgra(std::uint8_t* row, JDIMENSION width, unsigned ink_flip) {
+    for (JDIMENSION x = 0; x < width; ++x, row += 4) {
+        const unsigned c = row[0] ^ ink_flip, m = row[1] ^ ink_flip, y = row[2] ^ ink_flip, k = row[3] ^ ink_flip;
+        row[0] = multiply_bytes(y, k);
+        row[1] = multiply_bytes(m, k);
+        row[2] = multiply_bytes(c, k);
+        row[3] = 255;
+    }
+}
+
+void read_rows(JpegSession& session) {
+    j_decompress_ptr cinfo = &session.cinfo;
+    const std::size_t stride = static_cast<std::size_t>(cinfo->output_width) * 4;
+    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
+    const unsigned ink_flip = cinfo->saw_Adobe_marker ? 0u : 255u;
+    JSAMPROW rows[kRowsPerRead];
+    while (cinfo->output_scanline < cinfo->output_height) {
+        const JDIMENSION first = cinfo->output_scanline;
+        const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo->output_height - first);
+        for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = session.pixels + (first + i) * stride;
+        const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, wanted);
+        if (cmyk)
+            for (JDIMENSION i = 0; i < read; ++i) cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
+    }
+}
+
+[[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
+
+}  // namespace
+
+Image decode_jpeg(std::span<const std::uint8_t> bytes) {
+    JpegSession session;
+    session.bytes = bytes;
+    if (!run_trapped(session, read_header)) throw_reason(session);
+
+    // Refused before libjpeg sizes its buffers for the image.
+    require_decodable_size(session.cinfo.image_width, session.cinfo.image_height);
+
+    // Progressive data is read in full here, so a bomb fails before the output exists.
+    if (!run_trapped(session, start_decompress)) throw_reason(session);
+    Image image = make_image(session.cinfo.output_width, session.cinfo.output_height);
+    image.opaque = true;
+    session.pixels = image.bgra.data();
+    if (!run_trapped(session, read_rows)) throw_reason(session);
+    return image;
+}
+
+}  // namespace pixmerle

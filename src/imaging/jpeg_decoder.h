@@ -1,0 +1,18 @@
+// JPEG decoding with libjpeg (API 62): baseline, progressive and arithmetic-coded
+// streams; grayscale, YCbCr, RGB, CMYK and YCCK (Adobe's inverted storage honoured).
+// libjpeg's memory is capped and the number of progressive scans limited, so a small
+// file cannot take gigabytes or minutes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "image.h"
+
+namespace pixmerle {
+
+// Throws Error(reason) for data that is not a complete JPEG image; a stream that ends
+// before its last row is an error, not a grey remainder.
+Image decode_jpeg(std::span<const std::uint8_t> bytes);
+
+}  // namespace pixmerle

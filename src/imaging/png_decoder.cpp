@@ -1,0 +1,117 @@
+#include "imaging/png_decoder.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <png.h>
+
+#include "imaging/error.h"
+#include "imaging/image_buffer.h"
+
+namespace pixmerle {
+namespace {
+
+// libpng reports fatal errors through a callback that must not return. Ours records the
+// message and jumps back to the trap that started the libpng call, so no C++ exception
+// ever crosses libpng's C frames. Every frame between the trap and the jump holds only
+// trivially destructible locals.
+struct PngSession {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::jmp_buf trap;
+    char message[256] = {};
+    std::span<const std::uint8_t> bytes;
+    std::size_t read_offset = 0;
+    int passes = 1;
+    bool has_alpha = false;
+    std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+    std::size_t stride = 0;
+
+    PngSession() = default;
+    PngSession(const PngSession&) = delete;
+    PngSession& operator=(const PngSession&) = delete;
+    ~PngSession() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+PngSession& session_of(png_structp png) { return *static_cast<PngSession*>(png_get_error_ptr(png)); }
+
+[[noreturn]] void exit_on_error(png_structp png, png_const_charp message) {
+    PngSession& session = session_of(png);
+    std::snprintf(session.message, sizeof session.message, "%s", message);
+    std::longjmp(session.trap, 1);
+}
+
+void ignore_warning(png_structp, png_const_charp) {}
+
+void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
+    PngSession& session = *static_cast<PngSession*>(png_get_io_ptr(png));
+    if (length > session.bytes.size() - session.read_offset) png_error(png, "Unexpected end of PNG data");
+    std::memcpy(out, session.bytes.data() + session.read_offset, length);
+    session.read_offset += length;
+}
+
+// Runs one step of libpng work under the error trap. Returns false, with the reason in
+// the session's message, when libpng gave up.
+bool run_trapped(PngSession& session, void (*step)(PngSession&)) {
+    if (setjmp(session.trap) != 0) return false;
+    step(session);
+    return true;
+}
+
+// Reads the header and asks libpng for 8-bit BGRA rows whatever the colour type.
+void read_header(PngSession& session) {
+    png_structp png = session.png;
+    png_infop info = session.info;
+    png_set_read_fn(png, &session, read_from_memory);
+    // The pixel limit is ours; libpng's own default refuses widths a valid image may have.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(png, info);
+
+    const int color_type = png_get_color_type(png, info);
+    const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    session.has_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns;
+
+    if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (has_trns) png_set_tRNS_to_alpha(png);
+    png_set_strip_16(png);
+    if ((color_type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!session.has_alpha) png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    session.passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<png_size_t>(png_get_image_width(png, info)) * 4)
+        png_error(png, "Unsupported PNG pixel layout");
+}
+
+// Interlaced images come back pass by pass; libpng merges each pass into the row.
+void read_rows(PngSession& session) {
+    const png_uint_32 height = png_get_image_height(session.png, session.info);
+    for (int pass = 0; pass < session.passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(session.png, session.pixels + y * session.stride, nullptr);
+}
+
+[[noreturn]] void throw_reason(const PngSession& session) { throw Error(session.message); }
+
+}  // namespace
+
+Image decode_png(std::span<const std::uint8_t> bytes) {
+    PngSession session;
+    session.bytes = bytes;
+    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, exit_on_error, ignore_warning);
+    if (session.png == nullptr) throw Error(kOutOfResources);
+    session.info = png_create_info_struct(session.png);
+    if (session.info == nullptr) throw Error(kOutOfResources);
+
+    if (!run_trapped(session, read_header)) throw_reason(session);
+    Image image = make_image(png_get_image_width(session.png, session.info),
+                             png_get_image_height(session.png, session.info));
+    session.pixels = image.bgra.data();
+    session.stride = static_cast<std::size_t>(image.width) * 4;
+    if (!run_trapped(session, read_rows)) throw_reason(session);
+    image.opaque = !session.has_alpha || every_alpha_opaque(image);
+    return image;
+}
+
+}  // namespace pixmerle
