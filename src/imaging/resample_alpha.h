@@ -1,0 +1,17 @@
+// Alpha steps around the bicubic filter: colours are weighted by their alpha before
+// filtering (so a transparent pixel's colour cannot bleed into its neighbours), and the
+// filtered result is laid over white.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pixmerle {
+
+// B, G, R of each BGRA pixel times A / 255, rounded to nearest; A is kept.
+void premultiply_row(const std::uint8_t* bgra, std::size_t pixels, std::uint8_t* out);
+
+// Premultiplied BGRA over opaque white, in place: C + (255 - A), at most 255; A becomes 255.
+void composite_over_white(std::uint8_t* bgra, std::size_t pixels);
+
+}  // namespace pixmerle
