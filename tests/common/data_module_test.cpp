@@ -1,0 +1,155 @@
+#include "common/data_module.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include "imaging/error.h"
+#include "platform/scratch_folder.h"
+
+namespace pixmerle {
+namespace {
+
+using testing::folder_listing;
+using testing::read_text;
+using testing::ScratchFolder;
+using testing::write_text;
+
+TEST(AppPathOf, IsTheProgramFolderWithExactlyOneSeparator) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"/opt/pixmerle/pixmerle", "/opt/pixmerle/"},
+        {"/pixmerle", "/"},
+        {"/opt//pixmerle", "/opt/"},
+        {"/home/用户/图片工具/pixmerle", "/home/用户/图片工具/"},
+    };
+    for (const auto& [executable, folder] : cases) {
+        EXPECT_EQ(app_path_of(executable), folder) << executable;
+    }
+}
+
+TEST(DataModule, WithoutArgumentsItUsesTheRunningProgram) {
+    TDM dm;
+    dm.DataModuleCreate();
+    EXPECT_EQ(dm.AppPath,
+              std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/");
+}
+
+// A data module for a program placed in a fresh folder.
+class DataModuleInFolder : public ::testing::Test {
+protected:
+    TDM started() const {
+        TDM dm;
+        dm.DataModuleCreate(folder / "pixmerle");
+        return dm;
+    }
+    std::filesystem::path config() const { return folder / "config.ini"; }
+
+    ScratchFolder folder;
+};
+
+TEST_F(DataModuleInFolder, FirstStartReadsNothingAndTheFirstChoiceCreatesTheFile) {
+    const TDM dm = started();
+    EXPECT_EQ(dm.AppPath, folder.path().string() + "/");
+    EXPECT_EQ(dm.config_file(), config());
+    EXPECT_EQ(dm.OutputDir, "");
+
+    EXPECT_EQ(dm.write_output_dir("/data/out"), "/data/out");
+    EXPECT_EQ(read_text(config()), "[cfg]\noutputdir=/data/out\n");
+    EXPECT_EQ(dm.OutputDir, "") << "the value read at start stays as it was";
+    EXPECT_EQ(started().OutputDir, "/data/out");
+}
+
+TEST_F(DataModuleInFolder, MissingSectionOrKeyReadsEmpty) {
+    for (const std::string text : {"", "[other]\noutputdir=/x\n", "[cfg]\nother=/x\n"}) {
+        write_text(config(), text);
+        EXPECT_EQ(started().OutputDir, "") << text;
+    }
+}
+
+TEST_F(DataModuleInFolder, StoredBlanksAreReadButNeverWritten) {
+    write_text(config(), "[cfg]\noutputdir=  /data/out \t\n");
+    EXPECT_EQ(started().OutputDir, "  /data/out \t");
+
+    EXPECT_EQ(started().write_output_dir(" \t/data/新 文件夹  "), "/data/新 文件夹");
+    EXPECT_EQ(read_text(config()), "[cfg]\noutputdir=/data/新 文件夹\n");
+}
+
+TEST_F(DataModuleInFolder, ChineseFolderNamesRoundTripAsUtf8) {
+    const std::string chosen = "/home/张三/图片/输出";
+    started().write_output_dir(chosen);
+    EXPECT_EQ(read_text(config()), "[cfg]\noutputdir=" + chosen + "\n");
+    EXPECT_EQ(started().OutputDir, chosen);
+}
+
+TEST_F(DataModuleInFolder, TheLastOfSeveralChoicesIsKeptAndOtherLinesSurvive) {
+    const std::string before =
+        "; written by hand\r\n[window]\r\nleft=10\r\n\r\n[CFG]\r\nOutputDir = /first\r\nlang=zh\r\n";
+    write_text(config(), before);
+    const TDM dm = started();
+    EXPECT_EQ(dm.OutputDir, " /first");
+    dm.write_output_dir("/second");
+    dm.write_output_dir("/third");
+    EXPECT_EQ(read_text(config()),
+              "; written by hand\r\n[window]\r\nleft=10\r\n\r\n[CFG]\r\nOutputDir =/third\r\n"
+              "lang=zh\r\n");
+    EXPECT_EQ(started().OutputDir, "/third");
+}
+
+TEST_F(DataModuleInFolder, AFolderNameWithALineBreakIsRefusedWithoutTouchingTheFile) {
+    write_text(config(), "[cfg]\noutputdir=/old\n");
+    EXPECT_THROW(started().write_output_dir("/a\n[cfg]\noutputdir=/b"), Error);
+    EXPECT_EQ(read_text(config()), "[cfg]\noutputdir=/old\n");
+}
+
+TEST_F(DataModuleInFolder, AnUnwritableLocationIsAnErrorNamingTheFile) {
+    write_text(folder / "plain-file", "x");
+    TDM dm;
+    dm.DataModuleCreate(folder / "plain-file" / "pixmerle");
+    EXPECT_EQ(dm.OutputDir, "");
+    try {
+        dm.write_output_dir("/data/out");
+        FAIL() << "no error";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find(dm.config_file().string()), std::string::npos)
+            << error.what();
+    }
+    EXPECT_EQ(read_text(folder / "plain-file"), "x");
+}
+
+// Runs `body` in a child process whose files may not grow beyond `limit` bytes (so a write
+// fails halfway even for root) and returns whether it ended with exit code 0.
+bool succeeds_with_file_size_limit(rlim_t limit, const std::function<bool()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit file_size{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &file_size);
+        ::_exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(DataModuleInFolder, AWriteThatFailsHalfwayKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    const std::string old_contents = "[cfg]\noutputdir=/old\n";
+    write_text(config(), old_contents);
+    const bool raised_error = succeeds_with_file_size_limit(old_contents.size(), [&] {
+        try {
+            started().write_output_dir("/a/folder/name/longer/than/the/limit");
+            return false;
+        } catch (const Error&) {
+            return true;
+        }
+    });
+    EXPECT_TRUE(raised_error);
+    EXPECT_EQ(read_text(config()), old_contents);
+    EXPECT_EQ(folder_listing(folder.path()), "config.ini\n");
+}
+
+}  // namespace
+}  // namespace pixmerle
