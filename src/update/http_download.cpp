@@ -69,11 +69,15 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
 
     QNetworkReply* reply = manager_.get(make_request(url));
     running_ = reply;
-    const auto end_with = [&](const QString& reason) {
+    const auto fail = [&](const QString& reason) {
         if (failure.isEmpty()) failure = reason;
+    };
+    const auto end_with = [&](const QString& reason) {
+        fail(reason);
         reply->abort();
     };
     const auto take_available = [&] {
+        if (!failure.isEmpty()) return void(reply->readAll());
         body += reply->readAll();
         if (body.size() > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
         emit work(body.size());
@@ -87,7 +91,12 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
     });
     connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         inactivity.start(read_timeout_ms_);
-        if (!is_success(*reply)) return end_with(status_line(*reply));
+        if (!is_success(*reply)) {
+            // The client reports a 4xx or 5xx itself once its body is in (discarded);
+            // ending the reply first would make it report a second error.
+            if (status_code(*reply) >= 400) return fail(status_line(*reply));
+            return end_with(status_line(*reply));
+        }
         const qint64 expected = announced_length(*reply);
         if (expected > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
         emit workBegin(expected);
