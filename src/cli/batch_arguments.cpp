@@ -18,10 +18,14 @@ constexpr std::string_view kUsage =
     "  --quiet          no progress line\n";
 
 // Splits "a<sep>b" into a and b; without the separator, b is `missing`.
-std::pair<std::string, std::string> split_pair(std::string_view value, char separator, std::optional<std::string_view> missing) {
+std::pair<std::string, std::string> split_pair(std::string_view option, std::string_view value, char separator,
+                                               std::optional<std::string_view> missing) {
     const std::size_t at = value.find(separator);
     if (at == std::string_view::npos) {
-        if (!missing) throw UsageError("expected " + std::string(1, separator) + " between the two values: " + std::string(value));
+        if (!missing) {
+            throw UsageError(std::string(option) + " needs two values joined by '" + std::string(1, separator) +
+                             "', not '" + std::string(value) + "'");
+        }
         return {std::string(value), std::string(*missing)};
     }
     return {std::string(value.substr(0, at)), std::string(value.substr(at + 1))};
@@ -76,10 +80,10 @@ private:
             result_.jobs = positive_count(name, value(name));
         } else if (name == "--percent") {
             const std::string_view percent = value(name);
-            const auto [width, height] = split_pair(percent, ':', percent);  // W means W:W
+            const auto [width, height] = split_pair(name, percent, ':', percent);  // W means W:W
             set_rule(ResizeMode::Percent, width, height, ChosenSide::Width);
         } else if (name == "--size") {
-            const auto [width, height] = split_pair(value(name), 'x', std::nullopt);
+            const auto [width, height] = split_pair(name, value(name), 'x', std::nullopt);
             set_rule(ResizeMode::Pixels, width, height, ChosenSide::Width);
         } else if (name == "--width") {
             set_rule(ResizeMode::ByOneSide, std::string(value(name)), "", ChosenSide::Width);

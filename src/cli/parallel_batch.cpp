@@ -68,7 +68,8 @@ private:
 ParallelOutcome run_parallel_batch(std::span<const std::filesystem::path> files, std::string_view output_dir_text,
                                    const ResizeRule& rule, int jobs, const ProgressReport& progress) {
     SharedRun run(files, output_dir_text, rule, progress);
-    const std::size_t workers = std::clamp<std::size_t>(static_cast<std::size_t>(std::max(jobs, 1)), 1, std::max<std::size_t>(files.size(), 1));
+    const std::size_t workers =
+        std::min(static_cast<std::size_t>(std::max(jobs, 1)), std::max<std::size_t>(files.size(), 1));
     {
         std::vector<std::jthread> threads;
         threads.reserve(workers - 1);
