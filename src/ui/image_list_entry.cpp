@@ -23,8 +23,8 @@ QString size_kb_text(std::uint64_t bytes, const QLocale& locale) {
 ImageEntry make_image_entry(const QString& path, const QLocale& locale) {
     const QFileInfo info(path);
     // Metadata needs no read access, so a file held open by another program keeps its size.
-    const QString size = info.isFile() ? size_kb_text(static_cast<std::uint64_t>(info.size()), locale)
-                                       : QString();
+    const QString size =
+        info.isFile() ? size_kb_text(static_cast<std::uint64_t>(info.size()), locale) : QString();
     return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending)};
 }
 

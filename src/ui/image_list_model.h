@@ -14,7 +14,7 @@ namespace pixmerle::ui {
 class ImageListModel : public QAbstractTableModel {
     Q_OBJECT
 
-public:
+  public:
     enum Column { PathColumn = 0, TypeColumn, SizeColumn, StatusColumn, ColumnCount };
 
     explicit ImageListModel(QObject* parent = nullptr);
@@ -43,7 +43,7 @@ public:
     // The entry of `row`; `row` must be in 0..count()-1.
     const ImageEntry& entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
 
-private:
+  private:
     std::vector<ImageEntry> entries_;
 };
 

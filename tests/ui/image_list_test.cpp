@@ -49,10 +49,10 @@ TEST(ImageListEntry, SizeIsKilobytesWithOneRoundedDecimal) {
         const char* text;
     } cases[] = {
         {0, "0.0"},
-        {51, "0.0"},    // 0.0498 KB
-        {52, "0.1"},    // 0.0508 KB
+        {51, "0.0"},  // 0.0498 KB
+        {52, "0.1"},  // 0.0508 KB
         {100, "0.1"},
-        {256, "0.3"},   // exactly 0.25 KB rounds up
+        {256, "0.3"},  // exactly 0.25 KB rounds up
         {1023, "1.0"},
         {1536, "1.5"},
         {std::uint64_t{5} << 30, "5242880.0"},
@@ -72,9 +72,9 @@ TEST(ImageListEntry, TypeIsTheFileNameExtensionInItsOwnCase) {
         const char* path;
         const char* type;
     } cases[] = {
-        {"/pics/PHOTO.JPG", "JPG"},   {"/pics/a.jpeg", "jpeg"},  {"/pics/x.tar.gz", "gz"},
-        {"/pics/noext", ""},          {"/pics/.hidden", ""},     {"/pics/name.", ""},
-        {"/pics.d/readme", ""},       {"/a.b/c.Png", "Png"},     {"图片.gif", "gif"},
+        {"/pics/PHOTO.JPG", "JPG"}, {"/pics/a.jpeg", "jpeg"}, {"/pics/x.tar.gz", "gz"},
+        {"/pics/noext", ""},        {"/pics/.hidden", ""},    {"/pics/name.", ""},
+        {"/pics.d/readme", ""},     {"/a.b/c.Png", "Png"},    {"图片.gif", "gif"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(image_type_text(QString::fromUtf8(c.path)), QString::fromUtf8(c.type)) << c.path;
@@ -83,7 +83,7 @@ TEST(ImageListEntry, TypeIsTheFileNameExtensionInItsOwnCase) {
 // ---- entries from real files --------------------------------------------------------
 
 class ImageListFiles : public ::testing::Test {
-protected:
+  protected:
     QString make_file(const QString& name, qint64 size) {
         const QString path = dir_.filePath(name);
         QFile file(path);
@@ -187,7 +187,8 @@ TEST(ImageListModelTest, ReplaceAllReplacesAndResetsStatuses) {
     EXPECT_EQ(model.entry(0).path, QStringLiteral("/2.png"));
     EXPECT_EQ(model.entry(1).path, QStringLiteral("/4.png"));
     for (int row = 0; row < 2; ++row)
-        EXPECT_EQ(cell(model, row, ImageListModel::StatusColumn), QString::fromUtf8(kStatusPending));
+        EXPECT_EQ(cell(model, row, ImageListModel::StatusColumn),
+                  QString::fromUtf8(kStatusPending));
 }
 
 TEST(ImageListModelTest, SetStatusNotifiesTheViewAndRejectsMissingRows) {

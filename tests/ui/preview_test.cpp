@@ -1,3 +1,5 @@
+#include "ui/preview.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -6,7 +8,6 @@
 #include <algorithm>
 
 #include "imaging/error.h"
-#include "ui/preview.h"
 #include "ui/preview_rect.h"
 
 namespace pixmerle::ui {
@@ -31,7 +32,8 @@ TEST(PreviewRect, FitsAndCentresTheImage) {
         {{0, 10}, kDesignSurface, QRect()},
         {{10, 10}, {0, 453}, QRect()},
     };
-    for (const auto& c : cases) EXPECT_EQ(preview_rect(c.image, c.surface), c.rect) << c.image.width();
+    for (const auto& c : cases)
+        EXPECT_EQ(preview_rect(c.image, c.surface), c.rect) << c.image.width();
 }
 
 TEST(PreviewRect, LongestSideFillsTheShorterSurfaceSideExactly) {
@@ -57,7 +59,7 @@ TEST(PreviewImage, WrapKeepsTheBgraByteOrder) {
 // ---- rendering ----------------------------------------------------------------------
 
 class PreviewRender : public ::testing::Test {
-protected:
+  protected:
     // A w x h image whose left half is `left` and right half `right`, saved as `name`.
     QString save_image(const QString& name, int w, int h, QColor left, QColor right,
                        const char* format) {
