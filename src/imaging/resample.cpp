@@ -16,14 +16,14 @@ std::size_t to_size(int value) { return static_cast<std::size_t>(value); }
 
 // Source rows as the horizontal pass reads them: `span` readable pixels, premultiplied
 // when the source has alpha. Opaque rows that are wide enough are read in place; the
-// others go through one of two staging rows whose tail stays zero.
+// others go through one staging row per row of a pass, whose tail stays zero.
 class SourceRows {
 public:
     SourceRows(const Image& image, int span)
         : image_(image),
           span_(to_size(span)),
           in_place_(image.opaque && span == image.width),
-          staging_(in_place_ ? 0 : 2 * span_ * 4, 0) {}
+          staging_(in_place_ ? 0 : kRowsPerPass * span_ * 4, 0) {}
 
     const std::uint8_t* row(int y, int slot) {
         const std::uint8_t* pixels = image_.bgra.data() + to_size(y) * to_size(image_.width) * 4;
@@ -43,8 +43,8 @@ private:
     std::vector<std::uint8_t> staging_;
 };
 
-// The horizontal pass, two source rows at a time. A width that does not change is the
-// identity, so those rows are copied.
+// The horizontal pass, kRowsPerPass source rows at a time. A width that does not change is
+// the identity, so those rows are copied.
 class HorizontalPass {
 public:
     HorizontalPass(const Image& image, int target_width, const ResampleKernels& kernels)
@@ -56,16 +56,22 @@ public:
                      : build_axis_table(image.width, target_width, kHorizontalTapMultiple, true)),
           rows_(image, std::max(image.width, table_.taps)) {}
 
-    // Rows y_a and y_b (equal for a single row) into out_a and out_b (equal likewise).
-    void run(int y_a, int y_b, std::uint8_t* out_a, std::uint8_t* out_b) {
-        const std::uint8_t* row_a = rows_.row(y_a, 0);
-        const std::uint8_t* row_b = y_b == y_a ? row_a : rows_.row(y_b, 1);
+    // Source rows first .. first + kRowsPerPass - 1, the last ones clamped to the last
+    // source row, into the rows that out(y) names.
+    template <typename OutputRow>
+    void run(int first, OutputRow out) {
+        const std::uint8_t* sources[kRowsPerPass];
+        std::uint8_t* outs[kRowsPerPass];
+        for (int r = 0; r < kRowsPerPass; ++r) {
+            const int y = std::min(first + r, image_.height - 1);
+            sources[r] = y == first + r ? rows_.row(y, r) : sources[r - 1];
+            outs[r] = out(y);
+        }
         if (table_.taps == 0) {
-            std::memcpy(out_a, row_a, to_size(image_.width) * 4);
-            std::memcpy(out_b, row_b, to_size(image_.width) * 4);
+            for (int r = 0; r < kRowsPerPass; ++r) std::memcpy(outs[r], sources[r], to_size(image_.width) * 4);
             return;
         }
-        kernel_(row_a, row_b, out_a, out_b, table_.first.data(), table_.weights.data(), table_.taps, target_width_);
+        kernel_(sources, outs, table_.first.data(), table_.weights.data(), table_.taps, target_width_);
     }
 
 private:
@@ -82,21 +88,20 @@ void finish_row(const Image& source, std::uint8_t* row, int width) {
 
 // A height that does not change is the identity: each filtered row is a target row.
 void redraw_same_height(const Image& source, Raster& target, HorizontalPass& horizontal) {
-    for (int y = 0; y < target.height(); y += 2) {
-        const int next = std::min(y + 1, target.height() - 1);
-        horizontal.run(y, next, target.row(y), target.row(next));
-        finish_row(source, target.row(y), target.width());
-        if (next != y) finish_row(source, target.row(next), target.width());
+    for (int y = 0; y < target.height(); y += kRowsPerPass) {
+        horizontal.run(y, [&](int row) { return target.row(row); });
+        for (int row = y; row < std::min(y + kRowsPerPass, target.height()); ++row)
+            finish_row(source, target.row(row), target.width());
     }
 }
 
 // Streams horizontally filtered rows through a ring just deep enough for one vertical
-// window (plus the second row of a pair), so memory stays a few rows wide.
+// window plus the rows a pass produces beyond it, so memory stays a few rows wide.
 void redraw_through_ring(const Image& source, Raster& target, HorizontalPass& horizontal,
                          const ResampleKernels& kernels) {
     const AxisTable vertical = build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
-    const int ring_rows = std::min(vertical.taps + 1, source.height);
+    const int ring_rows = std::min(vertical.taps + kRowsPerPass - 1, source.height);
     const std::size_t row_bytes = target.stride();
     std::vector<std::uint8_t> ring(to_size(ring_rows) * row_bytes);
     const auto ring_row = [&](int y) { return ring.data() + to_size(y % ring_rows) * row_bytes; };
@@ -106,10 +111,7 @@ void redraw_through_ring(const Image& source, Raster& target, HorizontalPass& ho
     for (int y = 0; y < target.height(); ++y) {
         const int first = vertical.first[to_size(y)];
         const int end = std::min(first + vertical.taps, source.height);
-        for (; produced < end; produced += 2) {
-            const int next = std::min(produced + 1, source.height - 1);
-            horizontal.run(produced, next, ring_row(produced), ring_row(next));
-        }
+        for (; produced < end; produced += kRowsPerPass) horizontal.run(produced, ring_row);
         // Padding taps carry zero weight; they point at the last row of the window.
         for (std::size_t k = 0; k < taps; ++k) window[k] = ring_row(std::min(first + static_cast<int>(k), end - 1));
         kernels.vertical(window.data(), vertical.weights.data() + to_size(y) * taps, vertical.taps, row_bytes,

@@ -19,11 +19,20 @@ PIXMERLE_AVX2 __m256i weight_pair(const std::int16_t* weights) {
     return _mm256_set1_epi32(pair);
 }
 
-// Row a in the low 128-bit lane, row b in the high one: each weight pair is loaded once
-// for both rows.
-PIXMERLE_AVX2 void horizontal_avx2(const std::uint8_t* row_a, const std::uint8_t* row_b, std::uint8_t* out_a,
-                                   std::uint8_t* out_b, const int* first, const std::int16_t* weights, int taps,
-                                   int outputs) {
+PIXMERLE_AVX2 __m256i two_rows(const std::uint8_t* low, const std::uint8_t* high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
+}
+
+PIXMERLE_AVX2 void store_pixel(std::uint8_t* out, int x, std::int32_t pixel) {
+    std::memcpy(out + static_cast<std::size_t>(x) * 4, &pixel, sizeof pixel);
+}
+
+// Rows 0 and 1 share one register (a 128-bit lane each), rows 2 and 3 another: each
+// weight pair is loaded once for all four rows.
+PIXMERLE_AVX2 void horizontal_avx2(const std::uint8_t* const* rows, std::uint8_t* const* outs, const int* first,
+                                   const std::int16_t* weights, int taps, int outputs) {
+    static_assert(kRowsPerPass == 4);
     // Pixels p0 p1 (p2 p3) of a lane become 16-bit b0 b1 g0 g1 r0 r1 a0 a1 (b2 b3 ...).
     const __m256i pair_first = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
                                                 0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
@@ -31,25 +40,33 @@ PIXMERLE_AVX2 void horizontal_avx2(const std::uint8_t* row_a, const std::uint8_t
                                                  8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
     for (int x = 0; x < outputs; ++x) {
         const std::size_t offset = static_cast<std::size_t>(first[x]) * 4;
-        const std::uint8_t* source_a = row_a + offset;
-        const std::uint8_t* source_b = row_b + offset;
+        const std::uint8_t* row0 = rows[0] + offset;
+        const std::uint8_t* row1 = rows[1] + offset;
+        const std::uint8_t* row2 = rows[2] + offset;
+        const std::uint8_t* row3 = rows[3] + offset;
         const std::int16_t* weight = weights + static_cast<std::size_t>(x) * static_cast<std::size_t>(taps);
-        __m256i sum = _mm256_set1_epi32(kRoundingBias);
+        __m256i sum01 = _mm256_set1_epi32(kRoundingBias);
+        __m256i sum23 = sum01;
         for (int k = 0; k < taps; k += 4) {
-            const __m256i pixels = _mm256_inserti128_si256(
-                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source_a + k * 4))),
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(source_b + k * 4)), 1);
-            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair_first), weight_pair(weight + k)));
-            sum = _mm256_add_epi32(sum,
-                                   _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair_second), weight_pair(weight + k + 2)));
+            const __m256i weight01 = weight_pair(weight + k);
+            const __m256i weight23 = weight_pair(weight + k + 2);
+            const __m256i pixels01 = two_rows(row0 + k * 4, row1 + k * 4);
+            const __m256i pixels23 = two_rows(row2 + k * 4, row3 + k * 4);
+            sum01 = _mm256_add_epi32(sum01, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels01, pair_first), weight01));
+            sum23 = _mm256_add_epi32(sum23, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels23, pair_first), weight01));
+            sum01 = _mm256_add_epi32(sum01, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels01, pair_second), weight23));
+            sum23 = _mm256_add_epi32(sum23, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels23, pair_second), weight23));
         }
-        const __m256i shifted = _mm256_srai_epi32(sum, kWeightBits);
-        const __m256i words = _mm256_packs_epi32(shifted, shifted);
+        // Lane 0 ends as pixels of rows 0 and 2, lane 1 as those of rows 1 and 3.
+        const __m256i words =
+            _mm256_packs_epi32(_mm256_srai_epi32(sum01, kWeightBits), _mm256_srai_epi32(sum23, kWeightBits));
         const __m256i samples = _mm256_packus_epi16(words, words);
-        const std::int32_t pixel_a = _mm256_cvtsi256_si32(samples);
-        const std::int32_t pixel_b = _mm_cvtsi128_si32(_mm256_extracti128_si256(samples, 1));
-        std::memcpy(out_a + static_cast<std::size_t>(x) * 4, &pixel_a, sizeof pixel_a);
-        std::memcpy(out_b + static_cast<std::size_t>(x) * 4, &pixel_b, sizeof pixel_b);
+        const __m128i rows02 = _mm256_castsi256_si128(samples);
+        const __m128i rows13 = _mm256_extracti128_si256(samples, 1);
+        store_pixel(outs[0], x, _mm_cvtsi128_si32(rows02));
+        store_pixel(outs[1], x, _mm_cvtsi128_si32(rows13));
+        store_pixel(outs[2], x, _mm_extract_epi32(rows02, 1));
+        store_pixel(outs[3], x, _mm_extract_epi32(rows13, 1));
     }
 }
 

@@ -12,13 +12,13 @@
 
 namespace pixmerle {
 
-// Resamples two rows at once along x (the SIMD sets share each weight load between them;
-// a single row is passed as row_a == row_b, out_a == out_b). Each row must hold
-// max(source width, table.taps) pixels; the table is built with windows_inside_source and
-// a tap multiple of kHorizontalTapMultiple; out_a and out_b receive `outputs` pixels.
-using HorizontalKernel = void (*)(const std::uint8_t* row_a, const std::uint8_t* row_b, std::uint8_t* out_a,
-                                  std::uint8_t* out_b, const int* first, const std::int16_t* weights, int taps,
-                                  int outputs);
+// Resamples kRowsPerPass rows at once along x (the SIMD sets share each weight load among
+// them); fewer rows are passed by repeating the last row and its output. Each row must
+// hold max(source width, table.taps) pixels; the table is built with windows_inside_source
+// and a tap multiple of kHorizontalTapMultiple; every output receives `outputs` pixels.
+inline constexpr int kRowsPerPass = 4;
+using HorizontalKernel = void (*)(const std::uint8_t* const* rows, std::uint8_t* const* outs, const int* first,
+                                  const std::int16_t* weights, int taps, int outputs);
 
 // One output row as the weighted sum of `taps` source rows (same length, `bytes` bytes);
 // `taps` is a multiple of kVerticalTapMultiple.

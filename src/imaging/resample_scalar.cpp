@@ -22,10 +22,9 @@ void horizontal_row(const std::uint8_t* row, std::uint8_t* out, const int* first
     }
 }
 
-void horizontal_scalar(const std::uint8_t* row_a, const std::uint8_t* row_b, std::uint8_t* out_a,
-                       std::uint8_t* out_b, const int* first, const std::int16_t* weights, int taps, int outputs) {
-    horizontal_row(row_a, out_a, first, weights, taps, outputs);
-    if (out_b != out_a) horizontal_row(row_b, out_b, first, weights, taps, outputs);
+void horizontal_scalar(const std::uint8_t* const* rows, std::uint8_t* const* outs, const int* first,
+                       const std::int16_t* weights, int taps, int outputs) {
+    for (int r = 0; r < kRowsPerPass; ++r) horizontal_row(rows[r], outs[r], first, weights, taps, outputs);
 }
 
 void vertical_scalar(const std::uint8_t* const* rows, const std::int16_t* weights, int taps, std::size_t bytes,

@@ -40,10 +40,9 @@ void horizontal_row(const std::uint8_t* row, std::uint8_t* out, const int* first
     }
 }
 
-void horizontal_sse2(const std::uint8_t* row_a, const std::uint8_t* row_b, std::uint8_t* out_a,
-                     std::uint8_t* out_b, const int* first, const std::int16_t* weights, int taps, int outputs) {
-    horizontal_row(row_a, out_a, first, weights, taps, outputs);
-    if (out_b != out_a) horizontal_row(row_b, out_b, first, weights, taps, outputs);
+void horizontal_sse2(const std::uint8_t* const* rows, std::uint8_t* const* outs, const int* first,
+                     const std::int16_t* weights, int taps, int outputs) {
+    for (int r = 0; r < kRowsPerPass; ++r) horizontal_row(rows[r], outs[r], first, weights, taps, outputs);
 }
 
 // Rows are taken in pairs; their bytes are interleaved so that each 32-bit lane holds the
