@@ -26,7 +26,12 @@ T read_le(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return static_cast<T>(value);
 }
 
-// One colour channel of a bit-field pixel: the mask picks the bits, the table turns the
+bool contiguous(std::uint32_t mask) {
+    const std::uint32_t run = mask == 0 ? 0 : mask >> std::countr_zero(mask);
+    return (run & (run + 1)) == 0;
+}
+
+// One colour channel of a bit-field pixel: the mask (contiguous) picks the bits, the table turns the
 // (at most 8 high) bits into a byte. A channel without a mask reads as `absent`.
 struct ChannelField {
     std::uint32_t mask = 0;
@@ -39,9 +44,7 @@ struct ChannelField {
             return;
         }
         shift = std::countr_zero(mask);
-        const std::uint32_t run = mask >> shift;
-        if ((run & (run + 1)) != 0) throw Error("BMP bit fields are not contiguous");
-        int bits = std::popcount(run);
+        int bits = std::popcount(mask);
         if (bits > 8) {
             shift += bits - 8;
             bits = 8;
@@ -89,6 +92,7 @@ void read_masks(std::span<const std::uint8_t> bytes, std::uint32_t header_size, 
     const std::size_t count = layout.compression == kAlphaBitFields || header_size >= 56 ? 4 : 3;
     for (std::size_t i = 0; i < count; ++i) layout.masks[i] = read_le<std::uint32_t>(bytes, kMaskOffset + 4 * i);
     if (header_size == 40) layout.table_offset += 4 * count;
+    if (!std::all_of(layout.masks.begin(), layout.masks.end(), contiguous)) throw Error("BMP bit fields are not contiguous");
     if (layout.bits == 16 && std::any_of(layout.masks.begin(), layout.masks.end(), [](std::uint32_t m) { return m > 0xFFFF; }))
         throw Error("BMP bit fields do not fit the pixel size");
 }

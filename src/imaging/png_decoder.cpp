@@ -59,15 +59,18 @@ bool run_trapped(PngSession& session, void (*step)(PngSession&)) {
     return true;
 }
 
-// Reads the header and asks libpng for 8-bit BGRA rows whatever the colour type.
 void read_header(PngSession& session) {
+    png_set_read_fn(session.png, &session, read_from_memory);
+    // The pixel limit is ours; libpng's own default refuses widths a valid image may have.
+    png_set_user_limits(session.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_read_info(session.png, session.info);
+}
+
+// Asks libpng for 8-bit BGRA rows whatever the colour type. libpng sizes its row
+// buffers here, so this runs only once the size has passed the pixel limit.
+void request_bgra_rows(PngSession& session) {
     png_structp png = session.png;
     png_infop info = session.info;
-    png_set_read_fn(png, &session, read_from_memory);
-    // The pixel limit is ours; libpng's own default refuses widths a valid image may have.
-    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    png_read_info(png, info);
-
     const int color_type = png_get_color_type(png, info);
     const bool has_trns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     session.has_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns;
@@ -105,8 +108,11 @@ Image decode_png(std::span<const std::uint8_t> bytes) {
     if (session.info == nullptr) throw Error(kOutOfResources);
 
     if (!run_trapped(session, read_header)) throw_reason(session);
-    Image image = make_image(png_get_image_width(session.png, session.info),
-                             png_get_image_height(session.png, session.info));
+    const png_uint_32 width = png_get_image_width(session.png, session.info);
+    const png_uint_32 height = png_get_image_height(session.png, session.info);
+    require_decodable_size(width, height);
+    if (!run_trapped(session, request_bgra_rows)) throw_reason(session);
+    Image image = make_image(width, height);
     session.pixels = image.bgra.data();
     session.stride = static_cast<std::size_t>(image.width) * 4;
     if (!run_trapped(session, read_rows)) throw_reason(session);
