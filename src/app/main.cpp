@@ -12,6 +12,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/message_box_sink.h"
+#include "update/main_window_update.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
     pixmerle::ui::TfrmMain frmMain({DM, dialogs, PIXMERLE_PRODUCT_URL,
                                     &pixmerle::open_with_default_handler});
 
-    // The update agent attaches to frmMain here.
+    pixmerle::update::attach_update_agent(frmMain, pixmerle::update::program_update_settings(DM.AppPath));
 
     frmMain.show();
     return app.exec();
