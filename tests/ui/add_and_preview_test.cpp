@@ -1,0 +1,183 @@
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+#include <filesystem>
+#include <fstream>
+
+#include "sample_images.h"
+#include "ui/image_list_model.h"
+#include "window_fixture.h"
+
+namespace pixmerle::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct FilterCase {
+    bool jpg, png, bmp, gif;
+    const char* filter;
+};
+
+TEST_F(WindowTest, AddButtonOffersTheCheckedTypesOrWarnsWhenThereAreNone) {
+    start_window();
+    const FilterCase cases[] = {
+        {true, true, true, true, "图片文件|*.jpg;*.jpeg;*.png;*.bmp;*.gif;"},
+        {false, true, false, false, "图片文件|*.png;"},
+        {true, false, false, true, "图片文件|*.jpg;*.jpeg;*.gif;"},
+        {false, false, true, false, "图片文件|*.bmp;"},
+    };
+    for (const FilterCase& c : cases) {
+        window->cbJPG->setChecked(c.jpg);
+        window->cbPNG->setChecked(c.png);
+        window->cbBMP->setChecked(c.bmp);
+        window->cbGIF->setChecked(c.gif);
+        dialogs.file_answers = {std::nullopt};
+        QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+        ASSERT_FALSE(dialogs.filters.isEmpty());
+        EXPECT_EQ(dialogs.filters.takeLast(), QString::fromUtf8(c.filter));
+    }
+    EXPECT_TRUE(sink.messages.empty());
+
+    for (QCheckBox* box : {window->cbJPG, window->cbPNG, window->cbBMP, window->cbGIF}) {
+        box->setChecked(false);
+    }
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    EXPECT_TRUE(dialogs.filters.isEmpty());
+    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{
+                                 {MessageKind::Warning, "警告", "请选择包含的图片类型。"}}));
+}
+
+TEST_F(WindowTest, EachPickReplacesTheListAndCancelKeepsIt) {
+    start_window();
+    QTemporaryDir images;
+    const fs::path dir = images.path().toStdString();
+    std::ofstream(dir / "a.png", std::ios::binary) << std::string(1536, 'x');
+    std::ofstream(dir / "PHOTO.JPG", std::ios::binary) << std::string(100, 'x');
+    std::ofstream(dir / "empty.gif", std::ios::binary);
+    std::ofstream(dir / "b.bmp", std::ios::binary) << "x";
+
+    dialogs.file_answers = {QStringList{qt_path(dir / "a.png"), qt_path(dir / "PHOTO.JPG"),
+                                        qt_path(dir / "empty.gif")}};
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    ImageListModel& list = *window->imageList;
+    ASSERT_EQ(list.count(), 3);
+    const auto row_texts = [&](int row) {
+        QStringList texts;
+        for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
+            texts << list.index(row, column).data().toString();
+        }
+        return texts;
+    };
+    EXPECT_EQ(row_texts(0), QStringList({qt_path(dir / "a.png"), "png", "1.5", "未完成"}));
+    EXPECT_EQ(row_texts(1), QStringList({qt_path(dir / "PHOTO.JPG"), "JPG", "0.1", "未完成"}));
+    EXPECT_EQ(row_texts(2), QStringList({qt_path(dir / "empty.gif"), "gif", "0.0", "未完成"}));
+
+    list.set_status(0, QString::fromUtf8(kStatusDone));
+    dialogs.file_answers = {std::nullopt};
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    EXPECT_EQ(list.count(), 3);
+    EXPECT_EQ(row_texts(0).last(), "已完成");
+
+    dialogs.file_answers = {QStringList{qt_path(dir / "b.bmp"), qt_path(dir / "a.png")}};
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(row_texts(0), QStringList({qt_path(dir / "b.bmp"), "bmp", "0.0", "未完成"}));
+    EXPECT_EQ(row_texts(1).last(), "未完成");
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(WindowTest, ListIsAReadOnlyGridWithWholeRowSelection) {
+    start_window();
+    const QTableView& view = *window->ListView1;
+    EXPECT_TRUE(view.showGrid());
+    EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(view.columnWidth(0), 250);
+    EXPECT_EQ(view.columnWidth(1), view.horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(view.columnWidth(2), 70);
+    EXPECT_EQ(view.columnWidth(3), 70);
+    const QStringList headers = {"所在位置", "类型", "大小(KB)", "状态"};
+    for (int column = 0; column < 4; ++column) {
+        EXPECT_EQ(view.model()->headerData(column, Qt::Horizontal).toString(), headers[column]);
+    }
+}
+
+class PreviewTest : public WindowTest {
+protected:
+    void SetUp() override {
+        start_window();
+        dir = images.path().toStdString();
+    }
+    void add_files(const QStringList& paths) {
+        dialogs.file_answers = {paths};
+        QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    }
+    void click_row(int row) {
+        QTableView& view = *window->ListView1;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {},
+                          view.visualRect(view.model()->index(row, 0)).center());
+    }
+    QImage preview() const { return window->Image1->pixmap().toImage(); }
+
+    QTemporaryDir images;
+    fs::path dir;
+};
+
+TEST_F(PreviewTest, ClickedRowIsDrawnScaledAndCentredOverWhite) {
+    write_sample_image(dir / "wide.png", 1000, 500);
+    write_sample_image(dir / "TALL.JPG", 500, 1000, QColor(20, 160, 60));
+    add_files({qt_path(dir / "wide.png"), qt_path(dir / "TALL.JPG")});
+
+    click_row(0);
+    QImage shown = preview();
+    ASSERT_EQ(shown.size(), QSize(394, 453));
+    // Rectangle (0,128)-(394,325): white above and below, the picture inside.
+    EXPECT_EQ(shown.pixelColor(197, 126), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(197, 327), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(1, 130), QColor(200, 30, 40));
+    EXPECT_EQ(shown.pixelColor(392, 323), QColor(200, 30, 40));
+
+    click_row(1);  // upper-case type text previews like "jpg"
+    shown = preview();
+    // Rectangle (98,29)-(295,423).
+    EXPECT_EQ(shown.pixelColor(96, 200), QColor(Qt::white));
+    EXPECT_EQ(shown.pixelColor(297, 200), QColor(Qt::white));
+    const QColor inside = shown.pixelColor(197, 200);
+    EXPECT_NEAR(inside.green(), 160, 6);
+    EXPECT_NEAR(inside.red(), 20, 6);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(PreviewTest, ClickBelowTheRowsChangesNothing) {
+    write_sample_image(dir / "a.png", 10, 10);
+    add_files({qt_path(dir / "a.png")});
+    QTest::mouseClick(window->ListView1->viewport(), Qt::LeftButton, {}, QPoint(100, 400));
+    EXPECT_TRUE(window->Image1->pixmap().isNull());
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(PreviewTest, UnreadableFileShowsTheErrorAndLeavesTheClearedSurface) {
+    write_sample_image(dir / "a.png", 100, 100);
+    std::ofstream(dir / "broken.png", std::ios::binary) << "not a png at all";
+    add_files({qt_path(dir / "a.png"), qt_path(dir / "broken.png"), qt_path(dir / "gone.bmp")});
+    click_row(0);
+    ASSERT_NE(preview().pixelColor(197, 226), QColor(Qt::white));
+
+    click_row(1);
+    EXPECT_EQ(preview().pixelColor(197, 226), QColor(Qt::white));
+    click_row(2);
+    EXPECT_EQ(preview().pixelColor(197, 226), QColor(Qt::white));
+    ASSERT_EQ(sink.messages.size(), 2u);
+    for (const RecordedMessage& message : sink.messages) {
+        EXPECT_EQ(message.kind, MessageKind::Error);
+        EXPECT_EQ(message.text.rfind("图片显示错误: ", 0), 0u) << message.text;
+        EXPECT_GT(message.text.size(), std::string("图片显示错误: ").size());
+    }
+    EXPECT_NE(sink.messages[1].text.find("gone.bmp"), std::string::npos) << sink.messages[1].text;
+}
+
+}  // namespace
+}  // namespace pixmerle::ui

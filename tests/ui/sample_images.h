@@ -1,0 +1,43 @@
+// Small source images for window tests, written with the program's own writers: one
+// colour over the whole picture, the format chosen by the name's extension (any case).
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "batch/bmp_writer.h"
+#include "batch/gif_writer.h"
+#include "batch/jpeg_writer.h"
+#include "batch/png_writer.h"
+#include "imaging/raster.h"
+
+namespace pixmerle::ui {
+
+inline void write_sample_image(const std::filesystem::path& file, int width, int height,
+                               QColor colour = QColor(200, 30, 40)) {
+    Raster raster;
+    raster.set_size(width, height);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* pixel = raster.row(y);
+        for (int x = 0; x < width; ++x, pixel += 4) {
+            pixel[0] = static_cast<std::uint8_t>(colour.blue());
+            pixel[1] = static_cast<std::uint8_t>(colour.green());
+            pixel[2] = static_cast<std::uint8_t>(colour.red());
+            pixel[3] = 255;
+        }
+    }
+    const QString extension = QString::fromStdString(file.extension().string()).toLower();
+    WriteResult result = WriteResult::NoRaster;
+    if (extension == ".png") result = PNGSaveToFile(&raster, file);
+    else if (extension == ".jpg" || extension == ".jpeg") result = JPGSaveToFile(&raster, file);
+    else if (extension == ".gif") result = GIFSaveToFile(&raster, file);
+    else if (extension == ".bmp") result = BMPSaveToFile(raster, file);
+    if (result != WriteResult::Written) throw std::runtime_error("sample not written: " + file.string());
+}
+
+inline QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+}  // namespace pixmerle::ui
