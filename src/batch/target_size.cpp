@@ -12,11 +12,22 @@
 namespace pixmerle {
 namespace {
 
+// The texts a failed field check shows, per mode.
+struct FieldTexts {
+    std::string_view empty;
+    std::string_view not_positive;
+};
+constexpr FieldTexts kPercentTexts{texts::kPercentEmpty, texts::kPercentNotPositive};
+constexpr FieldTexts kPixelsTexts{texts::kPixelsEmpty, texts::kPixelsNotPositive};
+constexpr FieldTexts kWidthSideTexts{texts::kSideWidthInvalid, texts::kSideWidthInvalid};
+constexpr FieldTexts kHeightSideTexts{texts::kSideHeightInvalid, texts::kSideHeightInvalid};
+
 // A field the checks passed may have been edited since; the same check's text explains
 // why it no longer serves.
-std::int64_t positive_field(const std::string& text, std::string_view not_positive_text) {
-    const std::int32_t value = text.empty() ? 0 : parse_integer_text(text);
-    if (value <= 0) throw Error(std::string(not_positive_text));
+std::int64_t positive_field(const std::string& text, const FieldTexts& failure) {
+    if (text.empty()) throw Error(std::string(failure.empty));
+    const std::int32_t value = parse_integer_text(text);
+    if (value <= 0) throw Error(std::string(failure.not_positive));
     return value;
 }
 
@@ -26,8 +37,9 @@ std::int64_t scaled_side(std::int64_t numerator, std::int64_t factor, std::int64
     return std::max<std::int64_t>(1, numerator * factor / divisor);
 }
 
+// Within the pixel limit, each side is at most 2^28 and so also fits in an int.
 TargetSize checked_size(std::int64_t width, std::int64_t height) {
-    if (!pixels_within_limit(width, height) || width > INT32_MAX || height > INT32_MAX) {
+    if (!pixels_within_limit(width, height)) {
         throw Error(std::string(texts::kTargetTooLarge) + std::to_string(width) + " x " + std::to_string(height));
     }
     return {static_cast<int>(width), static_cast<int>(height)};
@@ -39,21 +51,24 @@ TargetSize compute_target_size(const ResizeRule& rule, int source_width, int sou
     if (source_width <= 0 || source_height <= 0) throw Error(std::string(texts::kSourceHasNoPixels));
     const std::int64_t w0 = source_width;
     const std::int64_t h0 = source_height;
+    // Width first, then height: when both fields fail, the width's failure is reported.
     switch (rule.mode) {
-        case ResizeMode::Percent:
-            return checked_size(scaled_side(positive_field(rule.width_text, texts::kPercentNotPositive), w0, 100),
-                                scaled_side(positive_field(rule.height_text, texts::kPercentNotPositive), h0, 100));
-        case ResizeMode::Pixels:
-            return checked_size(positive_field(rule.width_text, texts::kPixelsNotPositive),
-                                positive_field(rule.height_text, texts::kPixelsNotPositive));
+        case ResizeMode::Percent: {
+            const std::int64_t width = scaled_side(positive_field(rule.width_text, kPercentTexts), w0, 100);
+            return checked_size(width, scaled_side(positive_field(rule.height_text, kPercentTexts), h0, 100));
+        }
+        case ResizeMode::Pixels: {
+            const std::int64_t width = positive_field(rule.width_text, kPixelsTexts);
+            return checked_size(width, positive_field(rule.height_text, kPixelsTexts));
+        }
         case ResizeMode::ByOneSide:
             break;
     }
     if (rule.side == ChosenSide::Width) {
-        const std::int64_t v = positive_field(rule.width_text, texts::kSideWidthInvalid);
+        const std::int64_t v = positive_field(rule.width_text, kWidthSideTexts);
         return checked_size(v, scaled_side(v, h0, w0));
     }
-    const std::int64_t v = positive_field(rule.height_text, texts::kSideHeightInvalid);
+    const std::int64_t v = positive_field(rule.height_text, kHeightSideTexts);
     return checked_size(scaled_side(v, w0, h0), v);
 }
 

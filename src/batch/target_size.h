@@ -17,7 +17,8 @@ struct TargetSize {
 // Reads the rule's fields of its mode (the rule is read afresh for every image, so they
 // are checked again here) and computes the target for a source of `source_width` x
 // `source_height` pixels (both > 0). Throws Error when a field is not an integer or not
-// greater than 0 (the check's own text), or when the target exceeds the raster limit.
+// greater than 0 (the failed check's own text), or when the target exceeds the raster
+// limit (which also keeps every side within the 32-bit range).
 TargetSize compute_target_size(const ResizeRule& rule, int source_width, int source_height);
 
 }  // namespace pixmerle

@@ -66,7 +66,8 @@ TEST(TargetSize, FieldsEditedAfterTheChecksAreCheckedAgain) {
         ResizeRule rule;
         std::string_view message;
     } cases[] = {
-        {rule(P, "50", ""), texts::kPercentNotPositive},
+        {rule(P, "50", ""), texts::kPercentEmpty},
+        {rule(P, "0", "50"), texts::kPercentNotPositive},
         {rule(X, "0", "10"), texts::kPixelsNotPositive},
         {rule(S, "-3", "", ChosenSide::Width), texts::kSideWidthInvalid},
         {rule(S, "", "", ChosenSide::Height), texts::kSideHeightInvalid},
