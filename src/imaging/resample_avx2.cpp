@@ -38,12 +38,21 @@ PIXMERLE_AVX2 void horizontal_avx2(const std::uint8_t* const* rows, std::uint8_t
                                                 0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m256i pair_second = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1,  //
                                                  8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    // Local copies: the stores below could alias the pointer arrays as far as the compiler knows.
+    const std::uint8_t* const in0 = rows[0];
+    const std::uint8_t* const in1 = rows[1];
+    const std::uint8_t* const in2 = rows[2];
+    const std::uint8_t* const in3 = rows[3];
+    std::uint8_t* const out0 = outs[0];
+    std::uint8_t* const out1 = outs[1];
+    std::uint8_t* const out2 = outs[2];
+    std::uint8_t* const out3 = outs[3];
     for (int x = 0; x < outputs; ++x) {
         const std::size_t offset = static_cast<std::size_t>(first[x]) * 4;
-        const std::uint8_t* row0 = rows[0] + offset;
-        const std::uint8_t* row1 = rows[1] + offset;
-        const std::uint8_t* row2 = rows[2] + offset;
-        const std::uint8_t* row3 = rows[3] + offset;
+        const std::uint8_t* row0 = in0 + offset;
+        const std::uint8_t* row1 = in1 + offset;
+        const std::uint8_t* row2 = in2 + offset;
+        const std::uint8_t* row3 = in3 + offset;
         const std::int16_t* weight = weights + static_cast<std::size_t>(x) * static_cast<std::size_t>(taps);
         __m256i sum01 = _mm256_set1_epi32(kRoundingBias);
         __m256i sum23 = sum01;
@@ -63,10 +72,10 @@ PIXMERLE_AVX2 void horizontal_avx2(const std::uint8_t* const* rows, std::uint8_t
         const __m256i samples = _mm256_packus_epi16(words, words);
         const __m128i rows02 = _mm256_castsi256_si128(samples);
         const __m128i rows13 = _mm256_extracti128_si256(samples, 1);
-        store_pixel(outs[0], x, _mm_cvtsi128_si32(rows02));
-        store_pixel(outs[1], x, _mm_cvtsi128_si32(rows13));
-        store_pixel(outs[2], x, _mm_extract_epi32(rows02, 1));
-        store_pixel(outs[3], x, _mm_extract_epi32(rows13, 1));
+        store_pixel(out0, x, _mm_cvtsi128_si32(rows02));
+        store_pixel(out1, x, _mm_cvtsi128_si32(rows13));
+        store_pixel(out2, x, _mm_extract_epi32(rows02, 1));
+        store_pixel(out3, x, _mm_extract_epi32(rows13, 1));
     }
 }
 
