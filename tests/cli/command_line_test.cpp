@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "batch/sample_files.h"
 
@@ -24,10 +25,12 @@ std::string read_text(const fs::path& file) {
     return {bytes.begin(), bytes.end()};
 }
 
-// Runs pixmerle-batch with `arguments`, standard output and error captured in files.
-ProgramRun run_batch(const ScratchFolder& scratch, std::vector<std::string> arguments) {
+// Runs pixmerle-batch with `arguments`, standard output and error captured in files;
+// with `error_terminal`, standard error is that terminal instead.
+ProgramRun run_batch(const ScratchFolder& scratch, std::vector<std::string> arguments,
+                     const char* error_terminal = nullptr) {
     const fs::path out_file = scratch / "stdout.txt";
-    const fs::path err_file = scratch / "stderr.txt";
+    const fs::path err_file = error_terminal ? fs::path(error_terminal) : scratch / "stderr.txt";
     arguments.insert(arguments.begin(), PIXMERLE_BATCH_EXE);
     std::vector<char*> argv;
     for (auto& argument : arguments) argv.push_back(argument.data());
@@ -36,7 +39,8 @@ ProgramRun run_batch(const ScratchFolder& scratch, std::vector<std::string> argu
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(),
+                                     error_terminal ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -49,7 +53,7 @@ ProgramRun run_batch(const ScratchFolder& scratch, std::vector<std::string> argu
     waitpid(pid, &status, 0);
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = read_text(out_file);
-    run.err = read_text(err_file);
+    if (!error_terminal) run.err = read_text(err_file);
     return run;
 }
 
@@ -163,6 +167,38 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         EXPECT_NE(run.err.find("usage: pixmerle-batch"), std::string::npos);
     }
     EXPECT_TRUE(names_in(out).empty());
+}
+
+// What the program wrote to a terminal as its standard error.
+std::string terminal_output(const ScratchFolder& scratch, const std::vector<std::string>& arguments) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
+        ADD_FAILURE() << "no pseudo terminal";
+        return {};
+    }
+    const std::string side = ptsname(terminal);
+    const int keep_open = open(side.c_str(), O_RDWR | O_NOCTTY);  // so reading ends cleanly, not in EIO
+    EXPECT_EQ(run_batch(scratch, arguments, side.c_str()).exit_code, 0);
+    close(keep_open);
+    std::string text;
+    char buffer[4096];
+    fcntl(terminal, F_SETFL, O_NONBLOCK);
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    close(terminal);
+    return text;
+}
+
+TEST_F(CommandLine, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
+    const std::vector<std::string> files{source("a.png"), source("b.png")};
+    std::vector<std::string> arguments{"--width", "10", "--jobs", "1", "--output", scratch.make_folder("out1").string()};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    const std::string shown = terminal_output(scratch, arguments);
+    EXPECT_NE(shown.find("[1/2] a.png"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("[2/2] b.png"), std::string::npos) << shown;
+
+    arguments[5] = scratch.make_folder("out2").string();
+    arguments.push_back("--quiet");
+    EXPECT_EQ(terminal_output(scratch, arguments), "");
 }
 
 TEST_F(CommandLine, HelpPrintsTheUsage) {
