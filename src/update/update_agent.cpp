@@ -44,15 +44,17 @@ UpdateSettings program_update_settings(const std::filesystem::path& app_folder) 
 }
 
 UpdateAgent::UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings)
-    : QObject(&window), strip_(strip), settings_(std::move(settings)), IdHTTP1(this) {
+    : QObject(&window), strip_(strip), settings_(std::move(settings)) {
     window.installEventFilter(this);
     connect(&IdHTTP1, &HttpDownloader::workBegin, this, &UpdateAgent::IdHTTP1WorkBegin);
     connect(&IdHTTP1, &HttpDownloader::work, this, &UpdateAgent::IdHTTP1Work);
 }
 
 bool UpdateAgent::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != kThreadMsgEventType) return QObject::eventFilter(watched, event);
-    if (const auto* message = dynamic_cast<const ThreadMsgEvent*>(event)) getThreadMsg(message->notice());
+    const auto* message =
+        event->type() == kThreadMsgEventType ? dynamic_cast<const ThreadMsgEvent*>(event) : nullptr;
+    if (!message) return QObject::eventFilter(watched, event);
+    getThreadMsg(message->notice());
     return true;
 }
 
@@ -84,7 +86,7 @@ void UpdateAgent::DownLoadUpdate(const QString& url) {
 }
 
 void UpdateAgent::fetch_and_start(const QString& url) {
-    const QUrl address(url, QUrl::StrictMode);
+    const QUrl address(url);
     if (!is_web_address(address)) throw Error(kNotHttpAddress);
     if (!settings_.publisher_key) throw Error(kNoPublisherKey);
 
