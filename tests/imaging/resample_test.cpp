@@ -61,11 +61,12 @@ std::string describe(const Sizes& s) {
            std::to_string(s.target_width) + "x" + std::to_string(s.target_height);
 }
 
-// Shrinks, enlarges, mixed axes, unchanged axes, odd widths (vector tails) and sources
-// narrower than a filter window.
+// Shrinks, enlarges, mixed axes, unchanged axes, odd widths (vector tails), sources
+// narrower than a filter window and windows a hundred taps wide.
 const Sizes kVariedSizes[] = {
     {64, 48, 32, 24}, {61, 47, 17, 9},  {13, 7, 40, 33}, {5, 3, 67, 11}, {100, 30, 37, 71}, {37, 71, 37, 20},
     {90, 23, 41, 23}, {1, 1, 9, 5},     {2, 9, 1, 1},    {3, 2, 3, 2},   {300, 4, 7, 3},    {257, 3, 1023, 2},
+    {523, 3, 4, 2}, {2, 401, 3, 5},
 };
 
 TEST(ResampleKernels, EverySetGivesTheScalarBytes) {
@@ -75,7 +76,9 @@ TEST(ResampleKernels, EverySetGivesTheScalarBytes) {
     for (const Sizes& sizes : kVariedSizes) {
         for (const bool with_alpha : {false, true}) {
             const Image source = noise_image(sizes.source_width, sizes.source_height, with_alpha, seed++);
-            const auto reference = bytes_of(resized(source, sizes.target_width, sizes.target_height, sets.front()));
+            const Raster reference_raster = resized(source, sizes.target_width, sizes.target_height, sets.front());
+            expect_fourth_byte_255(reference_raster);
+            const auto reference = bytes_of(reference_raster);
             for (const ResampleKernels& set : sets) {
                 EXPECT_EQ(bytes_of(resized(source, sizes.target_width, sizes.target_height, set)), reference)
                     << set.name << " " << describe(sizes) << (with_alpha ? " alpha" : " opaque");
