@@ -14,7 +14,7 @@ inline constexpr const char* kConfigSection = "cfg";
 inline constexpr const char* kOutputDirKey = "outputdir";
 
 class TDM {
-public:
+  public:
     // Folder of the executable, ending in exactly one "/" (the root folder gives "/").
     // Files kept beside the program are named by appending a bare name to it.
     std::string AppPath;

@@ -125,8 +125,8 @@ std::optional<std::string> ini_lookup(std::string_view ini_text, std::string_vie
     return std::string(ini.lines[found->index].content.substr(found->equals + 1));
 }
 
-std::string ini_assign(std::string_view ini_text, std::string_view section,
-                       std::string_view key, std::string_view value) {
+std::string ini_assign(std::string_view ini_text, std::string_view section, std::string_view key,
+                       std::string_view value) {
     if (value.find_first_of("\r\n") != std::string_view::npos) {
         throw Error("A settings value cannot hold a line break: " + std::string(value));
     }

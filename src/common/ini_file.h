@@ -19,8 +19,8 @@ std::optional<std::string> ini_lookup(std::string_view ini_text, std::string_vie
 // `ini_text` with `key` of `section` set to `value`: the key's line is rewritten in place,
 // or the key is added at the end of its section, or the section is added at the end of the
 // text. Every other line stays as it was. Throws Error when `value` holds a line break.
-std::string ini_assign(std::string_view ini_text, std::string_view section,
-                       std::string_view key, std::string_view value);
+std::string ini_assign(std::string_view ini_text, std::string_view section, std::string_view key,
+                       std::string_view value);
 
 // ini_lookup on the file; a missing or unreadable file reads as missing keys.
 std::optional<std::string> read_ini_value(const std::filesystem::path& file,

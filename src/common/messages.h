@@ -14,7 +14,7 @@ enum class MessageKind { Info, Warning, Error, Question };
 const char* message_caption(MessageKind kind);
 
 class MessageSink {
-public:
+  public:
     virtual ~MessageSink() = default;
     // Shows `text` (which may hold line breaks) modally with `caption`. For Question the
     // result is true when the user chose Yes; for the other kinds it is ignored.

@@ -9,13 +9,13 @@
 namespace pixmerle {
 
 enum class LockState {
-    Owned,           // this process holds the lock
-    HeldByAnother,   // another running process holds it
-    Unavailable,     // the lock file could not be opened or locked; nobody holds it for us
+    Owned,          // this process holds the lock
+    HeldByAnother,  // another running process holds it
+    Unavailable,    // the lock file could not be opened or locked; nobody holds it for us
 };
 
 class InstanceLock {
-public:
+  public:
     // Tries once, without waiting, to lock `lock_file` (created 0600 when missing; a
     // symbolic link there is refused).
     explicit InstanceLock(const std::filesystem::path& lock_file);
@@ -25,7 +25,7 @@ public:
 
     LockState state() const { return state_; }
 
-private:
+  private:
     int fd_ = -1;
     LockState state_ = LockState::Unavailable;
 };

@@ -20,7 +20,7 @@ constexpr std::uint64_t kMaxSectionCount = 1 << 16;
 
 // Reads ranges of a file, refusing every range that does not lie wholly inside it.
 class BoundedFile {
-public:
+  public:
     explicit BoundedFile(const std::filesystem::path& file)
         : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
         struct stat info {};
@@ -47,14 +47,14 @@ public:
         return true;
     }
 
-private:
+  private:
     int fd_;
     std::uint64_t size_ = 0;
 };
 
 // Decodes the integers of one ELF file: its class fixes the widths, its data byte the order.
 class ElfFields {
-public:
+  public:
     ElfFields(bool wide, bool big_endian) : wide_(wide), big_endian_(big_endian) {}
     bool wide() const { return wide_; }
 
@@ -78,7 +78,7 @@ public:
         return unsigned_at(bytes, offset, wide_ ? 8 : 4);
     }
 
-private:
+  private:
     bool wide_;
     bool big_endian_;
 };
@@ -145,7 +145,11 @@ std::optional<FileVersion> read_version_note(const std::filesystem::path& path) 
     const BoundedFile file(path);
     std::vector<unsigned char> header;
     if (!file.read(0, 52, header)) return std::nullopt;
-    if (std::memcmp(header.data(), "\x7f" "ELF", 4) != 0) return std::nullopt;
+    if (std::memcmp(header.data(),
+                    "\x7f"
+                    "ELF",
+                    4) != 0)
+        return std::nullopt;
     const unsigned char elf_class = header[4];
     const unsigned char elf_data = header[5];
     if ((elf_class != 1 && elf_class != 2) || (elf_data != 1 && elf_data != 2)) {

@@ -1,12 +1,11 @@
 #include "common/data_module.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
-
-#include <gtest/gtest.h>
 
 #include "imaging/error.h"
 #include "platform/scratch_folder.h"
@@ -40,7 +39,7 @@ TEST(DataModule, WithoutArgumentsItUsesTheRunningProgram) {
 
 // A data module for a program placed in a fresh folder.
 class DataModuleInFolder : public ::testing::Test {
-protected:
+  protected:
     TDM started() const {
         TDM dm;
         dm.DataModuleCreate(folder / "pixmerle");
@@ -87,7 +86,8 @@ TEST_F(DataModuleInFolder, ChineseFolderNamesRoundTripAsUtf8) {
 
 TEST_F(DataModuleInFolder, TheLastOfSeveralChoicesIsKeptAndOtherLinesSurvive) {
     const std::string before =
-        "; written by hand\r\n[window]\r\nleft=10\r\n\r\n[CFG]\r\nOutputDir = /first\r\nlang=zh\r\n";
+        "; written by hand\r\n[window]\r\nleft=10\r\n\r\n[CFG]\r\nOutputDir = "
+        "/first\r\nlang=zh\r\n";
     write_text(config(), before);
     const TDM dm = started();
     EXPECT_EQ(dm.OutputDir, " /first");

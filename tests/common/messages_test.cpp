@@ -1,8 +1,8 @@
 #include "common/messages.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "support/recording_sink.h"
 

@@ -1,7 +1,7 @@
 // This program is built without the version record.
-#include "common/version_text.h"
-
 #include <gtest/gtest.h>
+
+#include "common/version_text.h"
 
 namespace pixmerle {
 namespace {

@@ -20,15 +20,18 @@ TEST(VersionText, DamagedCopiesOfTheProgramHaveNone) {
     testing::ScratchFolder folder;
     const std::filesystem::path copy = folder / "copy";
     const std::uintmax_t size = std::filesystem::file_size(executable_path());
-    for (const std::uintmax_t length : {std::uintmax_t{0}, std::uintmax_t{4}, std::uintmax_t{63},
-                                        size / 2, size - 1}) {
+    for (const std::uintmax_t length :
+         {std::uintmax_t{0}, std::uintmax_t{4}, std::uintmax_t{63}, size / 2, size - 1}) {
         SCOPED_TRACE(length);
         std::filesystem::copy_file(executable_path(), copy,
                                    std::filesystem::copy_options::overwrite_existing);
         std::filesystem::resize_file(copy, length);
         EXPECT_EQ(major_version_of(copy), "");
     }
-    testing::write_text(copy, std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(4096, '\xff'));
+    testing::write_text(copy, std::string("\x7f"
+                                          "ELF\x02\x01\x01",
+                                          7) +
+                                  std::string(4096, '\xff'));
     EXPECT_EQ(major_version_of(copy), "");
     EXPECT_EQ(major_version_of(folder / "missing"), "");
 }

@@ -17,16 +17,16 @@ using testing::ScratchFolder;
 TEST(OpenWithDefaultHandler, HandsTheAddressToXdgOpenAsOneArgument) {
     ScratchFolder folder;
     const ProbeProgram opener(folder.path(), "xdg-open");
-    EnvironmentOverride path("PATH", (folder / "empty-entry").string() + "::" +
-                                         folder.path().string() + ":/usr/bin:/bin");
+    EnvironmentOverride path("PATH", (folder / "empty-entry").string() +
+                                         "::" + folder.path().string() + ":/usr/bin:/bin");
     const std::string address = "https://example.org/a b?x=1&y=$(touch injected);z";
     open_with_default_handler(address);
 
     const std::optional<std::string> report = opener.wait_for_report();
     ASSERT_TRUE(report.has_value());
-    EXPECT_EQ(*report, ProbeProgram::expected_report(std::filesystem::current_path(),
-                                                     ProbeProgram::reported_session(*report),
-                                                     {address}));
+    EXPECT_EQ(*report,
+              ProbeProgram::expected_report(std::filesystem::current_path(),
+                                            ProbeProgram::reported_session(*report), {address}));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "injected"));
 }
 

@@ -9,7 +9,7 @@
 namespace pixmerle::testing {
 
 class EnvironmentOverride {
-public:
+  public:
     // `value` nullopt removes the variable.
     EnvironmentOverride(std::string name, const std::optional<std::string>& value)
         : name_(std::move(name)) {
@@ -30,7 +30,7 @@ public:
     EnvironmentOverride(const EnvironmentOverride&) = delete;
     EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
 
-private:
+  private:
     std::string name_;
     std::optional<std::string> old_value_;
 };

@@ -1,8 +1,7 @@
 #include "platform/file_contents.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "imaging/error.h"
 #include "platform/scratch_folder.h"

@@ -1,13 +1,12 @@
 #include "platform/instance_lock.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "imaging/error.h"
 #include "platform/environment_override.h"
@@ -22,7 +21,7 @@ using testing::ScratchFolder;
 // A separate process that takes the lock, reports its state through a pipe and then
 // waits until it is killed.
 class LockHolderProcess {
-public:
+  public:
     explicit LockHolderProcess(const std::filesystem::path& lock_file) {
         int report[2];
         if (::pipe(report) != 0) throw std::runtime_error("pipe failed");
@@ -51,7 +50,7 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::optional<LockState> reported_;
 };
@@ -93,7 +92,7 @@ TEST(SessionLockFile, LivesInTheRuntimeFolderWhenOneIsSet) {
 }
 
 class SessionLockFileWithoutRuntimeFolder : public ::testing::Test {
-protected:
+  protected:
     ScratchFolder temp;
     EnvironmentOverride runtime{"XDG_RUNTIME_DIR", std::nullopt};
     EnvironmentOverride tmpdir{"TMPDIR", temp.path().string()};
@@ -110,16 +109,19 @@ TEST_F(SessionLockFileWithoutRuntimeFolder, CreatesAPrivateFolderOnce) {
 
 TEST_F(SessionLockFileWithoutRuntimeFolder, RefusesAFolderOthersControl) {
     const std::vector<std::pair<const char*, std::function<void()>>> unsafe_folders = {
-        {"writable by others", [&] {
+        {"writable by others",
+         [&] {
              std::filesystem::create_directory(private_folder);
              ::chmod(private_folder.c_str(), 0777);
          }},
-        {"writable by the group", [&] {
+        {"writable by the group",
+         [&] {
              std::filesystem::create_directory(private_folder);
              ::chmod(private_folder.c_str(), 0770);
          }},
         {"a plain file", [&] { testing::write_text(private_folder, "x"); }},
-        {"a link to a folder", [&] {
+        {"a link to a folder",
+         [&] {
              std::filesystem::create_directory(temp / "target");
              ::chmod((temp / "target").c_str(), 0700);
              std::filesystem::create_directory_symlink(temp / "target", private_folder);

@@ -17,14 +17,17 @@
 namespace pixmerle::testing {
 
 class ProbeProgram {
-public:
+  public:
     ProbeProgram(const std::filesystem::path& folder, const std::string& name)
         : program_(folder / name), report_(folder / (name + ".report")) {
         write_text(program_,
                    "#!/bin/sh\n"
-                   "out='" + report_.string() + "'\n"
-                   "{ pwd; cut -d' ' -f6 /proc/$$/stat; for a in \"$@\"; do printf '[%s]\\n' \"$a\"; done; }"
-                   " > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
+                   "out='" +
+                       report_.string() +
+                       "'\n"
+                       "{ pwd; cut -d' ' -f6 /proc/$$/stat; for a in \"$@\"; do printf '[%s]\\n' "
+                       "\"$a\"; done; }"
+                       " > \"$out.part\" && mv \"$out.part\" \"$out\"\n");
         ::chmod(program_.c_str(), 0755);
     }
 
@@ -47,14 +50,14 @@ public:
 
     // What the report holds for a start in `working_folder` from session `session` with
     // these `arguments`.
-    static std::string expected_report(const std::filesystem::path& working_folder,
-                                       pid_t session, const std::vector<std::string>& arguments) {
+    static std::string expected_report(const std::filesystem::path& working_folder, pid_t session,
+                                       const std::vector<std::string>& arguments) {
         std::string report = working_folder.string() + "\n" + std::to_string(session) + "\n";
         for (const std::string& argument : arguments) report += "[" + argument + "]\n";
         return report;
     }
 
-private:
+  private:
     std::filesystem::path program_;
     std::filesystem::path report_;
 };

@@ -1,11 +1,10 @@
 #include "platform/start_detached.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <gtest/gtest.h>
 
 #include "imaging/error.h"
 #include "platform/probe_program.h"
@@ -33,8 +32,8 @@ TEST(StartDetached, RunsTheFileInItsOwnSessionWithArgumentsVerbatimAndLeavesNoCh
     ASSERT_TRUE(report.has_value());
     const pid_t session = ProbeProgram::reported_session(*report);
     EXPECT_NE(session, ::getsid(0));
-    EXPECT_EQ(*report, ProbeProgram::expected_report(std::filesystem::current_path(), session,
-                                                     arguments));
+    EXPECT_EQ(*report,
+              ProbeProgram::expected_report(std::filesystem::current_path(), session, arguments));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "injected"));
 }
 

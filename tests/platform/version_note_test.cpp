@@ -1,11 +1,11 @@
 #include "platform/version_note.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/scratch_folder.h"
 
@@ -18,7 +18,7 @@ using Bytes = std::vector<unsigned char>;
 // Builds small ELF files: a header, one block of notes and a section table of a null
 // section and one note section. The field offsets are kept so tests can damage them.
 class ElfBuilder {
-public:
+  public:
     ElfBuilder(bool wide, bool big_endian) : wide_(wide), big_endian_(big_endian) {}
 
     void put(Bytes& bytes, size_t offset, std::uint64_t value, size_t width) const {
@@ -63,8 +63,13 @@ public:
     size_t first_note_field(size_t field) const { return notes_offset() + field; }
 
     Bytes build() const {
-        Bytes bytes{0x7f, 'E', 'L', 'F', static_cast<unsigned char>(wide_ ? 2 : 1),
-                    static_cast<unsigned char>(big_endian_ ? 2 : 1), 1};
+        Bytes bytes{0x7f,
+                    'E',
+                    'L',
+                    'F',
+                    static_cast<unsigned char>(wide_ ? 2 : 1),
+                    static_cast<unsigned char>(big_endian_ ? 2 : 1),
+                    1};
         put(bytes, 16, 2, 2);  // executable
         put(bytes, section_table_field(), section_table_offset(), word());
         put(bytes, entry_size_field(), entry_size(), 2);
@@ -79,7 +84,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     bool wide_;
     bool big_endian_;
     Bytes notes_;
@@ -126,17 +131,26 @@ TEST(ReadVersionNote, OtherRecordsAndDamagedFilesGiveNone) {
         {"unknown class", [&](Bytes& b) { b[4] = 3; }},
         {"unknown byte order", [&](Bytes& b) { b[5] = 0; }},
         {"no section table", [&](Bytes& b) { elf.put(b, elf.section_table_field(), 0, 8); }},
-        {"table beyond the end", [&](Bytes& b) { elf.put(b, elf.section_table_field(), b.size(), 8); }},
-        {"table at a huge offset", [&](Bytes& b) { elf.put(b, elf.section_table_field(), huge, 8); }},
-        {"more sections than the file holds", [&](Bytes& b) { elf.put(b, elf.section_count_field(), 0xffff, 2); }},
+        {"table beyond the end",
+         [&](Bytes& b) { elf.put(b, elf.section_table_field(), b.size(), 8); }},
+        {"table at a huge offset",
+         [&](Bytes& b) { elf.put(b, elf.section_table_field(), huge, 8); }},
+        {"more sections than the file holds",
+         [&](Bytes& b) { elf.put(b, elf.section_count_field(), 0xffff, 2); }},
         {"entries too small", [&](Bytes& b) { elf.put(b, elf.entry_size_field(), 16, 2); }},
-        {"count taken from a bogus first entry", [&](Bytes& b) { elf.put(b, elf.section_count_field(), 0, 2); }},
-        {"notes beyond the end", [&](Bytes& b) { elf.put(b, elf.note_offset_field(), b.size() - 4, 8); }},
+        {"count taken from a bogus first entry",
+         [&](Bytes& b) { elf.put(b, elf.section_count_field(), 0, 2); }},
+        {"notes beyond the end",
+         [&](Bytes& b) { elf.put(b, elf.note_offset_field(), b.size() - 4, 8); }},
         {"notes at a huge offset", [&](Bytes& b) { elf.put(b, elf.note_offset_field(), huge, 8); }},
-        {"note section larger than the file", [&](Bytes& b) { elf.put(b, elf.note_size_field(), huge, 8); }},
-        {"note section cut into the header", [&](Bytes& b) { elf.put(b, elf.note_size_field(), 10, 8); }},
-        {"first note's name too long", [&](Bytes& b) { elf.put(b, elf.first_note_field(0), 0xffffffff, 4); }},
-        {"first note's descriptor too long", [&](Bytes& b) { elf.put(b, elf.first_note_field(4), 0xfffffff0, 4); }},
+        {"note section larger than the file",
+         [&](Bytes& b) { elf.put(b, elf.note_size_field(), huge, 8); }},
+        {"note section cut into the header",
+         [&](Bytes& b) { elf.put(b, elf.note_size_field(), 10, 8); }},
+        {"first note's name too long",
+         [&](Bytes& b) { elf.put(b, elf.first_note_field(0), 0xffffffff, 4); }},
+        {"first note's descriptor too long",
+         [&](Bytes& b) { elf.put(b, elf.first_note_field(4), 0xfffffff0, 4); }},
     };
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);

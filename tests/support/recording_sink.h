@@ -24,12 +24,12 @@ struct RecordedMessage {
 
 inline std::ostream& operator<<(std::ostream& out, const RecordedMessage& message) {
     static const char* const kind_names[] = {"Info", "Warning", "Error", "Question"};
-    return out << kind_names[static_cast<int>(message.kind)] << " [" << message.caption
-               << "] " << message.text;
+    return out << kind_names[static_cast<int>(message.kind)] << " [" << message.caption << "] "
+               << message.text;
 }
 
 class RecordingSink : public MessageSink {
-public:
+  public:
     RecordingSink() : previous_(set_message_sink(this)) {}
     ~RecordingSink() override { set_message_sink(previous_); }
     RecordingSink(const RecordingSink&) = delete;
@@ -56,7 +56,7 @@ public:
 
     std::vector<RecordedMessage> messages;  // every call, in order
 
-private:
+  private:
     MessageSink* previous_;
     std::deque<bool> answers_;
 };
