@@ -53,7 +53,8 @@ void register_all() {
         for (const bool opaque : {true, false}) {
             const bool dispatched = kernels.name == std::string(pixmerle::fastest_kernels().name);
             const std::string name = std::string("redraw_6000x4000/") + kernels.name +
-                                     (dispatched ? "(dispatched)" : "") + (opaque ? "/opaque" : "/alpha");
+                                     (dispatched ? "(dispatched)" : "") +
+                                     (opaque ? "/opaque" : "/alpha");
             benchmark::RegisterBenchmark(name.c_str(), redraw_into, kernels, opaque)
                 ->Args({3000, 2000})
                 ->Args({800, 533})

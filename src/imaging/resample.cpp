@@ -18,7 +18,7 @@ std::size_t to_size(int value) { return static_cast<std::size_t>(value); }
 // when the source has alpha. Opaque rows that are wide enough are read in place; the
 // others go through one staging row per row of a pass, whose tail stays zero.
 class SourceRows {
-public:
+  public:
     SourceRows(const Image& image, int span)
         : image_(image),
           span_(to_size(span)),
@@ -36,7 +36,7 @@ public:
         return staged;
     }
 
-private:
+  private:
     const Image& image_;
     std::size_t span_;
     bool in_place_;
@@ -46,7 +46,7 @@ private:
 // The horizontal pass, kRowsPerPass source rows at a time. A width that does not change is
 // the identity, so those rows are copied.
 class HorizontalPass {
-public:
+  public:
     HorizontalPass(const Image& image, int target_width, const ResampleKernels& kernels)
         : image_(image),
           target_width_(target_width),
@@ -68,13 +68,15 @@ public:
             outs[r] = out(y);
         }
         if (table_.taps == 0) {
-            for (int r = 0; r < kRowsPerPass; ++r) std::memcpy(outs[r], sources[r], to_size(image_.width) * 4);
+            for (int r = 0; r < kRowsPerPass; ++r)
+                std::memcpy(outs[r], sources[r], to_size(image_.width) * 4);
             return;
         }
-        kernel_(sources, outs, table_.first.data(), table_.weights.data(), table_.taps, target_width_);
+        kernel_(sources, outs, table_.first.data(), table_.weights.data(), table_.taps,
+                target_width_);
     }
 
-private:
+  private:
     const Image& image_;
     int target_width_;
     HorizontalKernel kernel_;
@@ -99,7 +101,8 @@ void redraw_same_height(const Image& source, Raster& target, HorizontalPass& hor
 // window plus the rows a pass produces beyond it, so memory stays a few rows wide.
 void redraw_through_ring(const Image& source, Raster& target, HorizontalPass& horizontal,
                          const ResampleKernels& kernels) {
-    const AxisTable vertical = build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
+    const AxisTable vertical =
+        build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
     const int ring_rows = std::min(vertical.taps + kRowsPerPass - 1, source.height);
     const std::size_t row_bytes = target.stride();
@@ -113,9 +116,10 @@ void redraw_through_ring(const Image& source, Raster& target, HorizontalPass& ho
         const int end = std::min(first + vertical.taps, source.height);
         for (; produced < end; produced += kRowsPerPass) horizontal.run(produced, ring_row);
         // Padding taps carry zero weight; they point at the last row of the window.
-        for (std::size_t k = 0; k < taps; ++k) window[k] = ring_row(std::min(first + static_cast<int>(k), end - 1));
-        kernels.vertical(window.data(), vertical.weights.data() + to_size(y) * taps, vertical.taps, row_bytes,
-                         target.row(y));
+        for (std::size_t k = 0; k < taps; ++k)
+            window[k] = ring_row(std::min(first + static_cast<int>(k), end - 1));
+        kernels.vertical(window.data(), vertical.weights.data() + to_size(y) * taps, vertical.taps,
+                         row_bytes, target.row(y));
         finish_row(source, target.row(y), target.width());
     }
 }

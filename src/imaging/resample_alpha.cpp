@@ -45,7 +45,8 @@ void composite_over_white(std::uint8_t* bgra, std::size_t pixels) {
         const std::uint32_t green = ((pixel >> 8) & 0xFFu) + uncovered;
         const std::uint32_t blue_red_full = (((blue_red >> 8) & 0x00010001u) * 0xFFu) | blue_red;
         const std::uint32_t green_full = (((green >> 8) & 1u) * 0xFFu) | green;
-        store_pixel(bgra + i * 4, 0xFF000000u | (blue_red_full & kLowBytes) | ((green_full & 0xFFu) << 8));
+        store_pixel(bgra + i * 4,
+                    0xFF000000u | (blue_red_full & kLowBytes) | ((green_full & 0xFFu) << 8));
     }
 }
 

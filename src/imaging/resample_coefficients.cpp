@@ -13,7 +13,8 @@ constexpr double kKernelRadius = 2.0;
 double keys_cubic(double x) {
     x = std::fabs(x);
     if (x < 1.0) return ((kKeysA + 2.0) * x - (kKeysA + 3.0)) * x * x + 1.0;
-    if (x < kKernelRadius) return ((kKeysA * x - 5.0 * kKeysA) * x + 8.0 * kKeysA) * x - 4.0 * kKeysA;
+    if (x < kKernelRadius)
+        return ((kKeysA * x - 5.0 * kKeysA) * x + 8.0 * kKeysA) * x - 4.0 * kKeysA;
     return 0.0;
 }
 
@@ -27,8 +28,8 @@ struct Support {
 Support support_for(int output, double scale, double filter_scale) {
     const double radius = kKernelRadius * filter_scale;
     const double centre = (output + 0.5) * scale - 0.5;
-    return {static_cast<int>(std::floor(centre - radius)) + 1, static_cast<int>(std::ceil(centre + radius)) - 1,
-            centre};
+    return {static_cast<int>(std::floor(centre - radius)) + 1,
+            static_cast<int>(std::ceil(centre + radius)) - 1, centre};
 }
 
 // The normalised weights of source samples first .. first + weights.size() - 1, with the
@@ -59,7 +60,8 @@ void quantise_into(const std::vector<double>& weights, std::int16_t* out) {
 
 }  // namespace
 
-AxisTable build_axis_table(int source_size, int target_size, int tap_multiple, bool windows_inside_source) {
+AxisTable build_axis_table(int source_size, int target_size, int tap_multiple,
+                           bool windows_inside_source) {
     const double scale = static_cast<double>(source_size) / target_size;
     const double filter_scale = std::max(1.0, scale);
     const auto clamp_to_source = [source_size](int j) { return std::clamp(j, 0, source_size - 1); };
@@ -70,7 +72,8 @@ AxisTable build_axis_table(int source_size, int target_size, int tap_multiple, b
     for (int i = 0; i < target_size; ++i) {
         const Support support = support_for(i, scale, filter_scale);
         table.first[static_cast<std::size_t>(i)] = clamp_to_source(support.lowest);
-        widest = std::max(widest, clamp_to_source(support.highest) - clamp_to_source(support.lowest) + 1);
+        widest = std::max(widest,
+                          clamp_to_source(support.highest) - clamp_to_source(support.lowest) + 1);
     }
     table.taps = (widest + tap_multiple - 1) / tap_multiple * tap_multiple;
     const std::size_t taps = static_cast<std::size_t>(table.taps);
@@ -86,7 +89,8 @@ AxisTable build_axis_table(int source_size, int target_size, int tap_multiple, b
         fold_weights(support, first, source_size, filter_scale, weights);
         const int shift = windows_inside_source ? std::max(0, first + table.taps - span) : 0;
         first -= shift;
-        quantise_into(weights, table.weights.data() + static_cast<std::size_t>(i) * taps + static_cast<std::size_t>(shift));
+        quantise_into(weights, table.weights.data() + static_cast<std::size_t>(i) * taps +
+                                   static_cast<std::size_t>(shift));
     }
     return table;
 }

@@ -35,6 +35,7 @@ struct AxisTable {
 // a caller can stream source rows through a ring of taps + 1 rows. With it, a window that
 // would run past the end is moved left (zeros in front instead of behind), so that reading
 // `taps` samples from `first` stays within max(source_size, taps) samples.
-AxisTable build_axis_table(int source_size, int target_size, int tap_multiple, bool windows_inside_source);
+AxisTable build_axis_table(int source_size, int target_size, int tap_multiple,
+                           bool windows_inside_source);
 
 }  // namespace pixmerle

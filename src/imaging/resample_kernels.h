@@ -17,13 +17,14 @@ namespace pixmerle {
 // hold max(source width, table.taps) pixels; the table is built with windows_inside_source
 // and a tap multiple of kHorizontalTapMultiple; every output receives `outputs` pixels.
 inline constexpr int kRowsPerPass = 4;
-using HorizontalKernel = void (*)(const std::uint8_t* const* rows, std::uint8_t* const* outs, const int* first,
-                                  const std::int16_t* weights, int taps, int outputs);
+using HorizontalKernel = void (*)(const std::uint8_t* const* rows, std::uint8_t* const* outs,
+                                  const int* first, const std::int16_t* weights, int taps,
+                                  int outputs);
 
 // One output row as the weighted sum of `taps` source rows (same length, `bytes` bytes);
 // `taps` is a multiple of kVerticalTapMultiple.
-using VerticalKernel = void (*)(const std::uint8_t* const* rows, const std::int16_t* weights, int taps,
-                                std::size_t bytes, std::uint8_t* out);
+using VerticalKernel = void (*)(const std::uint8_t* const* rows, const std::int16_t* weights,
+                                int taps, std::size_t bytes, std::uint8_t* out);
 
 inline constexpr int kHorizontalTapMultiple = 4;
 inline constexpr int kVerticalTapMultiple = 2;
@@ -44,8 +45,9 @@ const ResampleKernels& fastest_kernels();
 
 // The scalar vertical loop for bytes [from, bytes) only: the SIMD sets finish a row with
 // it after their last full vector.
-void vertical_scalar_from(std::size_t from, const std::uint8_t* const* rows, const std::int16_t* weights, int taps,
-                          std::size_t bytes, std::uint8_t* out);
+void vertical_scalar_from(std::size_t from, const std::uint8_t* const* rows,
+                          const std::int16_t* weights, int taps, std::size_t bytes,
+                          std::uint8_t* out);
 
 #if defined(__x86_64__)
 ResampleKernels sse2_kernels();

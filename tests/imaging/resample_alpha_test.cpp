@@ -15,8 +15,8 @@ std::vector<std::uint8_t> every_value_with_every_alpha() {
     std::vector<std::uint8_t> pixels;
     for (int alpha = 0; alpha < 256; ++alpha)
         for (int value = 0; value < 256; ++value)
-            pixels.insert(pixels.end(), {std::uint8_t(value), std::uint8_t(255 - value), std::uint8_t(value ^ 0x5A),
-                                         std::uint8_t(alpha)});
+            pixels.insert(pixels.end(), {std::uint8_t(value), std::uint8_t(255 - value),
+                                         std::uint8_t(value ^ 0x5A), std::uint8_t(alpha)});
     return pixels;
 }
 
@@ -37,7 +37,8 @@ TEST(ResampleAlpha, CompositeAddsTheUncoveredWhiteAndSaturates) {
     composite_over_white(pixels.data(), pixels.size() / 4);
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const int expected = i % 4 == 3 ? 255 : std::min(255, before[i] + 255 - before[i | 3]);
-        ASSERT_EQ(pixels[i], expected) << "value " << int(before[i]) << " alpha " << int(before[i | 3]);
+        ASSERT_EQ(pixels[i], expected)
+            << "value " << int(before[i]) << " alpha " << int(before[i | 3]);
     }
 }
 

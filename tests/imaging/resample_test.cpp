@@ -21,22 +21,29 @@ struct Bgra {
 
 Image flat_image(int width, int height, Bgra colour) {
     Image image{width, height, colour.a == 255, {}};
-    for (int i = 0; i < width * height; ++i) image.bgra.insert(image.bgra.end(), {colour.b, colour.g, colour.r, colour.a});
+    for (int i = 0; i < width * height; ++i)
+        image.bgra.insert(image.bgra.end(), {colour.b, colour.g, colour.r, colour.a});
     return image;
 }
 
 Image noise_image(int width, int height, bool with_alpha, unsigned seed) {
     std::mt19937 random(seed);
-    Image image{width, height, !with_alpha, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+    Image image{width, height, !with_alpha,
+                std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
     for (std::size_t i = 0; i < image.bgra.size(); ++i)
         image.bgra[i] = (i % 4 == 3 && !with_alpha) ? 255 : static_cast<std::uint8_t>(random());
     return image;
 }
 
-std::uint8_t* pixel_of(Image& image, int x, int y) { return image.bgra.data() + (std::size_t(y) * image.width + x) * 4; }
-const std::uint8_t* pixel_of(const Raster& raster, int x, int y) { return raster.row(y) + std::size_t(x) * 4; }
+std::uint8_t* pixel_of(Image& image, int x, int y) {
+    return image.bgra.data() + (std::size_t(y) * image.width + x) * 4;
+}
+const std::uint8_t* pixel_of(const Raster& raster, int x, int y) {
+    return raster.row(y) + std::size_t(x) * 4;
+}
 
-Raster resized(const Image& source, int width, int height, const ResampleKernels& kernels = fastest_kernels()) {
+Raster resized(const Image& source, int width, int height,
+               const ResampleKernels& kernels = fastest_kernels()) {
     Raster raster;
     raster.set_size(width, height);
     redraw_with(source, raster, kernels);
@@ -49,7 +56,8 @@ std::vector<std::uint8_t> bytes_of(const Raster& raster) {
 
 void expect_fourth_byte_255(const Raster& raster) {
     for (int y = 0; y < raster.height(); ++y)
-        for (int x = 0; x < raster.width(); ++x) ASSERT_EQ(pixel_of(raster, x, y)[3], 255) << x << "," << y;
+        for (int x = 0; x < raster.width(); ++x)
+            ASSERT_EQ(pixel_of(raster, x, y)[3], 255) << x << "," << y;
 }
 
 struct Sizes {
@@ -64,9 +72,9 @@ std::string describe(const Sizes& s) {
 // Shrinks, enlarges, mixed axes, unchanged axes, odd widths (vector tails), sources
 // narrower than a filter window and windows a hundred taps wide.
 const Sizes kVariedSizes[] = {
-    {64, 48, 32, 24}, {61, 47, 17, 9},  {13, 7, 40, 33}, {5, 3, 67, 11}, {100, 30, 37, 71}, {37, 71, 37, 20},
-    {90, 23, 41, 23}, {1, 1, 9, 5},     {2, 9, 1, 1},    {3, 2, 3, 2},   {300, 4, 7, 3},    {257, 3, 1023, 2},
-    {523, 3, 4, 2}, {2, 401, 3, 5},
+    {64, 48, 32, 24}, {61, 47, 17, 9},   {13, 7, 40, 33}, {5, 3, 67, 11}, {100, 30, 37, 71},
+    {37, 71, 37, 20}, {90, 23, 41, 23},  {1, 1, 9, 5},    {2, 9, 1, 1},   {3, 2, 3, 2},
+    {300, 4, 7, 3},   {257, 3, 1023, 2}, {523, 3, 4, 2},  {2, 401, 3, 5},
 };
 
 TEST(ResampleKernels, EverySetGivesTheScalarBytes) {
@@ -75,12 +83,15 @@ TEST(ResampleKernels, EverySetGivesTheScalarBytes) {
     unsigned seed = 1;
     for (const Sizes& sizes : kVariedSizes) {
         for (const bool with_alpha : {false, true}) {
-            const Image source = noise_image(sizes.source_width, sizes.source_height, with_alpha, seed++);
-            const Raster reference_raster = resized(source, sizes.target_width, sizes.target_height, sets.front());
+            const Image source =
+                noise_image(sizes.source_width, sizes.source_height, with_alpha, seed++);
+            const Raster reference_raster =
+                resized(source, sizes.target_width, sizes.target_height, sets.front());
             expect_fourth_byte_255(reference_raster);
             const auto reference = bytes_of(reference_raster);
             for (const ResampleKernels& set : sets) {
-                EXPECT_EQ(bytes_of(resized(source, sizes.target_width, sizes.target_height, set)), reference)
+                EXPECT_EQ(bytes_of(resized(source, sizes.target_width, sizes.target_height, set)),
+                          reference)
                     << set.name << " " << describe(sizes) << (with_alpha ? " alpha" : " opaque");
             }
         }
@@ -89,7 +100,8 @@ TEST(ResampleKernels, EverySetGivesTheScalarBytes) {
 
 // The filter evaluated directly in two dimensions, in floating point, from the same
 // weights: what the streamed two-pass fixed-point version must match within rounding.
-double direct_filter(const Image& source, const AxisTable& across, const AxisTable& down, int x, int y, int channel) {
+double direct_filter(const Image& source, const AxisTable& across, const AxisTable& down, int x,
+                     int y, int channel) {
     double sum = 0.0;
     for (int ky = 0; ky < down.taps; ++ky)
         for (int kx = 0; kx < across.taps; ++kx) {
@@ -97,31 +109,35 @@ double direct_filter(const Image& source, const AxisTable& across, const AxisTab
             const int sy = std::min(down.first[y] + ky, source.height - 1);
             const std::uint8_t* p = source.bgra.data() + (std::size_t(sy) * source.width + sx) * 4;
             const double premultiplied = channel == 3 ? p[3] : p[channel] * p[3] / 255.0;
-            sum += across.weights[std::size_t(x) * across.taps + kx] * down.weights[std::size_t(y) * down.taps + ky] *
-                   premultiplied;
+            sum += across.weights[std::size_t(x) * across.taps + kx] *
+                   down.weights[std::size_t(y) * down.taps + ky] * premultiplied;
         }
     return sum / (double(kWeightOne) * kWeightOne);
 }
 
 TEST(Resample, MatchesTheFilterEvaluatedDirectly) {
-    for (const Sizes& sizes : {Sizes{61, 47, 17, 30}, Sizes{20, 13, 45, 50}, Sizes{64, 64, 32, 32}, Sizes{9, 40, 30, 7}}) {
+    for (const Sizes& sizes : {Sizes{61, 47, 17, 30}, Sizes{20, 13, 45, 50}, Sizes{64, 64, 32, 32},
+                               Sizes{9, 40, 30, 7}}) {
         for (const bool with_alpha : {false, true}) {
             // Mid-range samples keep the overshoot of the negative lobes inside 0..255, where
             // the two passes need not clamp in between.
             Image source = noise_image(sizes.source_width, sizes.source_height, with_alpha, 11);
             for (std::size_t i = 0; i < source.bgra.size(); ++i)
-                if (with_alpha || i % 4 != 3) source.bgra[i] = static_cast<std::uint8_t>(48 + source.bgra[i] * 160 / 255);
+                if (with_alpha || i % 4 != 3)
+                    source.bgra[i] = static_cast<std::uint8_t>(48 + source.bgra[i] * 160 / 255);
             const AxisTable across = build_axis_table(source.width, sizes.target_width, 1, false);
             const AxisTable down = build_axis_table(source.height, sizes.target_height, 1, false);
             const Raster raster = resized(source, sizes.target_width, sizes.target_height);
             for (int y = 0; y < raster.height(); ++y)
                 for (int x = 0; x < raster.width(); ++x) {
-                    const double alpha = std::clamp(direct_filter(source, across, down, x, y, 3), 0.0, 255.0);
+                    const double alpha =
+                        std::clamp(direct_filter(source, across, down, x, y, 3), 0.0, 255.0);
                     for (int c = 0; c < 3; ++c) {
-                        const double expected =
-                            std::round(std::min(255.0, direct_filter(source, across, down, x, y, c) + 255 - alpha));
+                        const double expected = std::round(std::min(
+                            255.0, direct_filter(source, across, down, x, y, c) + 255 - alpha));
                         ASSERT_NEAR(pixel_of(raster, x, y)[c], expected, with_alpha ? 2.0 : 1.0)
-                            << describe(sizes) << (with_alpha ? " alpha " : " opaque ") << x << "," << y;
+                            << describe(sizes) << (with_alpha ? " alpha " : " opaque ") << x << ","
+                            << y;
                     }
                 }
         }
@@ -129,7 +145,8 @@ TEST(Resample, MatchesTheFilterEvaluatedDirectly) {
 }
 
 TEST(AxisTable, WindowsSumToOneAndStayWhereTheCallersReadThem) {
-    const std::pair<int, int> axes[] = {{6000, 3000}, {6000, 800}, {800, 6000}, {7, 3}, {3, 7}, {1, 5}, {5, 1}, {2, 2}};
+    const std::pair<int, int> axes[] = {{6000, 3000}, {6000, 800}, {800, 6000}, {7, 3},
+                                        {3, 7},       {1, 5},      {5, 1},      {2, 2}};
     for (const auto& [source, target] : axes) {
         for (const bool inside : {false, true}) {
             const AxisTable table = build_axis_table(source, target, 4, inside);
@@ -150,12 +167,13 @@ TEST(AxisTable, WindowsSumToOneAndStayWhereTheCallersReadThem) {
 TEST(Resample, FlatImageStaysFlatToTheByte) {
     const Bgra colour{10, 200, 77, 255};
     for (const Sizes& sizes : kVariedSizes) {
-        const Raster raster = resized(flat_image(sizes.source_width, sizes.source_height, colour), sizes.target_width,
-                                      sizes.target_height);
+        const Raster raster = resized(flat_image(sizes.source_width, sizes.source_height, colour),
+                                      sizes.target_width, sizes.target_height);
         for (int y = 0; y < raster.height(); ++y)
             for (int x = 0; x < raster.width(); ++x) {
                 const std::uint8_t* p = pixel_of(raster, x, y);
-                ASSERT_TRUE(p[0] == 10 && p[1] == 200 && p[2] == 77 && p[3] == 255) << describe(sizes) << " " << x << "," << y;
+                ASSERT_TRUE(p[0] == 10 && p[1] == 200 && p[2] == 77 && p[3] == 255)
+                    << describe(sizes) << " " << x << "," << y;
             }
     }
 }
@@ -179,7 +197,9 @@ TEST(Resample, RampStaysAMonotoneRampCloseToTheIdeal) {
             const int margin = static_cast<int>(std::ceil(2 * std::max(1.0, scale) / scale)) + 1;
             for (int across = 0; across < 5; ++across)
                 for (int i = 0; i < length; ++i) {
-                    if (i > 0) ASSERT_GE(value_at(i, across), value_at(i - 1, across)) << length << " at " << i;
+                    if (i > 0)
+                        ASSERT_GE(value_at(i, across), value_at(i - 1, across))
+                            << length << " at " << i;
                     if (i >= margin && i < length - margin)
                         ASSERT_NEAR(value_at(i, across), (i + 0.5) * scale - 0.5, 1.0)
                             << (along_x ? "x " : "y ") << length << " at " << i;
@@ -199,7 +219,8 @@ TEST(Resample, FineCheckerboardShrinksToEvenGrey) {
         const Raster raster = resized(board, sizes.target_width, sizes.target_height);
         for (int y = 0; y < raster.height(); ++y)
             for (int x = 0; x < raster.width(); ++x)
-                ASSERT_NEAR(pixel_of(raster, x, y)[0], 127.5, 3.0) << describe(sizes) << " " << x << "," << y;
+                ASSERT_NEAR(pixel_of(raster, x, y)[0], 127.5, 3.0)
+                    << describe(sizes) << " " << x << "," << y;
     }
 }
 
@@ -209,13 +230,15 @@ TEST(Resample, MirroredSourceGivesMirroredResult) {
         Image mirrored = source;
         for (int y = 0; y < source.height; ++y)
             for (int x = 0; x < source.width; ++x)
-                std::copy_n(pixel_of(const_cast<Image&>(source), source.width - 1 - x, y), 4, pixel_of(mirrored, x, y));
+                std::copy_n(pixel_of(const_cast<Image&>(source), source.width - 1 - x, y), 4,
+                            pixel_of(mirrored, x, y));
         const Raster straight = resized(source, sizes.target_width, sizes.target_height);
         const Raster flipped = resized(mirrored, sizes.target_width, sizes.target_height);
         for (int y = 0; y < straight.height(); ++y)
             for (int x = 0; x < straight.width(); ++x)
                 for (int c = 0; c < 4; ++c)
-                    ASSERT_NEAR(pixel_of(flipped, x, y)[c], pixel_of(straight, straight.width() - 1 - x, y)[c], 1)
+                    ASSERT_NEAR(pixel_of(flipped, x, y)[c],
+                                pixel_of(straight, straight.width() - 1 - x, y)[c], 1)
                         << describe(sizes) << " " << x << "," << y;
     }
 }
@@ -227,7 +250,8 @@ TEST(Resample, IntegerEnlargementPassesThroughTheSourceSamples) {
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x)
             for (int c = 0; c < 3; ++c)
-                ASSERT_NEAR(pixel_of(raster, 3 * x + 1, 3 * y + 1)[c], pixel_of(const_cast<Image&>(source), x, y)[c], 1)
+                ASSERT_NEAR(pixel_of(raster, 3 * x + 1, 3 * y + 1)[c],
+                            pixel_of(const_cast<Image&>(source), x, y)[c], 1)
                     << x << "," << y;
 }
 
@@ -240,7 +264,8 @@ TEST(Resample, UnchangedSizeGivesTheSourceOverWhite) {
                 const std::uint8_t* in = pixel_of(source, x, y);
                 for (int c = 0; c < 3; ++c) {
                     const double expected = in[c] * in[3] / 255.0 + 255 - in[3];
-                    ASSERT_NEAR(pixel_of(raster, x, y)[c], expected, with_alpha ? 1.0 : 0.0) << x << "," << y;
+                    ASSERT_NEAR(pixel_of(raster, x, y)[c], expected, with_alpha ? 1.0 : 0.0)
+                        << x << "," << y;
                 }
             }
         expect_fourth_byte_255(raster);
@@ -253,8 +278,9 @@ TEST(Resample, ColourUnderAlphaZeroNeverLeaks) {
     Image source{40, 10, false, {}};
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 40; ++x)
-            source.bgra.insert(source.bgra.end(), x < 20 ? std::initializer_list<std::uint8_t>{255, 0, 255, 0}
-                                                         : std::initializer_list<std::uint8_t>{0, 255, 0, 255});
+            source.bgra.insert(source.bgra.end(),
+                               x < 20 ? std::initializer_list<std::uint8_t>{255, 0, 255, 0}
+                                      : std::initializer_list<std::uint8_t>{0, 255, 0, 255});
     for (const Sizes& sizes : {Sizes{40, 10, 13, 7}, Sizes{40, 10, 97, 23}}) {
         const Raster raster = resized(source, sizes.target_width, sizes.target_height);
         for (int y = 0; y < raster.height(); ++y)
@@ -276,7 +302,8 @@ TEST(Resample, PartlyTransparentColourIsLaidOverWhite) {
                 const std::uint8_t* p = pixel_of(raster, x, y);
                 const int channels[] = {colour.b, colour.g, colour.r};
                 for (int c = 0; c < 3; ++c)
-                    ASSERT_NEAR(p[c], channels[c] * alpha / 255.0 + 255 - alpha, 1.0) << "alpha " << alpha;
+                    ASSERT_NEAR(p[c], channels[c] * alpha / 255.0 + 255 - alpha, 1.0)
+                        << "alpha " << alpha;
                 ASSERT_EQ(p[3], 255);
             }
     }
