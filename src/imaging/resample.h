@@ -2,7 +2,12 @@
 // separable Keys cubic (a = -0.5) whose support widens with the reduction factor,
 // centres aligned, weights normalised per output pixel in fixed point, edges clamped,
 // premultiplied alpha, composited over white. Every raster pixel is written; the fourth
-// byte becomes 255.
+// byte becomes 255. Same bytes on every processor (SIMD and scalar kernels agree).
+//
+// A source with a 0 side leaves the raster white; a raster with a 0 side is left alone.
+// Working memory is two coefficient tables and a few rows, never a whole intermediate
+// image; when it cannot be had, throws Error(kOutOfResources).
+// Single-threaded; separate calls on separate rasters may run in parallel.
 #pragma once
 
 #include "image.h"
