@@ -1,0 +1,24 @@
+// The body every decoder fuzz target shares: arbitrary bytes must give a consistent
+// image or an Error; anything else (a crash, another exception, a wrong size or a wrong
+// opaque flag) stops the fuzzer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "imaging/decode.h"
+#include "imaging/error.h"
+#include "imaging/image_buffer.h"
+
+inline int fuzz_decoder(pixmerle::ImageFormat format, const std::uint8_t* data, std::size_t size) {
+    try {
+        const pixmerle::Image image = pixmerle::decode_as(format, std::span<const std::uint8_t>(data, size));
+        const auto pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+        if (image.width < 1 || image.height < 1 || image.bgra.size() != pixels * 4 ||
+            image.opaque != pixmerle::every_alpha_opaque(image))
+            __builtin_trap();
+    } catch (const pixmerle::Error&) {
+    }
+    return 0;
+}
