@@ -1,0 +1,71 @@
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <fstream>
+
+#include "program_copy.h"
+
+namespace pixmerle::app_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SingleInstance : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (first.state() != QProcess::NotRunning) {
+            first.kill();
+            first.waitForFinished();
+        }
+    }
+
+    // Starts the first copy and waits until it owns the lock and shows its window.
+    void start_first() {
+        copy.start(first, copy.folder() / "first.log");
+        ASSERT_TRUE(first.waitForStarted());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return copy.lock_is_held(); }, 30000));
+    }
+
+    ProgramCopy copy;
+    QProcess first;
+};
+
+TEST_F(SingleInstance, SecondCopyShowsTheNoticeAndEndsWhileTheFirstRunsOn) {
+    start_first();
+    QProcess second;
+    copy.start(second, copy.folder() / "second.log");
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(read_text(copy.folder() / "second.log"), "提示\t应用程序已经运行。 \n");
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_TRUE(copy.lock_is_held());
+    EXPECT_FALSE(fs::exists(copy.folder() / "first.log"));  // the first showed nothing
+    EXPECT_FALSE(fs::exists(copy.folder() / "config.ini"));
+}
+
+TEST_F(SingleInstance, KilledCopyDoesNotBlockTheNextStart) {
+    start_first();
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    ASSERT_FALSE(copy.lock_is_held());
+
+    QProcess next;
+    copy.start(next, copy.folder() / "next.log");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy.lock_is_held(); }, 30000));
+    EXPECT_EQ(next.state(), QProcess::Running);
+    EXPECT_FALSE(fs::exists(copy.folder() / "next.log"));
+    next.kill();
+    next.waitForFinished();
+}
+
+}  // namespace
+}  // namespace pixmerle::app_test
