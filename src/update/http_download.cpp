@@ -17,10 +17,13 @@ QNetworkRequest make_request(QUrl url) {
     url.setUserInfo({});  // no authentication, not even from the address
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::ManualRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
+    request.setRawHeader("Accept",
+                         "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     request.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
     // Named explicitly so the body arrives as published: its bytes are what the
     // signature covers and what Content-Length counts.
@@ -38,8 +41,8 @@ bool is_success(const QNetworkReply& reply) {
 }
 
 QString status_line(const QNetworkReply& reply) {
-    const QString reason =
-        QString::fromLatin1(reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
+    const QString reason = QString::fromLatin1(
+        reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray());
     return QStringLiteral("HTTP/1.1 %1 %2").arg(status_code(reply)).arg(reason);
 }
 

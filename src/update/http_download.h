@@ -17,7 +17,7 @@ namespace pixmerle::update {
 class HttpDownloader : public QObject {
     Q_OBJECT
 
-public:
+  public:
     explicit HttpDownloader(QObject* parent = nullptr);
 
     // Connect time-out: from the start of a GET until its request has been sent. Read
@@ -32,14 +32,14 @@ public:
     // Ends a running GET (which then throws); does nothing when none runs.
     void close() noexcept;
 
-signals:
+  signals:
     // The response headers of a successful GET arrived; its announced body length, or -1
     // when the server announces none.
     void workBegin(qint64 expected_bytes);
     // More of the body arrived; the bytes received so far.
     void work(qint64 received_bytes);
 
-private:
+  private:
     QNetworkAccessManager manager_;
     QPointer<QNetworkReply> running_;
     int connect_timeout_ms_ = 60000;

@@ -2,6 +2,8 @@
 
 namespace pixmerle::update {
 
-std::optional<PublicKey> build_publisher_key() { return parse_public_key(PIXMERLE_UPDATE_PUBLIC_KEY); }
+std::optional<PublicKey> build_publisher_key() {
+    return parse_public_key(PIXMERLE_UPDATE_PUBLIC_KEY);
+}
 
 }  // namespace pixmerle::update

@@ -14,12 +14,12 @@ namespace pixmerle::update {
 inline constexpr QEvent::Type kThreadMsgEventType = static_cast<QEvent::Type>(0x1401);
 
 class ThreadMsgEvent : public QEvent {
-public:
+  public:
     explicit ThreadMsgEvent(QString notice);
     // Kind character then download address, e.g. "2http://host/updater".
     const QString& notice() const { return notice_; }
 
-private:
+  private:
     QString notice_;
 };
 

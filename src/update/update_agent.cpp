@@ -25,11 +25,13 @@ namespace {
 constexpr qsizetype kShortestNotice = 10;
 
 bool is_web_address(const QUrl& url) {
-    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") && !url.host().isEmpty();
+    return url.isValid() && (url.scheme() == "http" || url.scheme() == "https") &&
+           !url.host().isEmpty();
 }
 
 std::span<const unsigned char> bytes_of(const QByteArray& data) {
-    return {reinterpret_cast<const unsigned char*>(data.constData()), static_cast<std::size_t>(data.size())};
+    return {reinterpret_cast<const unsigned char*>(data.constData()),
+            static_cast<std::size_t>(data.size())};
 }
 
 }  // namespace
@@ -120,7 +122,8 @@ void UpdateAgent::IdHTTP1WorkBegin(qint64 expected_bytes) {
 }
 
 void UpdateAgent::IdHTTP1Work(qint64 received_bytes) {
-    strip_.ProgressBar1.setValue(static_cast<int>(std::min<qint64>(received_bytes, strip_.ProgressBar1.maximum())));
+    strip_.ProgressBar1.setValue(
+        static_cast<int>(std::min<qint64>(received_bytes, strip_.ProgressBar1.maximum())));
 }
 
 }  // namespace pixmerle::update

@@ -51,7 +51,7 @@ struct UpdateStrip {
 class UpdateAgent : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Handles the notice events posted to `window` (it installs an event filter there) and
     // lives as long as the window (it becomes its child).
     UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings);
@@ -65,21 +65,21 @@ public:
     // terminates the application; on any failure shows the download error box instead.
     void DownLoadUpdate(const QString& url);
 
-public slots:
+  public slots:
     // When the window has been shown: sets the client's time-outs and deletes a leftover
     // updater from an earlier update.
     void FormShow();
     // When the window is being destroyed: ends any running transfer.
     void FormDestroy();
 
-private slots:
+  private slots:
     void IdHTTP1WorkBegin(qint64 expected_bytes);
     void IdHTTP1Work(qint64 received_bytes);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     // Fetches, verifies, saves and starts; throws Error with the reason of a failure.
     void fetch_and_start(const QString& url);
 

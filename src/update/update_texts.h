@@ -6,7 +6,8 @@ namespace pixmerle::update {
 
 // The question for an optional update; each break is a line feed then a carriage return.
 inline constexpr const char* kAskUpdate =
-    "发现新版本！是否现在更新至最新版本？\n\r\n\r点击【是】按钮开始更新\n\r\n\r点击【否】按钮下次提示";
+    "发现新版本！是否现在更新至最新版本？\n\r\n\r点击【是】按钮开始更新\n\r\n\r点击【否】按钮下次提"
+    "示";
 // The notice of a mandatory update, shown before the download starts.
 inline constexpr const char* kMandatoryUpdate = "发现新版本！点击【是】按钮开始更新。";
 // Put in front of the reason of every failed download.

@@ -16,9 +16,9 @@ void save_updater(const std::filesystem::path& path, const QByteArray& bytes) {
     QSaveFile file(QString::fromStdU16String(path.u16string()));
     const bool written =
         file.open(QIODevice::WriteOnly) &&
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                            QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                            QFileDevice::ExeOther) &&
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                            QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                            QFileDevice::ReadOther | QFileDevice::ExeOther) &&
         file.write(bytes) == bytes.size() && file.commit();
     if (!written) throw Error(file.errorString().toStdString());
 }

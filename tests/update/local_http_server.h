@@ -53,7 +53,7 @@ inline ScriptedReply reply_until_close(const QByteArray& body) {
 }
 
 class LocalHttpServer : public QObject {
-public:
+  public:
     LocalHttpServer() {
         server_.listen(QHostAddress::LocalHost, 0);
         connect(&server_, &QTcpServer::newConnection, this, &LocalHttpServer::accept);
@@ -68,7 +68,7 @@ public:
     // The head of every request received, in order.
     std::vector<QByteArray> requests;
 
-private:
+  private:
     void accept() {
         while (QTcpSocket* socket = server_.nextPendingConnection()) {
             socket->setParent(this);

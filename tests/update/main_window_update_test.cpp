@@ -26,15 +26,16 @@ namespace {
 namespace fs = std::filesystem;
 
 class MainWindowUpdateTest : public ::testing::Test {
-protected:
+  protected:
     MainWindowUpdateTest() {
         dm.DataModuleCreate(program_folder() / "pixmerle");
-        window = std::make_unique<ui::TfrmMain>(
-            ui::MainWindowServices{dm, dialogs, "https://pixmerle.example.org/", [](const std::string&) {}});
-        attach_update_agent(*window, {.app_folder = dm.AppPath,
-                                      .publisher_key = publisher.public_key,
-                                      .start_updater = [this](const fs::path& file) { started.push_back(file); },
-                                      .terminate_application = [this] { ++terminations; }});
+        window = std::make_unique<ui::TfrmMain>(ui::MainWindowServices{
+            dm, dialogs, "https://pixmerle.example.org/", [](const std::string&) {}});
+        attach_update_agent(
+            *window, {.app_folder = dm.AppPath,
+                      .publisher_key = publisher.public_key,
+                      .start_updater = [this](const fs::path& file) { started.push_back(file); },
+                      .terminate_application = [this] { ++terminations; }});
     }
 
     void show_window() {
@@ -68,7 +69,8 @@ TEST_F(MainWindowUpdateTest, AcceptedNoticeDownloadsIntoTheStatusStripAndStartsT
     const auto* bytes = reinterpret_cast<const unsigned char*>(updater.constData());
     const std::vector<unsigned char> trailer =
         make_trailer({bytes, static_cast<std::size_t>(updater.size())}, publisher.secret_key);
-    updater.append(reinterpret_cast<const char*>(trailer.data()), static_cast<qsizetype>(trailer.size()));
+    updater.append(reinterpret_cast<const char*>(trailer.data()),
+                   static_cast<qsizetype>(trailer.size()));
     server.reply_with(testing::reply_with_length(updater));
     bool strip_seen = false;
     QObject::connect(window->ProgressBar1, &QProgressBar::valueChanged,

@@ -34,7 +34,7 @@ std::vector<unsigned char> read_bytes(const fs::path& path) {
 }
 
 class SignTool : public ::testing::Test {
-protected:
+  protected:
     QString path(const char* name) const { return folder.filePath(name); }
     QTemporaryDir folder;
 };
@@ -49,8 +49,9 @@ TEST_F(SignTool, KeyPairSignsAnUpdaterThatThePrintedKeyVerifies) {
 
     const std::vector<unsigned char> payload = {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'};
     const fs::path updater = path("updater").toStdString();
-    std::ofstream(updater, std::ios::binary).write(reinterpret_cast<const char*>(payload.data()),
-                                                   static_cast<std::streamsize>(payload.size()));
+    std::ofstream(updater, std::ios::binary)
+        .write(reinterpret_cast<const char*>(payload.data()),
+               static_cast<std::streamsize>(payload.size()));
     fs::permissions(updater, fs::perms(0755));
 
     ASSERT_EQ(run_tool({"sign", path("secret.hex"), path("updater")}).exit_code, 0);

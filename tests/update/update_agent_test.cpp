@@ -33,7 +33,8 @@ QByteArray with_trailer(const QByteArray& payload, const SecretKey& key) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(payload.constData());
     const std::vector<unsigned char> trailer =
         make_trailer({bytes, static_cast<std::size_t>(payload.size())}, key);
-    return payload + QByteArray(reinterpret_cast<const char*>(trailer.data()), static_cast<qsizetype>(trailer.size()));
+    return payload + QByteArray(reinterpret_cast<const char*>(trailer.data()),
+                                static_cast<qsizetype>(trailer.size()));
 }
 
 QByteArray read_bytes(const fs::path& path) {
@@ -41,15 +42,17 @@ QByteArray read_bytes(const fs::path& path) {
     return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
 }
 
-std::string download_error(const std::string& reason) { return std::string(kDownloadFailed) + reason; }
+std::string download_error(const std::string& reason) {
+    return std::string(kDownloadFailed) + reason;
+}
 
 // Counts the strip's appearances, so "never shown" can be told from "shown and hidden".
 class ShowCounter : public QObject {
-public:
+  public:
     explicit ShowCounter(QWidget& widget) { widget.installEventFilter(this); }
     int shows = 0;
 
-protected:
+  protected:
     bool eventFilter(QObject*, QEvent* event) override {
         shows += event->type() == QEvent::Show;
         return false;
@@ -57,7 +60,7 @@ protected:
 };
 
 class UpdateAgentTest : public ::testing::Test {
-protected:
+  protected:
     UpdateAgentTest() {
         window.resize(600, 40);
         pnlUpdate->hide();
@@ -95,10 +98,13 @@ protected:
         post_update_notice(window, notice);
         QCoreApplication::sendPostedEvents(&window);
     }
-    QString mandatory_notice(const QString& path = "/updater") { return "2" + server.url(path).toString(); }
+    QString mandatory_notice(const QString& path = "/updater") {
+        return "2" + server.url(path).toString();
+    }
 
     void expect_failed_without_start(const std::string& reason) {
-        EXPECT_EQ(sink.texts(), (std::vector<std::string>{kMandatoryUpdate, download_error(reason)}));
+        EXPECT_EQ(sink.texts(),
+                  (std::vector<std::string>{kMandatoryUpdate, download_error(reason)}));
         EXPECT_TRUE(started.empty());
         EXPECT_EQ(terminations, 0);
         EXPECT_FALSE(fs::exists(updater_file()));
@@ -126,12 +132,14 @@ TEST_F(UpdateAgentTest, SignedUpdaterIsSavedStartedAndEndsTheApplication) {
 
     notify(mandatory_notice());
 
-    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{{MessageKind::Info, "提示", kMandatoryUpdate}}));
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{MessageKind::Info, "提示", kMandatoryUpdate}}));
     ASSERT_EQ(server.requests.size(), 1u);
     const QByteArray& request = server.requests[0];
     EXPECT_TRUE(request.startsWith("GET /updater HTTP/1.1\r\n")) << request.toStdString();
     EXPECT_TRUE(request.contains("\r\nUser-Agent: Mozilla/3.0 (compatible; Indy Library)"));
-    EXPECT_TRUE(request.contains("\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+    EXPECT_TRUE(request.contains(
+        "\r\nAccept: text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
 
     EXPECT_EQ(started, std::vector<fs::path>{updater_file()});
     EXPECT_EQ(started_bytes, updater);
@@ -201,9 +209,11 @@ TEST_F(UpdateAgentTest, HttpFailuresShowTheStatusAndStartNothing) {
         SCOPED_TRACE(message);
         sink.messages.clear();
         // The redirect points at a signed updater: it must still not be followed.
-        server.reply_with({{testing::http_head(status, {"Location: " + server.url("/signed").toEncoded(),
-                                                        "Content-Length: " + QByteArray::number(signed_body.size())}) +
-                            signed_body}});
+        server.reply_with(
+            {{testing::http_head(status,
+                                 {"Location: " + server.url("/signed").toEncoded(),
+                                  "Content-Length: " + QByteArray::number(signed_body.size())}) +
+              signed_body}});
 
         notify(mandatory_notice());
 
@@ -218,7 +228,8 @@ TEST_F(UpdateAgentTest, StalledServerTimesOut) {
     use_agent(std::move(quick));
     const std::vector<std::pair<const char*, ScriptedReply>> stalls = {
         {"no answer at all", {{}, 0, false}},
-        {"headers, then nothing", {{testing::http_head("200 OK", {"Content-Length: 5000"}) + "abc"}, 0, false}},
+        {"headers, then nothing",
+         {{testing::http_head("200 OK", {"Content-Length: 5000"}) + "abc"}, 0, false}},
     };
     for (const auto& [what, stall] : stalls) {
         SCOPED_TRACE(what);
@@ -255,7 +266,8 @@ TEST_F(UpdateAgentTest, UpdaterThatCannotBeStartedKeepsTheProgramRunning) {
 
     notify(mandatory_notice());
 
-    EXPECT_EQ(sink.texts(), (std::vector<std::string>{kMandatoryUpdate, download_error("no such program")}));
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{kMandatoryUpdate, download_error("no such program")}));
     EXPECT_EQ(terminations, 0);
     EXPECT_TRUE(pnlUpdate->isHidden());
 }
@@ -287,8 +299,9 @@ TEST_F(UpdateAgentTest, BuildWithoutPublisherKeyRefusesEveryUpdate) {
 }
 
 TEST_F(UpdateAgentTest, OnlyWebAddressesAreFetched) {
-    for (const QString& address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/u"),
-                                   QStringLiteral("/tmp/updater"), QStringLiteral("http:///no-host")}) {
+    for (const QString& address :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/u"),
+          QStringLiteral("/tmp/updater"), QStringLiteral("http:///no-host")}) {
         SCOPED_TRACE(address.toStdString());
         sink.messages.clear();
         notify("2" + address);
@@ -319,11 +332,12 @@ TEST_F(UpdateAgentTest, OptionalUpdateAsksFirst) {
 TEST_F(UpdateAgentTest, NoticeKindIsItsFirstCharacterAndShortNoticesAreIgnored) {
     // Ten characters in all is a notice; the non-web address then fails without a fetch.
     notify("2ftp://ab/");
-    EXPECT_EQ(sink.texts(), (std::vector<std::string>{kMandatoryUpdate, download_error(kNotHttpAddress)}));
+    EXPECT_EQ(sink.texts(),
+              (std::vector<std::string>{kMandatoryUpdate, download_error(kNotHttpAddress)}));
 
     const QString address = server.url("/updater").toString();
-    for (const QString& ignored : {QStringLiteral("2ftp://a/"), QString(), " 1" + address, " 2" + address,
-                                   "3" + address, QStringLiteral("２") + address}) {
+    for (const QString& ignored : {QStringLiteral("2ftp://a/"), QString(), " 1" + address,
+                                   " 2" + address, "3" + address, QStringLiteral("２") + address}) {
         SCOPED_TRACE(ignored.toStdString());
         sink.messages.clear();
         notify(ignored);
@@ -345,7 +359,8 @@ TEST_F(UpdateAgentTest, WindowKeepsHandlingEventsDuringTheDownload) {
     server.reply_with(slow);
     int ticks_while_downloading = 0;
     QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] { ticks_while_downloading += !pnlUpdate->isHidden(); });
+    QObject::connect(&ticker, &QTimer::timeout,
+                     [&] { ticks_while_downloading += !pnlUpdate->isHidden(); });
     ticker.start(10);
 
     // A second notice during the download must not start another one.

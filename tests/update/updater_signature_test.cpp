@@ -24,7 +24,7 @@ Bytes signed_by_hand(Bytes payload, const SecretKey& key) {
 }
 
 class UpdaterSignature : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_GE(sodium_init(), 0); }
     KeyPair publisher = generate_key_pair();
     KeyPair stranger = generate_key_pair();
@@ -84,8 +84,8 @@ TEST(PublisherKeyText, OnlySixtyFourHexDigitsMakeAKey) {
     EXPECT_EQ((*key)[31], 0xff);
     EXPECT_EQ(to_hex(*key), "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff");
 
-    for (const std::string& bad : {std::string(), hex.substr(1), hex + "0", "g" + hex.substr(1),
-                                   hex.substr(0, 62) + " 0"}) {
+    for (const std::string& bad :
+         {std::string(), hex.substr(1), hex + "0", "g" + hex.substr(1), hex.substr(0, 62) + " 0"}) {
         EXPECT_FALSE(parse_public_key(bad).has_value()) << '"' << bad << '"';
     }
 }

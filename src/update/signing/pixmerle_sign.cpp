@@ -25,7 +25,8 @@ namespace {
 std::vector<unsigned char> read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw Error("cannot open " + path.string());
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
     if (in.bad()) throw Error("cannot read " + path.string());
     return bytes;
 }
@@ -33,11 +34,14 @@ std::vector<unsigned char> read_file(const fs::path& path) {
 void write_secret_key(const fs::path& path, const update::SecretKey& key) {
     // "x": exclusive creation, so an existing key is never overwritten; the permissions are
     // narrowed before the key is written.
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wx"), &std::fclose);
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wx"),
+                                                               &std::fclose);
     if (!file) throw Error("cannot create " + path.string() + " (does it exist already?)");
-    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace);
     const std::string text = update::to_hex(key) + "\n";
-    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() || std::fflush(file.get()) != 0)
+    if (std::fwrite(text.data(), 1, text.size(), file.get()) != text.size() ||
+        std::fflush(file.get()) != 0)
         throw Error("cannot write " + path.string());
 }
 
@@ -49,10 +53,11 @@ void keygen(const fs::path& secret_key_path) {
 
 void sign(const fs::path& secret_key_path, const fs::path& updater) {
     const std::vector<unsigned char> key_text = read_file(secret_key_path);
-    const update::SecretKey key =
-        update::parse_secret_key(std::string_view(reinterpret_cast<const char*>(key_text.data()), key_text.size()));
+    const update::SecretKey key = update::parse_secret_key(
+        std::string_view(reinterpret_cast<const char*>(key_text.data()), key_text.size()));
     std::vector<unsigned char> bytes = read_file(updater);
-    if (update::is_signed_by(bytes, update::public_half(key))) throw Error(updater.string() + " is signed already");
+    if (update::is_signed_by(bytes, update::public_half(key)))
+        throw Error(updater.string() + " is signed already");
     const std::vector<unsigned char> trailer = update::make_trailer(bytes, key);
     bytes.insert(bytes.end(), trailer.begin(), trailer.end());
 
@@ -60,7 +65,8 @@ void sign(const fs::path& secret_key_path, const fs::path& updater) {
     const fs::path temporary = updater.string() + ".signing";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         out.close();
         if (!out) {
             std::error_code ignored;

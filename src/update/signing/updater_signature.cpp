@@ -47,7 +47,8 @@ std::optional<PublicKey> parse_public_key(std::string_view hex) {
 
 SecretKey parse_secret_key(std::string_view hex) {
     SecretKey key{};
-    if (!decode_hex(trim_blanks(hex), key)) throw Error("malformed secret key: expected 128 hex digits");
+    if (!decode_hex(trim_blanks(hex), key))
+        throw Error("malformed secret key: expected 128 hex digits");
     return key;
 }
 
@@ -75,7 +76,8 @@ bool is_signed_by(std::span<const unsigned char> file, const PublicKey& key) {
                                        key.data()) == 0;
 }
 
-std::vector<unsigned char> make_trailer(std::span<const unsigned char> payload, const SecretKey& key) {
+std::vector<unsigned char> make_trailer(std::span<const unsigned char> payload,
+                                        const SecretKey& key) {
     static_assert(kTrailerBytes == crypto_sign_BYTES + kTrailerMagic.size());
     start_sodium();
     std::vector<unsigned char> trailer(kTrailerBytes);

@@ -47,6 +47,7 @@ bool is_signed_by(std::span<const unsigned char> file, const PublicKey& key);
 
 // The trailer to append to `payload` so that is_signed_by(payload + trailer) holds for
 // the public half of `key`. Throws Error when libsodium cannot start.
-std::vector<unsigned char> make_trailer(std::span<const unsigned char> payload, const SecretKey& key);
+std::vector<unsigned char> make_trailer(std::span<const unsigned char> payload,
+                                        const SecretKey& key);
 
 }  // namespace pixmerle::update
