@@ -67,7 +67,7 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
     QTimer inactivity;
     inactivity.setSingleShot(true);
     QString timeout_reason = QString::fromUtf8(kConnectTimedOut);
-    QString failure;  // set when the transfer is ended here rather than by the server
+    QString failure;  // a reason found here; it is reported before the client's own
     QByteArray body;
 
     QNetworkReply* reply = manager_.get(make_request(url));
