@@ -1,5 +1,5 @@
-// Small source images for window tests, written with the program's own writers: one
-// colour over the whole picture, the format chosen by the name's extension (any case).
+// Small source images for window tests, written with the program's own writers, the
+// format chosen by the name's extension (any case).
 #pragma once
 
 #include <QColor>
@@ -16,17 +16,19 @@
 
 namespace pixmerle::ui {
 
-inline void write_sample_image(const std::filesystem::path& file, int width, int height,
-                               QColor colour = QColor(200, 30, 40)) {
+// `pixel(x, y)` gives the colour of each pixel.
+template <typename PixelAt>
+void write_image_with(const std::filesystem::path& file, int width, int height, PixelAt pixel) {
     Raster raster;
     raster.set_size(width, height);
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* pixel = raster.row(y);
-        for (int x = 0; x < width; ++x, pixel += 4) {
-            pixel[0] = static_cast<std::uint8_t>(colour.blue());
-            pixel[1] = static_cast<std::uint8_t>(colour.green());
-            pixel[2] = static_cast<std::uint8_t>(colour.red());
-            pixel[3] = 255;
+        std::uint8_t* out = raster.row(y);
+        for (int x = 0; x < width; ++x, out += 4) {
+            const QColor colour = pixel(x, y);
+            out[0] = static_cast<std::uint8_t>(colour.blue());
+            out[1] = static_cast<std::uint8_t>(colour.green());
+            out[2] = static_cast<std::uint8_t>(colour.red());
+            out[3] = 255;
         }
     }
     const QString extension = QString::fromStdString(file.extension().string()).toLower();
@@ -36,6 +38,11 @@ inline void write_sample_image(const std::filesystem::path& file, int width, int
     else if (extension == ".gif") result = GIFSaveToFile(&raster, file);
     else if (extension == ".bmp") result = BMPSaveToFile(raster, file);
     if (result != WriteResult::Written) throw std::runtime_error("sample not written: " + file.string());
+}
+
+inline void write_sample_image(const std::filesystem::path& file, int width, int height,
+                               QColor colour = QColor(200, 30, 40)) {
+    write_image_with(file, width, height, [colour](int, int) { return colour; });
 }
 
 inline QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
