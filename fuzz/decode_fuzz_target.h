@@ -13,8 +13,10 @@
 
 inline int fuzz_decoder(pixmerle::ImageFormat format, const std::uint8_t* data, std::size_t size) {
     try {
-        const pixmerle::Image image = pixmerle::decode_as(format, std::span<const std::uint8_t>(data, size));
-        const auto pixels = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+        const pixmerle::Image image =
+            pixmerle::decode_as(format, std::span<const std::uint8_t>(data, size));
+        const auto pixels =
+            static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
         if (image.width < 1 || image.height < 1 || image.bgra.size() != pixels * 4 ||
             image.opaque != pixmerle::every_alpha_opaque(image))
             __builtin_trap();

@@ -22,7 +22,8 @@ template <typename T>
 T read_le(std::span<const std::uint8_t> bytes, std::size_t offset) {
     if (offset > bytes.size() || bytes.size() - offset < sizeof(T)) fail_truncated();
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < sizeof(T); ++i) value |= std::uint32_t{bytes[offset + i]} << (8 * i);
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        value |= std::uint32_t{bytes[offset + i]} << (8 * i);
     return static_cast<T>(value);
 }
 
@@ -31,8 +32,8 @@ bool contiguous(std::uint32_t mask) {
     return (run & (run + 1)) == 0;
 }
 
-// One colour channel of a bit-field pixel: the mask (contiguous) picks the bits, the table turns the
-// (at most 8 high) bits into a byte. A channel without a mask reads as `absent`.
+// One colour channel of a bit-field pixel: the mask (contiguous) picks the bits, the table turns
+// the (at most 8 high) bits into a byte. A channel without a mask reads as `absent`.
 struct ChannelField {
     std::uint32_t mask = 0;
     int shift = 0;
@@ -76,10 +77,14 @@ bool header_size_known(std::uint32_t size) {
 
 bool depth_fits_compression(int bits, std::uint32_t compression) {
     switch (compression) {
-        case kRgb: return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
-        case kRle8: return bits == 8;
-        case kRle4: return bits == 4;
-        default: return bits == 16 || bits == 32;  // bit fields
+        case kRgb:
+            return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+        case kRle8:
+            return bits == 8;
+        case kRle4:
+            return bits == 4;
+        default:
+            return bits == 16 || bits == 32;  // bit fields
     }
 }
 
@@ -90,10 +95,13 @@ void read_masks(std::span<const std::uint8_t> bytes, std::uint32_t header_size, 
         return;
     }
     const std::size_t count = layout.compression == kAlphaBitFields || header_size >= 56 ? 4 : 3;
-    for (std::size_t i = 0; i < count; ++i) layout.masks[i] = read_le<std::uint32_t>(bytes, kMaskOffset + 4 * i);
+    for (std::size_t i = 0; i < count; ++i)
+        layout.masks[i] = read_le<std::uint32_t>(bytes, kMaskOffset + 4 * i);
     if (header_size == 40) layout.table_offset += 4 * count;
-    if (!std::all_of(layout.masks.begin(), layout.masks.end(), contiguous)) throw Error("BMP bit fields are not contiguous");
-    if (layout.bits == 16 && std::any_of(layout.masks.begin(), layout.masks.end(), [](std::uint32_t m) { return m > 0xFFFF; }))
+    if (!std::all_of(layout.masks.begin(), layout.masks.end(), contiguous))
+        throw Error("BMP bit fields are not contiguous");
+    if (layout.bits == 16 && std::any_of(layout.masks.begin(), layout.masks.end(),
+                                         [](std::uint32_t m) { return m > 0xFFFF; }))
         throw Error("BMP bit fields do not fit the pixel size");
 }
 
@@ -102,7 +110,8 @@ Layout read_layout(std::span<const std::uint8_t> bytes) {
     Layout layout;
     layout.pixel_offset = read_le<std::uint32_t>(bytes, 10);
     const auto header_size = read_le<std::uint32_t>(bytes, kFileHeaderSize);
-    if (!header_size_known(header_size)) throw Error("Unsupported BMP header size " + std::to_string(header_size));
+    if (!header_size_known(header_size))
+        throw Error("Unsupported BMP header size " + std::to_string(header_size));
     if (bytes.size() - kFileHeaderSize < header_size) fail_truncated();
     layout.table_offset = kFileHeaderSize + header_size;
 
@@ -120,9 +129,11 @@ Layout read_layout(std::span<const std::uint8_t> bytes) {
     }
     // OS/2 2.x gives 3 and 4 other meanings (Huffman, RLE24), neither supported.
     const bool os2_v2 = header_size == 16 || header_size == 64;
-    const bool compression_known = layout.compression <= kRle4 ||
-                                   (!os2_v2 && (layout.compression == kBitFields || layout.compression == kAlphaBitFields));
-    if (!compression_known) throw Error("Unsupported BMP compression " + std::to_string(layout.compression));
+    const bool compression_known =
+        layout.compression <= kRle4 ||
+        (!os2_v2 && (layout.compression == kBitFields || layout.compression == kAlphaBitFields));
+    if (!compression_known)
+        throw Error("Unsupported BMP compression " + std::to_string(layout.compression));
     if (!depth_fits_compression(layout.bits, layout.compression))
         throw Error("Unsupported BMP bit depth " + std::to_string(layout.bits));
 
@@ -141,13 +152,17 @@ Layout read_layout(std::span<const std::uint8_t> bytes) {
 // pixel data.
 Palette read_palette(std::span<const std::uint8_t> bytes, const Layout& layout) {
     const std::size_t depth_entries = std::size_t{1} << layout.bits;
-    const std::size_t declared = layout.colours_used == 0 ? depth_entries : std::min<std::size_t>(layout.colours_used, depth_entries);
-    const std::size_t present = (layout.pixel_offset - layout.table_offset) / layout.table_entry_size;
+    const std::size_t declared = layout.colours_used == 0
+                                     ? depth_entries
+                                     : std::min<std::size_t>(layout.colours_used, depth_entries);
+    const std::size_t present =
+        (layout.pixel_offset - layout.table_offset) / layout.table_entry_size;
     const std::size_t count = std::min(declared, present);
     if (count == 0) throw Error("BMP colour table is missing");
     Palette palette;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* entry = bytes.data() + layout.table_offset + i * layout.table_entry_size;
+        const std::uint8_t* entry =
+            bytes.data() + layout.table_offset + i * layout.table_entry_size;
         palette.colours[i] = Bgra{entry[0], entry[1], entry[2], 255};
     }
     return palette;
@@ -155,7 +170,8 @@ Palette read_palette(std::span<const std::uint8_t> bytes, const Layout& layout) 
 
 std::uint8_t* output_row(Image& image, const Layout& layout, std::int64_t stored_row) {
     const std::int64_t y = layout.top_down ? stored_row : layout.height - 1 - stored_row;
-    return image.bgra.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4;
+    return image.bgra.data() +
+           static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) * 4;
 }
 
 std::uint64_t bits_per_row(const Layout& layout) {
@@ -168,26 +184,31 @@ std::uint64_t row_stride(const Layout& layout) { return (bits_per_row(layout) + 
 // Checked before the image is allocated, so a short file cannot claim a huge image.
 void require_rows_present(std::span<const std::uint8_t> bytes, const Layout& layout) {
     const std::uint64_t needed =
-        row_stride(layout) * static_cast<std::uint64_t>(layout.height - 1) + (bits_per_row(layout) + 7) / 8;
+        row_stride(layout) * static_cast<std::uint64_t>(layout.height - 1) +
+        (bits_per_row(layout) + 7) / 8;
     if (needed > bytes.size() - layout.pixel_offset) throw Error("BMP pixel data is truncated");
 }
 
 template <typename ConvertRow>
-void for_each_stored_row(std::span<const std::uint8_t> bytes, const Layout& layout, Image& image, ConvertRow convert) {
-    const std::uint64_t stride = row_stride(layout);
-    const std::uint8_t* source = bytes.data() + layout.pixel_offset;
-    for (std::int64_t row = 0; row < layout.height; ++row, source += stride) convert(source, output_row(image, layout, row));
+void for_each_stored_row(std::span<const std::uint8_t> bytes, const Layout& layout, Image& image,
+                         ConvertRow convert) {
+    const auto stride = static_cast<std::size_t>(row_stride(layout));
+    const std::uint8_t* first = bytes.data() + layout.pixel_offset;
+    for (std::int64_t row = 0; row < layout.height; ++row)
+        convert(first + static_cast<std::size_t>(row) * stride, output_row(image, layout, row));
 }
 
 template <int Bits>
-void decode_indexed(std::span<const std::uint8_t> bytes, const Layout& layout, const Palette& palette, Image& image) {
+void decode_indexed(std::span<const std::uint8_t> bytes, const Layout& layout,
+                    const Palette& palette, Image& image) {
     constexpr unsigned kIndexMask = (1u << Bits) - 1;
     const auto width = static_cast<std::size_t>(layout.width);
     for_each_stored_row(bytes, layout, image, [&](const std::uint8_t* source, std::uint8_t* out) {
         for (std::size_t x = 0; x < width; ++x) {
             const std::size_t bit = x * Bits;
             const auto shift = static_cast<unsigned>(8 - Bits - (bit & 7));
-            palette.write(out + 4 * x, static_cast<std::uint8_t>((source[bit >> 3] >> shift) & kIndexMask));
+            palette.write(out + 4 * x,
+                          static_cast<std::uint8_t>((source[bit >> 3] >> shift) & kIndexMask));
         }
     });
 }
@@ -224,9 +245,13 @@ void decode_bit_fields(std::span<const std::uint8_t> bytes, const Layout& layout
 // Run-length data: pairs of (count, index) runs and escapes for end of line, end of
 // bitmap, a jump, and literal runs padded to 16 bits. Pixels beyond the row are dropped.
 class RleDecoder {
-public:
-    RleDecoder(std::span<const std::uint8_t> bytes, const Layout& layout, const Palette& palette, Image& image)
-        : data_(bytes.subspan(layout.pixel_offset)), layout_(layout), palette_(palette), image_(image) {}
+  public:
+    RleDecoder(std::span<const std::uint8_t> bytes, const Layout& layout, const Palette& palette,
+               Image& image)
+        : data_(bytes.subspan(layout.pixel_offset)),
+          layout_(layout),
+          palette_(palette),
+          image_(image) {}
 
     void run() {
         while (y_ < layout_.height) {
@@ -234,8 +259,10 @@ public:
             const std::uint8_t count = data_[pos_], value = data_[pos_ + 1];
             pos_ += 2;
             if (count > 0) {
-                const std::array<std::uint8_t, 2> run = four_bit() ? std::array<std::uint8_t, 2>{std::uint8_t(value >> 4), std::uint8_t(value & 15)}
-                                                                   : std::array<std::uint8_t, 2>{value, value};
+                const std::array<std::uint8_t, 2> run =
+                    four_bit() ? std::array<std::uint8_t, 2>{std::uint8_t(value >> 4),
+                                                             std::uint8_t(value & 15)}
+                               : std::array<std::uint8_t, 2>{value, value};
                 paint(count, [&](std::size_t i) { return run[i & 1]; });
             } else if (value == 0) {
                 x_ = 0;
@@ -253,7 +280,7 @@ public:
         }
     }
 
-private:
+  private:
     bool four_bit() const { return layout_.compression == kRle4; }
 
     void need(std::size_t count) const {
@@ -266,7 +293,9 @@ private:
         need(padded);
         const std::uint8_t* source = data_.data() + pos_;
         if (four_bit())
-            paint(count, [&](std::size_t i) { return std::uint8_t((source[i / 2] >> ((~i & 1) * 4)) & 15); });
+            paint(count, [&](std::size_t i) {
+                return std::uint8_t((source[i / 2] >> ((~i & 1) * 4)) & 15);
+            });
         else
             paint(count, [&](std::size_t i) { return source[i]; });
         pos_ += padded;
@@ -274,9 +303,12 @@ private:
 
     template <typename IndexAt>
     void paint(std::size_t count, IndexAt index_at) {
-        const std::int64_t visible = std::clamp<std::int64_t>(layout_.width - x_, 0, static_cast<std::int64_t>(count));
-        std::uint8_t* out = output_row(image_, layout_, y_) + 4 * static_cast<std::size_t>(std::min(x_, layout_.width));
-        for (std::size_t i = 0; i < static_cast<std::size_t>(visible); ++i) palette_.write(out + 4 * i, index_at(i));
+        const std::int64_t visible =
+            std::clamp<std::int64_t>(layout_.width - x_, 0, static_cast<std::int64_t>(count));
+        std::uint8_t* out = output_row(image_, layout_, y_) +
+                            4 * static_cast<std::size_t>(std::min(x_, layout_.width));
+        for (std::size_t i = 0; i < static_cast<std::size_t>(visible); ++i)
+            palette_.write(out + 4 * i, index_at(i));
         x_ += static_cast<std::int64_t>(count);
     }
 
@@ -307,9 +339,15 @@ Image decode_bmp(std::span<const std::uint8_t> bytes) {
             return image;
         }
         switch (layout.bits) {
-            case 1: decode_indexed<1>(bytes, layout, palette, image); break;
-            case 4: decode_indexed<4>(bytes, layout, palette, image); break;
-            default: decode_indexed<8>(bytes, layout, palette, image); break;
+            case 1:
+                decode_indexed<1>(bytes, layout, palette, image);
+                break;
+            case 4:
+                decode_indexed<4>(bytes, layout, palette, image);
+                break;
+            default:
+                decode_indexed<8>(bytes, layout, palette, image);
+                break;
         }
         image.opaque = true;
         return image;
@@ -318,9 +356,15 @@ Image decode_bmp(std::span<const std::uint8_t> bytes) {
     require_rows_present(bytes, layout);
     Image image = make_image(layout.width, layout.height);
     switch (layout.bits) {
-        case 16: decode_bit_fields<2>(bytes, layout, image); break;
-        case 24: decode_bgr24(bytes, layout, image); break;
-        default: decode_bit_fields<4>(bytes, layout, image); break;
+        case 16:
+            decode_bit_fields<2>(bytes, layout, image);
+            break;
+        case 24:
+            decode_bgr24(bytes, layout, image);
+            break;
+        default:
+            decode_bit_fields<4>(bytes, layout, image);
+            break;
     }
     if (layout.masks[3] == 0) {
         image.opaque = true;

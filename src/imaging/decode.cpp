@@ -23,7 +23,8 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::string_view signature
 
 bool equals_ignoring_case(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -39,10 +40,14 @@ std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes) {
 
 Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes) {
     switch (format) {
-        case ImageFormat::Jpeg: return decode_jpeg(bytes);
-        case ImageFormat::Png: return decode_png(bytes);
-        case ImageFormat::Gif: return decode_gif(bytes);
-        case ImageFormat::Bmp: return decode_bmp(bytes);
+        case ImageFormat::Jpeg:
+            return decode_jpeg(bytes);
+        case ImageFormat::Png:
+            return decode_png(bytes);
+        case ImageFormat::Gif:
+            return decode_gif(bytes);
+        case ImageFormat::Bmp:
+            return decode_bmp(bytes);
     }
     throw Error("Unknown image format");
 }

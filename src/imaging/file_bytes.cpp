@@ -28,7 +28,8 @@ std::string path_text(const std::filesystem::path& path) {
 
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
     std::error_code code;
-    if (std::filesystem::is_directory(path, code)) throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
+    if (std::filesystem::is_directory(path, code))
+        throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
     const std::uintmax_t size = std::filesystem::file_size(path, code);
     if (code) throw_open_error(path, code);
 

@@ -1,13 +1,13 @@
 #include "imaging/gif_decoder.h"
 
+#include <gif_lib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
-
-#include <gif_lib.h>
 
 #include "imaging/error.h"
 #include "imaging/image_buffer.h"
@@ -24,7 +24,8 @@ struct MemoryReader {
 // giflib treats a short read as the end of the data.
 int read_from_memory(GifFileType* gif, GifByteType* out, int length) {
     auto& reader = *static_cast<MemoryReader*>(gif->UserData);
-    const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0)), reader.bytes.size() - reader.offset);
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0)),
+                                       reader.bytes.size() - reader.offset);
     std::memcpy(out, reader.bytes.data() + reader.offset, count);
     reader.offset += count;
     return static_cast<int>(count);
@@ -60,7 +61,8 @@ int transparent_index_before_first_image(GifFileType* gif) {
         check(gif, DGifGetExtension(gif, &code, &block));
         if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
             GraphicsControlBlock control;
-            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) transparent = control.TransparentColor;
+            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                transparent = control.TransparentColor;
         }
         while (block != nullptr) check(gif, DGifGetExtensionNext(gif, &block));
     }
@@ -73,7 +75,8 @@ Palette frame_palette(const ColorMapObject& map, int transparent) {
         const GifColorType& c = map.Colors[i];
         palette.colours[static_cast<std::size_t>(i)] = Bgra{c.Blue, c.Green, c.Red, 255};
     }
-    if (transparent >= 0 && transparent < 256) palette.colours[static_cast<std::size_t>(transparent)] = Bgra{0, 0, 0, 0};
+    if (transparent >= 0 && transparent < 256)
+        palette.colours[static_cast<std::size_t>(transparent)] = Bgra{0, 0, 0, 0};
     return palette;
 }
 
@@ -106,9 +109,12 @@ Image decode_gif(std::span<const std::uint8_t> bytes) {
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (map == nullptr) throw Error("GIF image has no colour table");
 
-    const std::int64_t width = std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
-    const std::int64_t height = std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
-    if (width > kMaxGifSide || height > kMaxGifSide) throw Error("GIF image side exceeds 65535 pixels");
+    const std::int64_t width =
+        std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
+    const std::int64_t height =
+        std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+    if (width > kMaxGifSide || height > kMaxGifSide)
+        throw Error("GIF image side exceeds 65535 pixels");
     Image image = make_image(width, height);
 
     const Palette palette = frame_palette(*map, transparent);

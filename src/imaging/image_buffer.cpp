@@ -24,8 +24,8 @@ std::uint8_t fold_alpha(const Image& image, std::uint8_t start, Combine combine)
 void require_decodable_size(std::int64_t width, std::int64_t height) {
     if (width < 1 || height < 1) throw Error("Image has no pixels");
     if (!pixels_within_limit(width, height))
-        throw Error("Image is too large (" + std::to_string(width) + " x " + std::to_string(height) +
-                    " pixels)");
+        throw Error("Image is too large (" + std::to_string(width) + " x " +
+                    std::to_string(height) + " pixels)");
 }
 
 Image make_image(std::int64_t width, std::int64_t height) {
@@ -43,11 +43,15 @@ Image make_image(std::int64_t width, std::int64_t height) {
 }
 
 bool every_alpha_opaque(const Image& image) {
-    return fold_alpha(image, 255, [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a & b); }) == 255;
+    return fold_alpha(image, 255, [](std::uint8_t a, std::uint8_t b) {
+               return static_cast<std::uint8_t>(a & b);
+           }) == 255;
 }
 
 bool every_alpha_clear(const Image& image) {
-    return fold_alpha(image, 0, [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a | b); }) == 0;
+    return fold_alpha(image, 0, [](std::uint8_t a, std::uint8_t b) {
+               return static_cast<std::uint8_t>(a | b);
+           }) == 0;
 }
 
 }  // namespace pixmerle

@@ -1,12 +1,11 @@
 #include "imaging/jpeg_decoder.h"
 
-// libjpeg's header needs the standard declarations before it.
+#include <algorithm>
+#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 
-#include <algorithm>
-#include <csetjmp>
-
+// After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -46,7 +45,9 @@ struct JpegSession {
     ~JpegSession() { jpeg_destroy_decompress(&cinfo); }  // safe on a struct never created
 };
 
-TrapErrorManager& trap_of(j_common_ptr cinfo) { return *reinterpret_cast<TrapErrorManager*>(cinfo->err); }
+TrapErrorManager& trap_of(j_common_ptr cinfo) {
+    return *reinterpret_cast<TrapErrorManager*>(cinfo->err);
+}
 
 [[noreturn]] void jump_with_message(j_common_ptr cinfo, const char* message) {
     TrapErrorManager& errors = trap_of(cinfo);
@@ -73,7 +74,8 @@ void output_nothing(j_common_ptr) {}
 
 void limit_scans(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->input_scan_number > kMaxScans) jump_with_message(cinfo, "Too many progressive scans in JPEG data");
+    if (dinfo->input_scan_number > kMaxScans)
+        jump_with_message(cinfo, "Too many progressive scans in JPEG data");
 }
 
 // Runs one step of libjpeg work under the error trap. Returns false, with the reason in
@@ -97,7 +99,8 @@ void read_header(JpegSession& session) {
 
     jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
     jpeg_read_header(cinfo, TRUE);
-    const bool four_channel = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    const bool four_channel =
+        cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = four_channel ? JCS_CMYK : JCS_EXT_BGRA;
 }
 
@@ -113,7 +116,8 @@ inline std::uint8_t multiply_bytes(unsigned a, unsigned b) {
 // sample there is already 255 - ink; `ink_flip` is 0 for those and 255 otherwise.
 void cmyk_to_bgra(std::uint8_t* row, JDIMENSION width, unsigned ink_flip) {
     for (JDIMENSION x = 0; x < width; ++x, row += 4) {
-        const unsigned c = row[0] ^ ink_flip, m = row[1] ^ ink_flip, y = row[2] ^ ink_flip, k = row[3] ^ ink_flip;
+        const unsigned c = row[0] ^ ink_flip, m = row[1] ^ ink_flip, y = row[2] ^ ink_flip,
+                       k = row[3] ^ ink_flip;
         row[0] = multiply_bytes(y, k);
         row[1] = multiply_bytes(m, k);
         row[2] = multiply_bytes(c, k);
@@ -133,7 +137,8 @@ void read_rows(JpegSession& session) {
         for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = session.pixels + (first + i) * stride;
         const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, wanted);
         if (cmyk)
-            for (JDIMENSION i = 0; i < read; ++i) cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
+            for (JDIMENSION i = 0; i < read; ++i)
+                cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
     }
 }
 

@@ -15,7 +15,9 @@ struct Palette {
 
     Palette() { colours.fill(Bgra{0, 0, 0, 255}); }
 
-    void write(std::uint8_t* out, std::uint8_t index) const { std::memcpy(out, colours[index].data(), 4); }
+    void write(std::uint8_t* out, std::uint8_t index) const {
+        std::memcpy(out, colours[index].data(), 4);
+    }
 };
 
 }  // namespace pixmerle

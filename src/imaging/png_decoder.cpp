@@ -1,10 +1,10 @@
 #include "imaging/png_decoder.h"
 
+#include <png.h>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-
-#include <png.h>
 
 #include "imaging/error.h"
 #include "imaging/image_buffer.h"
@@ -34,7 +34,9 @@ struct PngSession {
     ~PngSession() { png_destroy_read_struct(&png, &info, nullptr); }
 };
 
-PngSession& session_of(png_structp png) { return *static_cast<PngSession*>(png_get_error_ptr(png)); }
+PngSession& session_of(png_structp png) {
+    return *static_cast<PngSession*>(png_get_error_ptr(png));
+}
 
 [[noreturn]] void exit_on_error(png_structp png, png_const_charp message) {
     PngSession& session = session_of(png);
@@ -46,7 +48,8 @@ void ignore_warning(png_structp, png_const_charp) {}
 
 void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
     PngSession& session = *static_cast<PngSession*>(png_get_io_ptr(png));
-    if (length > session.bytes.size() - session.read_offset) png_error(png, "Unexpected end of PNG data");
+    if (length > session.bytes.size() - session.read_offset)
+        png_error(png, "Unexpected end of PNG data");
     std::memcpy(out, session.bytes.data() + session.read_offset, length);
     session.read_offset += length;
 }
@@ -76,7 +79,8 @@ void request_bgra_rows(PngSession& session) {
     session.has_alpha = (color_type & PNG_COLOR_MASK_ALPHA) != 0 || has_trns;
 
     if (color_type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (color_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (color_type == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
     if (has_trns) png_set_tRNS_to_alpha(png);
     png_set_strip_16(png);
     if ((color_type & PNG_COLOR_MASK_COLOR) == 0) png_set_gray_to_rgb(png);
@@ -92,7 +96,8 @@ void request_bgra_rows(PngSession& session) {
 void read_rows(PngSession& session) {
     const png_uint_32 height = png_get_image_height(session.png, session.info);
     for (int pass = 0; pass < session.passes; ++pass)
-        for (png_uint_32 y = 0; y < height; ++y) png_read_row(session.png, session.pixels + y * session.stride, nullptr);
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(session.png, session.pixels + y * session.stride, nullptr);
 }
 
 [[noreturn]] void throw_reason(const PngSession& session) { throw Error(session.message); }
@@ -102,7 +107,8 @@ void read_rows(PngSession& session) {
 Image decode_png(std::span<const std::uint8_t> bytes) {
     PngSession session;
     session.bytes = bytes;
-    session.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, exit_on_error, ignore_warning);
+    session.png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, exit_on_error, ignore_warning);
     if (session.png == nullptr) throw Error(kOutOfResources);
     session.info = png_create_info_struct(session.png);
     if (session.info == nullptr) throw Error(kOutOfResources);

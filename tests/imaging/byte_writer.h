@@ -9,7 +9,7 @@
 namespace pixmerle::testing {
 
 class ByteWriter {
-public:
+  public:
     ByteWriter& text(std::string_view s) {
         bytes_.insert(bytes_.end(), s.begin(), s.end());
         return *this;
@@ -20,7 +20,9 @@ public:
     }
     ByteWriter& le16(std::uint32_t v) { return u8({int(v & 0xFF), int((v >> 8) & 0xFF)}); }
     ByteWriter& le32(std::uint32_t v) { return le16(v & 0xFFFF).le16(v >> 16); }
-    ByteWriter& be32(std::uint32_t v) { return u8({int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)}); }
+    ByteWriter& be32(std::uint32_t v) {
+        return u8({int(v >> 24), int((v >> 16) & 0xFF), int((v >> 8) & 0xFF), int(v & 0xFF)});
+    }
     ByteWriter& append(const std::vector<std::uint8_t>& more) {
         bytes_.insert(bytes_.end(), more.begin(), more.end());
         return *this;
@@ -34,7 +36,7 @@ public:
     std::vector<std::uint8_t>& bytes() { return bytes_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
 
-private:
+  private:
     std::vector<std::uint8_t> bytes_;
 };
 

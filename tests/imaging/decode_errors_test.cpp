@@ -19,7 +19,7 @@ using testing::fixture_bytes;
 
 std::vector<std::string> source_fixtures() {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(decoder_fixture("")) ) {
+    for (const auto& entry : std::filesystem::directory_iterator(decoder_fixture(""))) {
         const std::string name = entry.path().filename().string();
         const std::string ext = entry.path().extension().string();
         if (name.ends_with(".expected.png") || ext == ".md" || ext == ".txt") continue;
@@ -33,7 +33,9 @@ std::vector<std::string> source_fixtures() {
 void expect_consistent(const Image& image, const std::string& what) {
     ASSERT_GT(image.width, 0) << what;
     ASSERT_GT(image.height, 0) << what;
-    ASSERT_EQ(image.bgra.size(), static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4) << what;
+    ASSERT_EQ(image.bgra.size(),
+              static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4)
+        << what;
     EXPECT_EQ(image.opaque, every_alpha_opaque(image)) << what;
 }
 
@@ -43,8 +45,10 @@ TEST(DecodeErrors, TruncatedFilesFailWithAnError) {
         // Cuts in the signature, the headers and the pixel data. The first frame of
         // animated.gif ends before the middle of the file, so that file only gets cuts
         // up to a quarter.
-        std::vector<std::size_t> cuts = {0, 1, 2, 3, 5, 8, 12, 16, 20, 26, 33, 40, 54, 70, bytes.size() / 4};
-        if (name != "animated.gif") cuts.insert(cuts.end(), {bytes.size() / 2, bytes.size() * 3 / 4});
+        std::vector<std::size_t> cuts = {
+            0, 1, 2, 3, 5, 8, 12, 16, 20, 26, 33, 40, 54, 70, bytes.size() / 4};
+        if (name != "animated.gif")
+            cuts.insert(cuts.end(), {bytes.size() / 2, bytes.size() * 3 / 4});
         for (const std::size_t cut : cuts) {
             const std::span<const std::uint8_t> head(bytes.data(), cut);
             EXPECT_THROW(decode_bytes(head), Error) << name << " cut at " << cut;
@@ -59,7 +63,8 @@ TEST(DecodeErrors, CutsAfterTheLastPixelEitherFailOrKeepEveryPixel) {
         for (std::size_t missing = 1; missing <= 16 && missing < bytes.size(); ++missing) {
             const std::span<const std::uint8_t> head(bytes.data(), bytes.size() - missing);
             try {
-                EXPECT_EQ(decode_bytes(head).bgra, whole.bgra) << name << " without its last " << missing << " bytes";
+                EXPECT_EQ(decode_bytes(head).bgra, whole.bgra)
+                    << name << " without its last " << missing << " bytes";
             } catch (const Error&) {
             }
         }
@@ -73,7 +78,8 @@ TEST(DecodeErrors, CorruptedBytesGiveAnErrorOrAConsistentImage) {
         for (int round = 0; round < 60; ++round) {
             auto bytes = original;
             // Early rounds hit the headers, later ones anywhere.
-            const std::size_t span = round < 30 ? std::min<std::size_t>(bytes.size(), 160) : bytes.size();
+            const std::size_t span =
+                round < 30 ? std::min<std::size_t>(bytes.size(), 160) : bytes.size();
             for (int hit = 0; hit < 1 + round % 4; ++hit)
                 bytes[random() % span] = static_cast<std::uint8_t>(random());
             const std::string what = name + " round " + std::to_string(round);
@@ -87,19 +93,24 @@ TEST(DecodeErrors, CorruptedBytesGiveAnErrorOrAConsistentImage) {
 }
 
 class TempFolder {
-public:
-    TempFolder() : path_(std::filesystem::temp_directory_path() / ("pixmerle-decode-" + std::to_string(std::random_device{}()))) {
+  public:
+    TempFolder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("pixmerle-decode-" + std::to_string(std::random_device{}()))) {
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() { std::filesystem::remove_all(path_); }
-    std::filesystem::path file(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+    std::filesystem::path file(const std::string& name,
+                               const std::vector<std::uint8_t>& bytes) const {
         const auto path = path_ / name;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     const std::filesystem::path& path() const { return path_; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -126,13 +137,19 @@ TEST(DecodeErrors, BatchMessagesNameTheFileAndTheReason) {
         std::string message;
     };
     const Case cases[] = {
-        {folder.path() / "missing.png", "Cannot open file \"" + dir + "/missing.png\". No such file or directory"},
+        {folder.path() / "missing.png",
+         "Cannot open file \"" + dir + "/missing.png\". No such file or directory"},
         {folder.path(), "Cannot open file \"" + dir + "\". Is a directory"},
-        {folder.file("notes.png", text_bytes("just text")), "Cannot decode image \"" + dir + "/notes.png\". Unknown image format"},
-        {folder.file("empty.jpg", {}), "Cannot decode image \"" + dir + "/empty.jpg\". Unknown image format"},
-        {folder.file("half.png", png), "Cannot decode image \"" + dir + "/half.png\". Unexpected end of PNG data"},
-        {folder.file("short.bmp", bmp), "Cannot decode image \"" + dir + "/short.bmp\". BMP pixel data is truncated"},
-        {folder.file("照片.gif", text_bytes("GIF89a")), "Cannot decode image \"" + dir + "/照片.gif\". No screen descriptor detected"},
+        {folder.file("notes.png", text_bytes("just text")),
+         "Cannot decode image \"" + dir + "/notes.png\". Unknown image format"},
+        {folder.file("empty.jpg", {}),
+         "Cannot decode image \"" + dir + "/empty.jpg\". Unknown image format"},
+        {folder.file("half.png", png),
+         "Cannot decode image \"" + dir + "/half.png\". Unexpected end of PNG data"},
+        {folder.file("short.bmp", bmp),
+         "Cannot decode image \"" + dir + "/short.bmp\". BMP pixel data is truncated"},
+        {folder.file("照片.gif", text_bytes("GIF89a")),
+         "Cannot decode image \"" + dir + "/照片.gif\". No screen descriptor detected"},
     };
     for (const Case& c : cases) EXPECT_EQ(message_of([&] { decode_file(c.path); }), c.message);
 }
@@ -144,9 +161,16 @@ TEST(DecodeErrors, PreviewLoadReportsOpenFailuresAndOtherwiseTheDecodersReason) 
     jpeg.resize(jpeg.size() / 2);
     EXPECT_EQ(message_of([&] { load_file_as(folder.path() / "gone.bmp", ImageFormat::Bmp); }),
               "Cannot open file \"" + dir + "/gone.bmp\". No such file or directory");
-    EXPECT_EQ(message_of([&] { load_file_as(folder.file("half.jpg", jpeg), ImageFormat::Jpeg); }), "Premature end of JPEG file");
-    EXPECT_EQ(message_of([&] { load_file_as(folder.file("text.bmp", text_bytes("hello")), ImageFormat::Bmp); }), "Not a BMP file");
-    EXPECT_EQ(message_of([&] { load_file_as(folder.file("text.png", text_bytes("hello, plain text")), ImageFormat::Png); }),
+    EXPECT_EQ(message_of([&] { load_file_as(folder.file("half.jpg", jpeg), ImageFormat::Jpeg); }),
+              "Premature end of JPEG file");
+    EXPECT_EQ(message_of([&] {
+                  load_file_as(folder.file("text.bmp", text_bytes("hello")), ImageFormat::Bmp);
+              }),
+              "Not a BMP file");
+    EXPECT_EQ(message_of([&] {
+                  load_file_as(folder.file("text.png", text_bytes("hello, plain text")),
+                               ImageFormat::Png);
+              }),
               "Not a PNG file");
 }
 
@@ -155,10 +179,12 @@ TEST(DecodeErrors, TypeTextPicksTheDecoderWithoutRegardToCase) {
         const char* text;
         std::optional<ImageFormat> format;
     };
-    for (const Case& c : {Case{"bmp", ImageFormat::Bmp}, Case{"BMP", ImageFormat::Bmp}, Case{"jpg", ImageFormat::Jpeg},
-                          Case{"JPG", ImageFormat::Jpeg}, Case{"jPeG", ImageFormat::Jpeg}, Case{"png", ImageFormat::Png},
-                          Case{"Gif", ImageFormat::Gif}, Case{"", std::nullopt}, Case{"tif", std::nullopt},
-                          Case{"jpe", std::nullopt}, Case{"png ", std::nullopt}, Case{".png", std::nullopt}})
+    for (const Case& c :
+         {Case{"bmp", ImageFormat::Bmp}, Case{"BMP", ImageFormat::Bmp},
+          Case{"jpg", ImageFormat::Jpeg}, Case{"JPG", ImageFormat::Jpeg},
+          Case{"jPeG", ImageFormat::Jpeg}, Case{"png", ImageFormat::Png},
+          Case{"Gif", ImageFormat::Gif}, Case{"", std::nullopt}, Case{"tif", std::nullopt},
+          Case{"jpe", std::nullopt}, Case{"png ", std::nullopt}, Case{".png", std::nullopt}})
         EXPECT_EQ(format_for_type_text(c.text), c.format) << '"' << c.text << '"';
 }
 
@@ -178,7 +204,8 @@ TEST(DecodeErrors, SniffingNeedsTheWholeSignature) {
         {text_bytes("B"), std::nullopt},
         {text_bytes("BM"), ImageFormat::Bmp},
     };
-    for (const Case& c : cases) EXPECT_EQ(sniff_format(c.bytes), c.format) << c.bytes.size() << " bytes";
+    for (const Case& c : cases)
+        EXPECT_EQ(sniff_format(c.bytes), c.format) << c.bytes.size() << " bytes";
 }
 
 }  // namespace

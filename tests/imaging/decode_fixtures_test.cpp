@@ -27,23 +27,40 @@ constexpr int kJpeg = 2;
 constexpr int kSixteenBit = 1;
 
 const Fixture kFixtures[] = {
-    {"rgb8.png", ImageFormat::Png, 0},          {"gray8.png", ImageFormat::Png, 0},
-    {"pal2bit.png", ImageFormat::Png, 0},       {"pal4bit.png", ImageFormat::Png, 0},
-    {"pal8_trns.png", ImageFormat::Png, 0},     {"rgba8.png", ImageFormat::Png, 0},
-    {"gray_alpha.png", ImageFormat::Png, 0},    {"gray1.png", ImageFormat::Png, 0},
-    {"rgb16.png", ImageFormat::Png, kSixteenBit}, {"gray16.png", ImageFormat::Png, kSixteenBit},
-    {"interlaced.png", ImageFormat::Png, 0},    {"rgb24.bmp", ImageFormat::Bmp, 0},
-    {"pal8.bmp", ImageFormat::Bmp, 0},          {"mono1.bmp", ImageFormat::Bmp, 0},
-    {"pal4.bmp", ImageFormat::Bmp, 0},          {"rle8.bmp", ImageFormat::Bmp, 0},
-    {"rgb565.bmp", ImageFormat::Bmp, 0},        {"argb32_v5.bmp", ImageFormat::Bmp, 0},
-    {"os2_v1.bmp", ImageFormat::Bmp, 0},        {"topdown24.bmp", ImageFormat::Bmp, 0},
-    {"rle4.bmp", ImageFormat::Bmp, 0},          {"plain.gif", ImageFormat::Gif, 0},
-    {"transparent.gif", ImageFormat::Gif, 0},   {"animated.gif", ImageFormat::Gif, 0},
-    {"interlaced.gif", ImageFormat::Gif, 0},    {"base420.jpg", ImageFormat::Jpeg, kJpeg},
-    {"base444.jpg", ImageFormat::Jpeg, kJpeg},  {"base422.jpg", ImageFormat::Jpeg, kJpeg},
-    {"progressive.jpg", ImageFormat::Jpeg, kJpeg}, {"gray.jpg", ImageFormat::Jpeg, kJpeg},
-    {"arithmetic.jpg", ImageFormat::Jpeg, kJpeg}, {"restart.jpg", ImageFormat::Jpeg, kJpeg},
-    {"cmyk.jpg", ImageFormat::Jpeg, kJpeg},     {"png_named.jpg", ImageFormat::Png, 0},
+    {"rgb8.png", ImageFormat::Png, 0},
+    {"gray8.png", ImageFormat::Png, 0},
+    {"pal2bit.png", ImageFormat::Png, 0},
+    {"pal4bit.png", ImageFormat::Png, 0},
+    {"pal8_trns.png", ImageFormat::Png, 0},
+    {"rgba8.png", ImageFormat::Png, 0},
+    {"gray_alpha.png", ImageFormat::Png, 0},
+    {"gray1.png", ImageFormat::Png, 0},
+    {"rgb16.png", ImageFormat::Png, kSixteenBit},
+    {"gray16.png", ImageFormat::Png, kSixteenBit},
+    {"interlaced.png", ImageFormat::Png, 0},
+    {"rgb24.bmp", ImageFormat::Bmp, 0},
+    {"pal8.bmp", ImageFormat::Bmp, 0},
+    {"mono1.bmp", ImageFormat::Bmp, 0},
+    {"pal4.bmp", ImageFormat::Bmp, 0},
+    {"rle8.bmp", ImageFormat::Bmp, 0},
+    {"rgb565.bmp", ImageFormat::Bmp, 0},
+    {"argb32_v5.bmp", ImageFormat::Bmp, 0},
+    {"os2_v1.bmp", ImageFormat::Bmp, 0},
+    {"topdown24.bmp", ImageFormat::Bmp, 0},
+    {"rle4.bmp", ImageFormat::Bmp, 0},
+    {"plain.gif", ImageFormat::Gif, 0},
+    {"transparent.gif", ImageFormat::Gif, 0},
+    {"animated.gif", ImageFormat::Gif, 0},
+    {"interlaced.gif", ImageFormat::Gif, 0},
+    {"base420.jpg", ImageFormat::Jpeg, kJpeg},
+    {"base444.jpg", ImageFormat::Jpeg, kJpeg},
+    {"base422.jpg", ImageFormat::Jpeg, kJpeg},
+    {"progressive.jpg", ImageFormat::Jpeg, kJpeg},
+    {"gray.jpg", ImageFormat::Jpeg, kJpeg},
+    {"arithmetic.jpg", ImageFormat::Jpeg, kJpeg},
+    {"restart.jpg", ImageFormat::Jpeg, kJpeg},
+    {"cmyk.jpg", ImageFormat::Jpeg, kJpeg},
+    {"png_named.jpg", ImageFormat::Png, 0},
 };
 
 class DecodeFixture : public ::testing::TestWithParam<Fixture> {};
@@ -54,7 +71,8 @@ void expect_matches_reference(const Image& image, const Fixture& fixture) {
     const auto expected = read_expected_rgba(fixture.file);
     ASSERT_EQ(image.width, expected.width);
     ASSERT_EQ(image.height, expected.height);
-    ASSERT_EQ(image.bgra.size(), static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    ASSERT_EQ(image.bgra.size(),
+              static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
     int worst = 0;
     bool all_opaque = true;
     for (std::size_t p = 0; p < expected.rgba.size(); p += 4) {
@@ -88,11 +106,14 @@ TEST_P(DecodeFixture, PreviewLoadWithTheRightTypeGivesTheSamePixels) {
     EXPECT_EQ(by_type.bgra, by_content.bgra);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DecodeFixture, ::testing::ValuesIn(kFixtures), [](const auto& info) {
-    std::string name = info.param.file;
-    std::replace_if(name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DecodeFixture, ::testing::ValuesIn(kFixtures), [](const auto& info) {
+        std::string name = info.param.file;
+        std::replace_if(
+            name.begin(), name.end(),
+            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+        return name;
+    });
 
 TEST(DecodeFixtures, PreviewDecodesByTypeNotByContent) {
     // The preview trusts the row's type: a PNG named .jpg goes to the JPEG decoder.

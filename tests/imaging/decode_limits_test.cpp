@@ -57,8 +57,11 @@ using testing::ByteWriter;
 constexpr std::size_t kSmallAllocation = 16u << 20;
 
 void append_png_chunk(ByteWriter& png, const ByteWriter& type_and_data) {
-    const auto crc = static_cast<std::uint32_t>(crc32(0, type_and_data.bytes().data(), static_cast<uInt>(type_and_data.size())));
-    png.be32(static_cast<std::uint32_t>(type_and_data.size() - 4)).append(type_and_data.bytes()).be32(crc);
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, type_and_data.bytes().data(), static_cast<uInt>(type_and_data.size())));
+    png.be32(static_cast<std::uint32_t>(type_and_data.size() - 4))
+        .append(type_and_data.bytes())
+        .be32(crc);
 }
 
 // The header and an empty first IDAT, where libpng stops reading the header chunks.
@@ -92,11 +95,19 @@ std::vector<std::uint8_t> progressive_jpeg_claiming(int width, int height) {
 }
 
 // One 1 x 1 frame at (left, top) on a screen of the given size.
-std::vector<std::uint8_t> gif_claiming(int screen_width, int screen_height, int left, int frame_width) {
+std::vector<std::uint8_t> gif_claiming(int screen_width, int screen_height, int left,
+                                       int frame_width) {
     ByteWriter gif;
-    gif.text("GIF89a").le16(static_cast<std::uint32_t>(screen_width)).le16(static_cast<std::uint32_t>(screen_height));
+    gif.text("GIF89a")
+        .le16(static_cast<std::uint32_t>(screen_width))
+        .le16(static_cast<std::uint32_t>(screen_height));
     gif.u8({0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // global table of two colours
-    gif.u8({0x2C}).le16(static_cast<std::uint32_t>(left)).le16(0).le16(static_cast<std::uint32_t>(frame_width)).le16(1).u8({0});
+    gif.u8({0x2C})
+        .le16(static_cast<std::uint32_t>(left))
+        .le16(0)
+        .le16(static_cast<std::uint32_t>(frame_width))
+        .le16(1)
+        .u8({0});
     gif.u8({2, 2, 0x44, 0x01, 0, 0x3B});  // clear, index 0, end
     return gif.bytes();
 }
@@ -104,7 +115,11 @@ std::vector<std::uint8_t> gif_claiming(int screen_width, int screen_height, int 
 std::vector<std::uint8_t> bmp_claiming(std::int32_t width, std::int32_t height) {
     ByteWriter bmp;
     bmp.text("BM").le32(0).le32(0).le32(54);
-    bmp.le32(40).le32(static_cast<std::uint32_t>(width)).le32(static_cast<std::uint32_t>(height)).le16(1).le16(24);
+    bmp.le32(40)
+        .le32(static_cast<std::uint32_t>(width))
+        .le32(static_cast<std::uint32_t>(height))
+        .le16(1)
+        .le16(24);
     bmp.zeros(24).u8({1, 2, 3, 0});
     return bmp.bytes();
 }
@@ -117,7 +132,8 @@ TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
     };
     const Case cases[] = {
         {"PNG", png_claiming(20000, 20000), "Image is too large (20000 x 20000 pixels)"},
-        {"PNG one row", png_claiming((1u << 28) + 1, 1), "Image is too large (268435457 x 1 pixels)"},
+        {"PNG one row", png_claiming((1u << 28) + 1, 1),
+         "Image is too large (268435457 x 1 pixels)"},
         {"JPEG", jpeg_claiming(20000, 20000), "Image is too large (20000 x 20000 pixels)"},
         {"progressive JPEG", progressive_jpeg_claiming(16384, 16384), kOutOfResources},
         {"GIF", gif_claiming(40000, 40000, 0, 1), "Image is too large (40000 x 40000 pixels)"},
@@ -142,9 +158,9 @@ TEST(DecodeLimits, AnImageAtTheLimitOfOneSideStillDecodes) {
     largest_request = 0;
     const Image image = decode_bytes(gif_claiming(10, 1, 65534, 1));
     ASSERT_EQ(image.width, 65535);
-    EXPECT_EQ(image.bgra[65534 * 4 + 2], 0);    // the frame's black pixel
+    EXPECT_EQ(image.bgra[65534 * 4 + 2], 0);  // the frame's black pixel
     EXPECT_EQ(image.bgra[65534 * 4 + 3], 255);
-    EXPECT_EQ(image.bgra[0 + 3], 0);             // screen the frame does not cover
+    EXPECT_EQ(image.bgra[0 + 3], 0);  // screen the frame does not cover
     EXPECT_FALSE(image.opaque);
 }
 

@@ -34,7 +34,8 @@ inline RgbaPixels read_expected_rgba(const std::string& name) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     const std::string path = decoder_fixture(name + ".expected.png").string();
-    if (!png_image_begin_read_from_file(&image, path.c_str())) throw std::runtime_error("cannot read " + path);
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        throw std::runtime_error("cannot read " + path);
     image.format = PNG_FORMAT_RGBA;
     RgbaPixels pixels{static_cast<int>(image.width), static_cast<int>(image.height), {}};
     pixels.rgba.resize(PNG_IMAGE_SIZE(image));
@@ -46,6 +47,8 @@ inline RgbaPixels read_expected_rgba(const std::string& name) {
 }
 
 // A straight-alpha channel value composited over white, as the raster will show it.
-inline int over_white(int value, int alpha) { return (value * alpha + 255 * (255 - alpha) + 127) / 255; }
+inline int over_white(int value, int alpha) {
+    return (value * alpha + 255 * (255 - alpha) + 127) / 255;
+}
 
 }  // namespace pixmerle::testing

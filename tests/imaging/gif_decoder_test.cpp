@@ -55,7 +55,8 @@ std::vector<std::uint8_t> lzw_blocks(const std::vector<std::uint8_t>& indices) {
     for (std::size_t i = 0; i < packed.size(); i += 255) {
         const std::size_t n = std::min<std::size_t>(255, packed.size() - i);
         blocks.push_back(static_cast<std::uint8_t>(n));
-        blocks.insert(blocks.end(), packed.begin() + static_cast<std::ptrdiff_t>(i), packed.begin() + static_cast<std::ptrdiff_t>(i + n));
+        blocks.insert(blocks.end(), packed.begin() + static_cast<std::ptrdiff_t>(i),
+                      packed.begin() + static_cast<std::ptrdiff_t>(i + n));
     }
     blocks.push_back(0);
     return blocks;
@@ -63,13 +64,19 @@ std::vector<std::uint8_t> lzw_blocks(const std::vector<std::uint8_t>& indices) {
 
 std::vector<std::uint8_t> build_gif(const GifRecipe& r) {
     ByteWriter gif;
-    gif.text("GIF89a").le16(static_cast<std::uint32_t>(r.screen_width)).le16(static_cast<std::uint32_t>(r.screen_height));
+    gif.text("GIF89a")
+        .le16(static_cast<std::uint32_t>(r.screen_width))
+        .le16(static_cast<std::uint32_t>(r.screen_height));
     gif.u8({r.global_table ? 0x81 : 0x00, 0, 0});
     if (r.global_table) write_table(gif);
     for (const Frame& f : r.frames) {
         if (f.transparent) gif.u8({0x21, 0xF9, 4, 1, 0, 0, *f.transparent, 0});
-        gif.u8({0x2C}).le16(static_cast<std::uint32_t>(f.left)).le16(static_cast<std::uint32_t>(f.top));
-        gif.le16(static_cast<std::uint32_t>(f.width)).le16(static_cast<std::uint32_t>(f.height)).u8({f.local_table ? 0x81 : 0});
+        gif.u8({0x2C})
+            .le16(static_cast<std::uint32_t>(f.left))
+            .le16(static_cast<std::uint32_t>(f.top));
+        gif.le16(static_cast<std::uint32_t>(f.width))
+            .le16(static_cast<std::uint32_t>(f.height))
+            .u8({f.local_table ? 0x81 : 0});
         if (f.local_table) write_table(gif);
         gif.append(lzw_blocks(f.indices));
     }
@@ -80,12 +87,14 @@ std::vector<std::uint8_t> build_gif(const GifRecipe& r) {
 std::vector<std::uint32_t> argb_of(const Image& image) {
     std::vector<std::uint32_t> out;
     for (std::size_t i = 0; i < image.bgra.size(); i += 4)
-        out.push_back(std::uint32_t{image.bgra[i + 3]} << 24 | std::uint32_t{image.bgra[i + 2]} << 16 |
+        out.push_back(std::uint32_t{image.bgra[i + 3]} << 24 |
+                      std::uint32_t{image.bgra[i + 2]} << 16 |
                       std::uint32_t{image.bgra[i + 1]} << 8 | image.bgra[i]);
     return out;
 }
 
-constexpr std::uint32_t kClear = 0, kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF;
+constexpr std::uint32_t kClear = 0, kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
+                        kBlue = 0xFF0000FF;
 
 TEST(GifDecoder, FirstFrameOnItsCanvas) {
     struct Case {
@@ -97,15 +106,32 @@ TEST(GifDecoder, FirstFrameOnItsCanvas) {
     const Frame two_by_two{0, 0, 2, 2, {1, 2, 3, 0}, {}, false};
     const Case cases[] = {
         {"frame fills the screen", {2, 2, true, {two_by_two}}, 2, 2, {kRed, kGreen, kBlue, kBlack}},
-        {"frame inside a larger screen", {3, 2, true, {{1, 1, 2, 1, {3, 1}, {}, false}}}, 3, 2,
+        {"frame inside a larger screen",
+         {3, 2, true, {{1, 1, 2, 1, {3, 1}, {}, false}}},
+         3,
+         2,
          {kClear, kClear, kClear, kClear, kBlue, kRed}},
-        {"frame reaching past the screen widens the canvas", {1, 1, true, {{1, 0, 2, 1, {2, 2}, {}, false}}}, 3, 1,
+        {"frame reaching past the screen widens the canvas",
+         {1, 1, true, {{1, 0, 2, 1, {2, 2}, {}, false}}},
+         3,
+         1,
          {kClear, kGreen, kGreen}},
         {"transparent index", {2, 1, true, {{0, 0, 2, 1, {2, 1}, 2, false}}}, 2, 1, {kClear, kRed}},
-        {"only the first frame counts", {2, 1, true, {{0, 0, 2, 1, {1, 1}, {}, false}, {0, 0, 2, 1, {3, 3}, 1, false}}}, 2, 1,
+        {"only the first frame counts",
+         {2, 1, true, {{0, 0, 2, 1, {1, 1}, {}, false}, {0, 0, 2, 1, {3, 3}, 1, false}}},
+         2,
+         1,
          {kRed, kRed}},
-        {"local colour table", {2, 1, false, {{0, 0, 2, 1, {3, 2}, {}, true}}}, 2, 1, {kBlue, kGreen}},
-        {"empty screen takes the frame's size", {0, 0, true, {{0, 0, 1, 2, {1, 3}, {}, false}}}, 1, 2, {kRed, kBlue}},
+        {"local colour table",
+         {2, 1, false, {{0, 0, 2, 1, {3, 2}, {}, true}}},
+         2,
+         1,
+         {kBlue, kGreen}},
+        {"empty screen takes the frame's size",
+         {0, 0, true, {{0, 0, 1, 2, {1, 3}, {}, false}}},
+         1,
+         2,
+         {kRed, kBlue}},
     };
     for (const Case& c : cases) {
         const Image image = decode_gif(build_gif(c.recipe));

@@ -15,7 +15,8 @@ using testing::encode_jpeg;
 using testing::JpegRecipe;
 
 // Four flat 8 x 8 blocks of known inks, so lossy coding barely moves them.
-constexpr std::uint8_t kInks[4][4] = {{0, 0, 0, 0}, {255, 0, 0, 0}, {40, 200, 90, 30}, {0, 0, 0, 255}};
+constexpr std::uint8_t kInks[4][4] = {
+    {0, 0, 0, 0}, {255, 0, 0, 0}, {40, 200, 90, 30}, {0, 0, 0, 255}};
 
 int ink_block(int x, int y) { return (y / 8) * 2 + x / 8; }
 
@@ -50,9 +51,12 @@ TEST(JpegDecoder, FourChannelFilesComeOutInTheirTrueColours) {
             for (int x = 0; x < 16; ++x) {
                 const std::uint8_t* px = image.bgra.data() + (y * 16 + x) * 4;
                 const auto& ink = kInks[ink_block(x, y)];
-                EXPECT_NEAR(px[2], expected_channel(ink[0], ink[3]), 3) << c.name << " red at " << x << "," << y;
-                EXPECT_NEAR(px[1], expected_channel(ink[1], ink[3]), 3) << c.name << " green at " << x << "," << y;
-                EXPECT_NEAR(px[0], expected_channel(ink[2], ink[3]), 3) << c.name << " blue at " << x << "," << y;
+                EXPECT_NEAR(px[2], expected_channel(ink[0], ink[3]), 3)
+                    << c.name << " red at " << x << "," << y;
+                EXPECT_NEAR(px[1], expected_channel(ink[1], ink[3]), 3)
+                    << c.name << " green at " << x << "," << y;
+                EXPECT_NEAR(px[0], expected_channel(ink[2], ink[3]), 3)
+                    << c.name << " blue at " << x << "," << y;
                 EXPECT_EQ(px[3], 255);
             }
     }
@@ -83,7 +87,9 @@ TEST(JpegDecoder, RefusesAStreamWithHundredsOfScans) {
     recipe.stored_space = JCS_GRAYSCALE;
     recipe.progressive = true;
     recipe.scan_script = bit_by_bit_script();
-    const auto bytes = encode_jpeg(recipe, [](int x, int y, std::uint8_t* out) { *out = static_cast<std::uint8_t>(x * 30 + y); });
+    const auto bytes = encode_jpeg(recipe, [](int x, int y, std::uint8_t* out) {
+        *out = static_cast<std::uint8_t>(x * 30 + y);
+    });
     try {
         decode_jpeg(bytes);
         FAIL() << "640 scans were accepted";

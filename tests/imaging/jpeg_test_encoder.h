@@ -4,13 +4,13 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
-
-#include <jpeglib.h>
-
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+// After <cstdio>: libjpeg's header uses FILE without including it.
+#include <jpeglib.h>
 
 namespace pixmerle::testing {
 
@@ -22,7 +22,7 @@ struct JpegRecipe {
     J_COLOR_SPACE stored_space = JCS_YCbCr;
     bool adobe_marker = false;
     bool progressive = false;
-    bool full_chroma = false;                // 1x1 sampling for every component
+    bool full_chroma = false;                 // 1x1 sampling for every component
     std::vector<jpeg_scan_info> scan_script;  // custom progression when not empty
 };
 
@@ -45,7 +45,8 @@ std::vector<std::uint8_t> encode_jpeg(const JpegRecipe& recipe, PixelAt pixel) {
     jpeg_set_colorspace(&cinfo, recipe.stored_space);
     cinfo.write_Adobe_marker = recipe.adobe_marker ? TRUE : FALSE;
     if (recipe.full_chroma)
-        for (int c = 0; c < cinfo.num_components; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
     if (recipe.progressive) jpeg_simple_progression(&cinfo);
     if (!recipe.scan_script.empty()) {
         cinfo.scan_info = recipe.scan_script.data();
@@ -69,7 +70,8 @@ std::vector<std::uint8_t> encode_jpeg(const JpegRecipe& recipe, PixelAt pixel) {
 // Overwrites the height and width of the stream's first start-of-frame marker.
 inline void patch_jpeg_size(std::vector<std::uint8_t>& bytes, int width, int height) {
     for (std::size_t i = 2; i + 8 < bytes.size(); ++i) {
-        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC1 || bytes[i + 1] == 0xC2)) {
+        if (bytes[i] == 0xFF &&
+            (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC1 || bytes[i + 1] == 0xC2)) {
             bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
             bytes[i + 6] = static_cast<std::uint8_t>(height);
             bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);

@@ -38,8 +38,11 @@ TEST(Raster, StartsWhiteAtInitialSide) {
 }
 
 TEST(Raster, ResizeKeepsSharedTopLeftAndWhitensTheRest) {
-    struct Case { int w0, h0, w1, h1; };
-    for (const Case c : {Case{10, 8, 15, 12}, Case{10, 8, 4, 3}, Case{10, 8, 20, 5}, Case{10, 8, 6, 9}}) {
+    struct Case {
+        int w0, h0, w1, h1;
+    };
+    for (const Case c :
+         {Case{10, 8, 15, 12}, Case{10, 8, 4, 3}, Case{10, 8, 20, 5}, Case{10, 8, 6, 9}}) {
         Raster raster;
         raster.set_size(c.w0, c.h0);
         paint_pattern(raster);
@@ -50,7 +53,8 @@ TEST(Raster, ResizeKeepsSharedTopLeftAndWhitensTheRest) {
             for (std::size_t i = 0; i < raster.stride(); ++i) {
                 const bool kept = y < c.h0 && i < static_cast<std::size_t>(c.w0) * 4;
                 ASSERT_EQ(raster.row(y)[i], kept ? pattern_at(y, i) : 255)
-                    << c.w0 << "x" << c.h0 << " -> " << c.w1 << "x" << c.h1 << " at y=" << y << " byte " << i;
+                    << c.w0 << "x" << c.h0 << " -> " << c.w1 << "x" << c.h1 << " at y=" << y
+                    << " byte " << i;
             }
     }
 }
@@ -76,9 +80,12 @@ TEST(Raster, FillWhiteOverwritesEveryByte) {
 }
 
 TEST(Raster, RefusedSizesLeaveTheRasterUnchanged) {
-    struct Case { int w, h; };
+    struct Case {
+        int w, h;
+    };
     // Negative sides, one pixel over 2^28, and a product that overflows 32 bits.
-    for (const Case c : {Case{-1, 10}, Case{10, -1}, Case{16385, 16384}, Case{1 << 28, 2}, Case{65536, 65536}}) {
+    for (const Case c :
+         {Case{-1, 10}, Case{10, -1}, Case{16385, 16384}, Case{1 << 28, 2}, Case{65536, 65536}}) {
         Raster raster;
         raster.set_size(6, 4);
         paint_pattern(raster);
@@ -91,7 +98,8 @@ TEST(Raster, RefusedSizesLeaveTheRasterUnchanged) {
         EXPECT_EQ(raster.width(), 6);
         EXPECT_EQ(raster.height(), 4);
         for (int y = 0; y < 4; ++y)
-            for (std::size_t i = 0; i < raster.stride(); ++i) ASSERT_EQ(raster.row(y)[i], pattern_at(y, i));
+            for (std::size_t i = 0; i < raster.stride(); ++i)
+                ASSERT_EQ(raster.row(y)[i], pattern_at(y, i));
     }
 }
 
