@@ -19,7 +19,7 @@ public:
     std::uint8_t index_of(int r, int g, int b);
 
 private:
-    static constexpr int kCellBits = 3;  // cells of 8 x 8 x 8 colours
+    static constexpr int kCellBits = 2;  // cells of 4 x 4 x 4 colours
     static constexpr int kCellsPerSide = 256 >> kCellBits;
     static constexpr std::uint32_t kUnbuilt = UINT32_MAX;
 
