@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -69,21 +69,29 @@ void run_writer(benchmark::State& state, Save save, const char* name) {
         std::filesystem::remove(file);
         state.ResumeTiming();
     }
-    state.counters["MPix/s"] =
-        benchmark::Counter(double(kWidth) * kHeight * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    state.counters["MPix/s"] = benchmark::Counter(
+        double(kWidth) * kHeight * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
 }
 
 void BM_PNG(benchmark::State& state) {
-    run_writer(state, [](const Raster& r, const auto& f) { return PNGSaveToFile(&r, f); }, "pixmerle-bench.png");
+    run_writer(
+        state, [](const Raster& r, const auto& f) { return PNGSaveToFile(&r, f); },
+        "pixmerle-bench.png");
 }
 void BM_JPEG(benchmark::State& state) {
-    run_writer(state, [](const Raster& r, const auto& f) { return JPGSaveToFile(&r, f); }, "pixmerle-bench.jpg");
+    run_writer(
+        state, [](const Raster& r, const auto& f) { return JPGSaveToFile(&r, f); },
+        "pixmerle-bench.jpg");
 }
 void BM_GIF(benchmark::State& state) {
-    run_writer(state, [](const Raster& r, const auto& f) { return GIFSaveToFile(&r, f); }, "pixmerle-bench.gif");
+    run_writer(
+        state, [](const Raster& r, const auto& f) { return GIFSaveToFile(&r, f); },
+        "pixmerle-bench.gif");
 }
 void BM_BMP(benchmark::State& state) {
-    run_writer(state, [](const Raster& r, const auto& f) { return BMPSaveToFile(r, f); }, "pixmerle-bench.bmp");
+    run_writer(
+        state, [](const Raster& r, const auto& f) { return BMPSaveToFile(r, f); },
+        "pixmerle-bench.bmp");
 }
 
 BENCHMARK(BM_PNG)->Unit(benchmark::kMillisecond);
@@ -98,7 +106,8 @@ int write_ppm(const char* path) {
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const std::uint8_t* p = raster.row(y) + 4 * x;
-            const char rgb[3] = {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+            const char rgb[3] = {static_cast<char>(p[2]), static_cast<char>(p[1]),
+                                 static_cast<char>(p[0])};
             out.write(rgb, 3);
         }
     return out ? 0 : 1;
@@ -143,7 +152,8 @@ int encode_jpeg(const char* ppm, const char* output, int runs) {
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--write-ppm" && argc == 3) return write_ppm(argv[2]);
-    if (mode == "--encode-jpeg" && argc == 5) return encode_jpeg(argv[2], argv[3], std::atoi(argv[4]));
+    if (mode == "--encode-jpeg" && argc == 5)
+        return encode_jpeg(argv[2], argv[3], std::atoi(argv[4]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,7 +17,8 @@ inline void append_le32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 inline void append_be32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 }  // namespace pixmerle

@@ -14,14 +14,14 @@
 namespace pixmerle {
 
 class FloydSteinbergDither {
-public:
+  public:
     FloydSteinbergDither(const Palette& palette, int width);
 
     // Maps the next row (rows come top to bottom): `bgrx` holds width pixels of 4 bytes,
     // `indices` receives width palette indices.
     void map_row(const std::uint8_t* bgrx, std::uint8_t* indices);
 
-private:
+  private:
     Palette palette_;
     NearestColour nearest_;
     int width_;

@@ -58,7 +58,9 @@ WriteResult save_gif(const Raster& raster, const std::filesystem::path& file_nam
         append_screen(bytes, 0, 0);
     } else {
         // Room for typical photos; LZW seldom needs more than the raster's pixel count.
-        bytes.reserve(static_cast<std::size_t>(raster.width()) * static_cast<std::size_t>(raster.height()) / 2 + 1024);
+        bytes.reserve(static_cast<std::size_t>(raster.width()) *
+                          static_cast<std::size_t>(raster.height()) / 2 +
+                      1024);
         append_screen(bytes, raster.width(), raster.height());
         append_image(bytes, raster);
     }

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+// After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "batch/error_prefix.h"
 #include "batch/output_file.h"
@@ -91,7 +92,8 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
-        jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline, cinfo.image_height - cinfo.next_scanline);
+        jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline,
+                             cinfo.image_height - cinfo.next_scanline);
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return 0;
@@ -105,11 +107,13 @@ struct FreeBytes {
 std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size) {
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
     for (int y = 0; y < raster.height(); ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<JSAMPROW>(raster.row(y));  // libjpeg only reads
+        rows[static_cast<std::size_t>(y)] =
+            const_cast<JSAMPROW>(raster.row(y));  // libjpeg only reads
 
-    // A first guess of a quarter of the raster's bytes: most photos fit without growing.
+    // A first guess of an eighth of the raster's bytes: most photos fit without growing.
     MemoryDestination destination{};
-    destination.capacity = std::max<std::size_t>(raster.stride() * raster.height() / 4, 4096);
+    destination.capacity = std::max<std::size_t>(
+        raster.stride() * static_cast<std::size_t>(raster.height()) / 8, 65536);
     destination.bytes = static_cast<JOCTET*>(std::malloc(destination.capacity));
     if (destination.bytes == nullptr) throw Error(kOutOfResources);
     destination.manager.init_destination = start_destination;

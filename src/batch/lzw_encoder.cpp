@@ -59,7 +59,8 @@ void LzwEncoder::finish() {
     if (bit_count_ > 0) put_byte(static_cast<std::uint8_t>(bits_));
     if (block_size_ > 0) {
         out_.push_back(static_cast<std::uint8_t>(block_size_));
-        out_.insert(out_.end(), block_.begin(), block_.begin() + static_cast<std::ptrdiff_t>(block_size_));
+        out_.insert(out_.end(), block_.begin(),
+                    block_.begin() + static_cast<std::ptrdiff_t>(block_size_));
     }
     out_.push_back(0);
 }

@@ -13,7 +13,7 @@
 namespace pixmerle {
 
 class LzwEncoder {
-public:
+  public:
     // Appends the minimum code size and the first clear code to `out`.
     explicit LzwEncoder(std::vector<std::uint8_t>& out);
 
@@ -23,7 +23,7 @@ public:
     // Ends the data: the pending string, end-of-information and the empty block.
     void finish();
 
-private:
+  private:
     static constexpr int kHashBits = 13;  // twice the 4096 codes, so probes stay short
     static constexpr std::uint32_t kEmpty = UINT32_MAX;
 

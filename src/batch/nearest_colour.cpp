@@ -20,13 +20,16 @@ int farthest_part(int value, int low, int high) {
 
 NearestColour::NearestColour(const Palette& palette)
     : entries_(palette.colours.begin(),
-               palette.colours.begin() + std::min(palette.used + 1, static_cast<int>(palette.colours.size()))),
-      cell_first_(static_cast<std::size_t>(kCellsPerSide * kCellsPerSide * kCellsPerSide), kUnbuilt),
+               palette.colours.begin() +
+                   std::min(palette.used + 1, static_cast<int>(palette.colours.size()))),
+      cell_first_(static_cast<std::size_t>(kCellsPerSide * kCellsPerSide * kCellsPerSide),
+                  kUnbuilt),
       cell_size_(cell_first_.size(), 0) {}
 
 std::uint8_t NearestColour::index_of(int r, int g, int b) {
     const std::size_t cell = (static_cast<std::size_t>(r >> kCellBits) * kCellsPerSide +
-                              static_cast<std::size_t>(g >> kCellBits)) * kCellsPerSide +
+                              static_cast<std::size_t>(g >> kCellBits)) *
+                                 kCellsPerSide +
                              static_cast<std::size_t>(b >> kCellBits);
     if (cell_first_[cell] == kUnbuilt) build_cell(cell, r, g, b);
 
@@ -58,8 +61,9 @@ void NearestColour::build_cell(std::size_t cell, int r, int g, int b) {
         const Rgb& e = entries_[i];
         least[i] = nearest_part(e.r, r0, r0 + span) + nearest_part(e.g, g0, g0 + span) +
                    nearest_part(e.b, b0, b0 + span);
-        bound = std::min(bound, farthest_part(e.r, r0, r0 + span) + farthest_part(e.g, g0, g0 + span) +
-                                    farthest_part(e.b, b0, b0 + span));
+        bound =
+            std::min(bound, farthest_part(e.r, r0, r0 + span) + farthest_part(e.g, g0, g0 + span) +
+                                farthest_part(e.b, b0, b0 + span));
     }
     cell_first_[cell] = static_cast<std::uint32_t>(candidates_.size());
     for (std::size_t i = 0; i < entries_.size(); ++i)

@@ -11,24 +11,24 @@
 namespace pixmerle {
 
 class NearestColour {
-public:
+  public:
     // Searches the leaf colours and, when the palette is padded, one black entry.
     explicit NearestColour(const Palette& palette);
 
     // The index of the entry nearest to (r, g, b), each 0..255.
     std::uint8_t index_of(int r, int g, int b);
 
-private:
+  private:
     static constexpr int kCellBits = 2;  // cells of 4 x 4 x 4 colours
     static constexpr int kCellsPerSide = 256 >> kCellBits;
     static constexpr std::uint32_t kUnbuilt = UINT32_MAX;
 
     void build_cell(std::size_t cell, int r, int g, int b);
 
-    std::vector<Rgb> entries_;                   // the searched entries, by palette index
-    std::vector<std::uint32_t> cell_first_;      // into candidates_, or kUnbuilt
+    std::vector<Rgb> entries_;               // the searched entries, by palette index
+    std::vector<std::uint32_t> cell_first_;  // into candidates_, or kUnbuilt
     std::vector<std::uint16_t> cell_size_;
-    std::vector<std::uint8_t> candidates_;       // palette indices, ascending within a cell
+    std::vector<std::uint8_t> candidates_;  // palette indices, ascending within a cell
 };
 
 }  // namespace pixmerle

@@ -52,7 +52,8 @@ std::vector<Node> gather_leaves(const Raster& raster) {
     for (int y = 0; y < raster.height(); ++y) {
         const std::uint8_t* pixel = raster.row(y);
         for (int x = 0; x < raster.width(); ++x, pixel += 4) {
-            Node& bin = bins[kKeyTables.r[pixel[2]] | kKeyTables.g[pixel[1]] | kKeyTables.b[pixel[0]]];
+            Node& bin =
+                bins[kKeyTables.r[pixel[2]] | kKeyTables.g[pixel[1]] | kKeyTables.b[pixel[0]]];
             ++bin.count;
             bin.r += pixel[2];
             bin.g += pixel[1];
@@ -110,13 +111,15 @@ std::vector<Node> reduce_level(const std::vector<Node>& leaves) {
     for (std::size_t f = 0; f < families.size(); ++f) {
         const Family& family = families[f];
         if (!folded[f]) {
-            reduced.insert(reduced.end(), leaves.begin() + static_cast<std::ptrdiff_t>(family.first),
-                           leaves.begin() + static_cast<std::ptrdiff_t>(family.first + family.size));
+            reduced.insert(
+                reduced.end(), leaves.begin() + static_cast<std::ptrdiff_t>(family.first),
+                leaves.begin() + static_cast<std::ptrdiff_t>(family.first + family.size));
             continue;
         }
         Node parent;
         parent.key = leaves[family.first].key >> 3;
-        for (std::size_t i = family.first; i < family.first + family.size; ++i) parent.absorb(leaves[i]);
+        for (std::size_t i = family.first; i < family.first + family.size; ++i)
+            parent.absorb(leaves[i]);
         reduced.push_back(parent);
     }
     return reduced;
@@ -136,7 +139,8 @@ Palette octree_palette(const Raster& raster) {
     palette.used = static_cast<int>(leaves.size());
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const Node& leaf = leaves[i];
-        palette.colours[i] = {mean(leaf.r, leaf.count), mean(leaf.g, leaf.count), mean(leaf.b, leaf.count)};
+        palette.colours[i] = {mean(leaf.r, leaf.count), mean(leaf.g, leaf.count),
+                              mean(leaf.b, leaf.count)};
     }
     return palette;
 }

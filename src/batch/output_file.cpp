@@ -16,7 +16,8 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
 
 // Runs a file operation, turning the system's failure into the user's message.
 template <class Operation, class Text>
-decltype(auto) reporting(const std::filesystem::path& shown_path, Text text, Operation&& operation) {
+decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
+                         Operation&& operation) {
     try {
         return operation();
     } catch (const std::system_error& failure) {

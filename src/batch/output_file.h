@@ -13,7 +13,7 @@
 namespace pixmerle {
 
 class OutputFile {
-public:
+  public:
     // Starts the output for `final_path` (a hidden temporary file in its folder). Throws
     // Error "Cannot create file "<absolute final path>". <system message>" when it cannot.
     explicit OutputFile(const std::filesystem::path& final_path);
@@ -26,7 +26,7 @@ public:
     // never reached (an error on the way), the destructor removes what was written.
     WriteResult publish();
 
-private:
+  private:
     std::filesystem::path shown_path_;  // absolute, as messages name it
     TemporaryFile file_;
 };

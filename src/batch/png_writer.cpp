@@ -38,7 +38,8 @@ std::vector<std::uint8_t> ihdr_data(const Raster& raster) {
     std::vector<std::uint8_t> data;
     append_be32(data, static_cast<std::uint32_t>(raster.width()));
     append_be32(data, static_cast<std::uint32_t>(raster.height()));
-    data.insert(data.end(), {8, 2, 0, 0, 0});  // depth 8, truecolour, deflate, filter 0, no interlace
+    data.insert(data.end(),
+                {8, 2, 0, 0, 0});  // depth 8, truecolour, deflate, filter 0, no interlace
     return data;
 }
 
@@ -59,7 +60,7 @@ void filter_row(const std::uint8_t* bgrx, int width, std::uint8_t* scanline) {
 
 // One deflate stream, emptied into IDAT chunks of exactly kIdatSize bytes.
 class IdatStream {
-public:
+  public:
     explicit IdatStream(OutputFile& output) : output_(output) {
         if (deflateInit2(&stream_, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw Error(kOutOfResources);
@@ -82,10 +83,11 @@ public:
         if (remainder > 0) write_chunk(output_, "IDAT", buffer_.data(), remainder);
     }
 
-private:
+  private:
     int run(int flush) {
         const int status = deflate(&stream_, flush);
-        if (status == Z_STREAM_ERROR) throw Error("zlib: " + std::string(stream_.msg ? stream_.msg : "stream error"));
+        if (status == Z_STREAM_ERROR)
+            throw Error("zlib: " + std::string(stream_.msg ? stream_.msg : "stream error"));
         if (stream_.avail_out == 0) {
             write_chunk(output_, "IDAT", buffer_.data(), kIdatSize);
             reset_output();

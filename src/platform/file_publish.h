@@ -14,7 +14,7 @@ enum class PublishOutcome {
 };
 
 class TemporaryFile {
-public:
+  public:
     // Creates a new, empty file ".<final name>.pixmerle-XXXXXX" beside `final_path`, with
     // the usual permission bits (0666 less the umask). Throws std::system_error carrying
     // the system's reason (e.g. the folder does not exist) when it cannot.
@@ -38,7 +38,7 @@ public:
 
     const std::filesystem::path& path() const { return temporary_path_; }
 
-private:
+  private:
     void close_descriptor() noexcept;
     PublishOutcome discard() noexcept;
 

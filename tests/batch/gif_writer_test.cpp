@@ -32,7 +32,9 @@ struct DecodedGif {
     Bytes indices;
     int extensions = 0;
 
-    Rgb at(int x, int y) const { return colour_map.at(indices.at(static_cast<std::size_t>(y) * width + x)); }
+    Rgb at(int x, int y) const {
+        return colour_map.at(indices.at(static_cast<std::size_t>(y) * width + x));
+    }
 };
 
 DecodedGif decoded_by_giflib(const std::filesystem::path& file) {
@@ -53,7 +55,8 @@ DecodedGif decoded_by_giflib(const std::filesystem::path& file) {
     EXPECT_FALSE(image.ImageDesc.Interlace);
     const ColorMapObject* map = image.ImageDesc.ColorMap;
     for (int i = 0; map != nullptr && i < map->ColorCount; ++i)
-        decoded.colour_map.push_back({map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
+        decoded.colour_map.push_back(
+            {map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue});
     decoded.indices.assign(image.RasterBits, image.RasterBits + decoded.width * decoded.height);
     DGifCloseFile(gif, &error);
     return decoded;
@@ -107,13 +110,16 @@ Bytes indices_from_lzw(const Bytes& file, std::size_t at) {
             previous = -1;
             continue;
         }
-        if (code > static_cast<int>(table.size()) || (code == static_cast<int>(table.size()) && previous < 0)) {
+        if (code > static_cast<int>(table.size()) ||
+            (code == static_cast<int>(table.size()) && previous < 0)) {
             ADD_FAILURE() << "code " << code << " beyond table of " << table.size();
             return indices;
         }
         if (previous >= 0) {
             Bytes entry = table[static_cast<std::size_t>(previous)];
-            entry.push_back(code < static_cast<int>(table.size()) ? table[static_cast<std::size_t>(code)][0] : entry[0]);
+            entry.push_back(code < static_cast<int>(table.size())
+                                ? table[static_cast<std::size_t>(code)][0]
+                                : entry[0]);
             EXPECT_LT(table.size(), 4095u) << "code 4095 given out";
             table.push_back(std::move(entry));
         }
@@ -154,18 +160,22 @@ TEST(GifWriter, FewColoursAreKeptExactlyAndThePaletteIsPaddedWithBlack) {
     ScratchFolder folder;
     std::vector<Bgrx> colours;
     for (int i = 0; i < 200; ++i)
-        colours.push_back({static_cast<std::uint8_t>(20 + (i % 8) * 33), static_cast<std::uint8_t>(4 + (i / 8 % 8) * 36),
-                           static_cast<std::uint8_t>(7 + (i / 64) * 70), static_cast<std::uint8_t>(i)});
+        colours.push_back({static_cast<std::uint8_t>(20 + (i % 8) * 33),
+                           static_cast<std::uint8_t>(4 + (i / 8 % 8) * 36),
+                           static_cast<std::uint8_t>(7 + (i / 64) * 70),
+                           static_cast<std::uint8_t>(i)});
     std::mt19937 generator(1);
     std::uniform_int_distribution<std::size_t> pick(0, colours.size() - 1);
-    const Raster raster = testing_rasters::raster_of(256, 256, [&](int, int) { return colours[pick(generator)]; });
+    const Raster raster =
+        testing_rasters::raster_of(256, 256, [&](int, int) { return colours[pick(generator)]; });
 
     const Bytes file = saved_gif(raster, folder);
     const DecodedGif decoded = decoded_by_giflib(folder / "out.gif");
     ASSERT_EQ(decoded.width, 256);
     ASSERT_EQ(decoded.height, 256);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x) ASSERT_EQ(decoded.at(x, y), colour_at(raster, x, y)) << x << "," << y;
+        for (int x = 0; x < 256; ++x)
+            ASSERT_EQ(decoded.at(x, y), colour_at(raster, x, y)) << x << "," << y;
     for (std::size_t i = 200; i < 256; ++i) EXPECT_EQ(decoded.colour_map[i], Rgb{}) << i;
     EXPECT_EQ(std::set<std::uint8_t>(decoded.indices.begin(), decoded.indices.end()).size(), 200u);
 
@@ -174,7 +184,10 @@ TEST(GifWriter, FewColoursAreKeptExactlyAndThePaletteIsPaddedWithBlack) {
 
 TEST(GifWriter, FlatAndNoisyRastersRoundTripThroughTheCodeStream) {
     ScratchFolder folder;
-    for (const Raster& raster : {testing_rasters::raster_of(500, 300, [](int, int) { return Bgrx{9, 99, 199, 0}; }),
+    for (const Raster& raster : {testing_rasters::raster_of(500, 300,
+                                                            [](int, int) {
+                                                                return Bgrx{9, 99, 199, 0};
+                                                            }),
                                  testing_rasters::noise_raster(300, 211, 4)}) {
         const Bytes file = saved_gif(raster, folder);
         const DecodedGif decoded = decoded_by_giflib(folder / "out.gif");
@@ -213,12 +226,14 @@ TEST(FloydSteinbergDither, SpreadsTheErrorToTheRightNeighbours) {
     const Raster raster = testing_rasters::noise_raster(width, height, 8);
     Palette palette;
     palette.used = 6;
-    palette.colours = {Rgb{0, 0, 0}, Rgb{255, 255, 255}, Rgb{200, 40, 40}, Rgb{40, 200, 40}, Rgb{40, 40, 200}, Rgb{128, 128, 128}};
+    palette.colours = {Rgb{0, 0, 0},     Rgb{255, 255, 255}, Rgb{200, 40, 40},
+                       Rgb{40, 200, 40}, Rgb{40, 40, 200},   Rgb{128, 128, 128}};
 
     std::vector<int> error(static_cast<std::size_t>(width * height * 3), 0);
-    auto spread = [&](int x, int y, int weight, const int (&amount)[3]) {
+    auto spread = [&](int x, int y, int weight, const int(&amount)[3]) {
         if (x < 0 || x >= width || y >= height) return;
-        for (int c = 0; c < 3; ++c) error[static_cast<std::size_t>((y * width + x) * 3 + c)] += weight * amount[c];
+        for (int c = 0; c < 3; ++c)
+            error[static_cast<std::size_t>((y * width + x) * 3 + c)] += weight * amount[c];
     };
     Bytes expected(static_cast<std::size_t>(width * height));
     for (int y = 0; y < height; ++y) {
@@ -229,13 +244,16 @@ TEST(FloydSteinbergDither, SpreadsTheErrorToTheRightNeighbours) {
             const int channels[3] = {source.r, source.g, source.b};
             int value[3];
             for (int c = 0; c < 3; ++c)
-                value[c] = std::clamp(channels[c] + static_cast<int>(std::floor(
-                                                        (error[static_cast<std::size_t>((y * width + x) * 3 + c)] + 8) / 16.0)),
-                                      0, 255);
+                value[c] = std::clamp(
+                    channels[c] +
+                        static_cast<int>(std::floor(
+                            (error[static_cast<std::size_t>((y * width + x) * 3 + c)] + 8) / 16.0)),
+                    0, 255);
             int best = 0, best_distance = INT32_MAX;
             for (int k = 0; k < 256; ++k) {
                 const Rgb& e = palette.colours[static_cast<std::size_t>(k)];
-                const int d = (value[0] - e.r) * (value[0] - e.r) + (value[1] - e.g) * (value[1] - e.g) +
+                const int d = (value[0] - e.r) * (value[0] - e.r) +
+                              (value[1] - e.g) * (value[1] - e.g) +
                               (value[2] - e.b) * (value[2] - e.b);
                 if (d < best_distance) best = k, best_distance = d;
             }
@@ -263,18 +281,25 @@ TEST(GifWriter, SideBeyond65535IsAnErrorAndWritesNothing) {
         GIFSaveToFile(&raster, folder / "out.gif");
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "错误：Image too large for GIF: width and height may be at most 65535 pixels");
+        EXPECT_STREQ(error.what(),
+                     "错误：Image too large for GIF: width and height may be at most 65535 pixels");
     }
     EXPECT_TRUE(testing_files::names_in(folder.path()).empty());
 }
 
 TEST(OctreePalette, LeafColourIsTheRoundedMeanOfItsPixels) {
     // Three pixels of one colour and one of another with the same top 6 bits; one far away.
-    const Bgrx pixels[5] = {{100, 100, 100, 0}, {100, 100, 100, 0}, {100, 100, 100, 0}, {102, 101, 103, 0}, {0, 0, 250, 0}};
-    const Palette palette = octree_palette(testing_rasters::raster_of(5, 1, [&](int x, int) { return pixels[x]; }));
+    const Bgrx pixels[5] = {{100, 100, 100, 0},
+                            {100, 100, 100, 0},
+                            {100, 100, 100, 0},
+                            {102, 101, 103, 0},
+                            {0, 0, 250, 0}};
+    const Palette palette =
+        octree_palette(testing_rasters::raster_of(5, 1, [&](int x, int) { return pixels[x]; }));
     ASSERT_EQ(palette.used, 2);
-    const std::set<std::tuple<int, int, int>> leaves = {{palette.colours[0].r, palette.colours[0].g, palette.colours[0].b},
-                                                        {palette.colours[1].r, palette.colours[1].g, palette.colours[1].b}};
+    const std::set<std::tuple<int, int, int>> leaves = {
+        {palette.colours[0].r, palette.colours[0].g, palette.colours[0].b},
+        {palette.colours[1].r, palette.colours[1].g, palette.colours[1].b}};
     EXPECT_EQ(leaves, (std::set<std::tuple<int, int, int>>{{101, 100, 101}, {250, 0, 0}}));
 }
 
@@ -292,9 +317,10 @@ TEST(NearestColour, AgreesWithAFullScan) {
         Palette palette;
         palette.used = used;
         for (int i = 0; i < used; ++i)
-            palette.colours[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(byte(generator) & 0xF8),
-                                                            static_cast<std::uint8_t>(byte(generator) & 0xF8),
-                                                            static_cast<std::uint8_t>(byte(generator))};
+            palette.colours[static_cast<std::size_t>(i)] = {
+                static_cast<std::uint8_t>(byte(generator) & 0xF8),
+                static_cast<std::uint8_t>(byte(generator) & 0xF8),
+                static_cast<std::uint8_t>(byte(generator))};
         NearestColour nearest(palette);
         for (int probe = 0; probe < 20000; ++probe) {
             const int r = byte(generator), g = byte(generator), b = byte(generator);

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
+// After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "batch/sample_files.h"
 #include "batch/writer_fixtures.h"
@@ -51,7 +53,8 @@ std::vector<Bytes> segments_with(const std::vector<Segment>& segments, int marke
     return found;
 }
 
-Bytes saved_jpeg(const Raster& raster, const ScratchFolder& folder, const std::string& name = "out.jpg") {
+Bytes saved_jpeg(const Raster& raster, const ScratchFolder& folder,
+                 const std::string& name = "out.jpg") {
     EXPECT_EQ(JPGSaveToFile(&raster, folder / name), WriteResult::Written);
     return read_bytes(folder / name);
 }
@@ -68,7 +71,7 @@ std::map<int, Bytes> quantisation_tables(const std::vector<Segment>& segments) {
 }
 
 class JpegHeader : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     static Raster raster_for(const std::string& kind) {
         if (kind == "grey")
             return testing_rasters::raster_of(40, 30, [](int x, int y) {
@@ -86,7 +89,8 @@ TEST_P(JpegHeader, IsBaselineYCbCr420AtQuality90WithOnlyAJfifHeader) {
     std::vector<int> markers;
     for (const Segment& segment : segments) markers.push_back(segment.marker);
     const std::vector<int> allowed = {0xE0, 0xDB, 0xC0, 0xC4, 0xDA};
-    for (int marker : markers) EXPECT_NE(std::find(allowed.begin(), allowed.end(), marker), allowed.end()) << marker;
+    for (int marker : markers)
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), marker), allowed.end()) << marker;
 
     const auto app0 = segments_with(segments, 0xE0);
     ASSERT_EQ(app0.size(), 1u);
@@ -207,7 +211,8 @@ TEST(JpegWriter, LibjpegFailureIsNumberedAndLeavesNoFile) {
         JPGSaveToFile(&raster, folder / "wide.jpg");
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), "错误：JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
+        EXPECT_EQ(std::string(error.what()),
+                  "错误：JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
     }
     EXPECT_TRUE(testing_files::names_in(folder.path()).empty());
 }

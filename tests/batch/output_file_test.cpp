@@ -95,7 +95,8 @@ TEST(OutputFile, MissingFolderNamesTheAbsolutePathAndTheReason) {
     std::filesystem::current_path(folder.path());
     const std::string relative_error = error_of([] { OutputFile output("missing/out.bin"); });
     std::filesystem::current_path(cwd);
-    EXPECT_EQ(relative_error, "Cannot create file \"" + target.string() + "\". No such file or directory");
+    EXPECT_EQ(relative_error,
+              "Cannot create file \"" + target.string() + "\". No such file or directory");
 }
 
 // What every writer shares: its failures, the prefix it puts on them, and never replacing
@@ -136,13 +137,17 @@ TEST_P(EveryWriter, WritesACompleteFileAndNothingElse) {
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Writers, EveryWriter,
-    ::testing::Values(WriterCase{"PNG", PNGSaveToFile, "错误："}, WriterCase{"JPEG", JPGSaveToFile, "错误："},
-                      WriterCase{"GIF", GIFSaveToFile, "错误："},
-                      WriterCase{"BMP", [](const Raster* r, const std::filesystem::path& p) { return BMPSaveToFile(*r, p); },
-                                 ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Writers, EveryWriter,
+                         ::testing::Values(WriterCase{"PNG", PNGSaveToFile, "错误："},
+                                           WriterCase{"JPEG", JPGSaveToFile, "错误："},
+                                           WriterCase{"GIF", GIFSaveToFile, "错误："},
+                                           WriterCase{
+                                               "BMP",
+                                               [](const Raster* r, const std::filesystem::path& p) {
+                                                   return BMPSaveToFile(*r, p);
+                                               },
+                                               ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NullRaster, PngJpegAndGifCreateNothing) {
     ScratchFolder folder;

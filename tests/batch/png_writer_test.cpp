@@ -57,7 +57,8 @@ Bytes inflated(const Bytes& stream) {
     return out;
 }
 
-Bytes saved_png(const Raster& raster, const ScratchFolder& folder, const std::string& name = "out.png") {
+Bytes saved_png(const Raster& raster, const ScratchFolder& folder,
+                const std::string& name = "out.png") {
     EXPECT_EQ(PNGSaveToFile(&raster, folder / name), WriteResult::Written);
     return read_bytes(folder / name);
 }
@@ -67,7 +68,8 @@ TEST(PngWriter, SmallRasterGivesTheExactChunksAndSubFilteredRows) {
     // Top row red, green, blue; bottom row three greys.
     const Bgrx pixels[2][3] = {{{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}},
                                {{10, 10, 10, 0}, {30, 30, 30, 0}, {20, 20, 20, 0}}};
-    const Raster raster = testing_rasters::raster_of(3, 2, [&](int x, int y) { return pixels[y][x]; });
+    const Raster raster =
+        testing_rasters::raster_of(3, 2, [&](int x, int y) { return pixels[y][x]; });
     const auto chunks = chunks_of(saved_png(raster, folder));
 
     ASSERT_EQ(chunks.size(), 3u);
@@ -76,8 +78,8 @@ TEST(PngWriter, SmallRasterGivesTheExactChunksAndSubFilteredRows) {
     EXPECT_EQ(chunks[1].type, "IDAT");
     EXPECT_EQ(chunks[2].type, "IEND");
     EXPECT_TRUE(chunks[2].data.empty());
-    EXPECT_EQ(inflated(chunks[1].data), (Bytes{1, 255, 0, 0, 1, 255, 0, 0, 1, 255,  //
-                                               1, 10, 10, 10, 20, 20, 20, 246, 246, 246}));
+    EXPECT_EQ(inflated(chunks[1].data), (Bytes{1, 255, 0,  0,  1,  255, 0,  0,   1,   255,  //
+                                               1, 10,  10, 10, 20, 20,  20, 246, 246, 246}));
 }
 
 TEST(PngWriter, GreyRasterIsStillTruecolour) {
@@ -103,7 +105,8 @@ TEST(PngWriter, NoisyRasterSplitsIntoFullIdatChunksAndARemainder) {
         const std::uint8_t* row = raster.row(y);
         for (int x = 0; x < width; ++x)
             for (int c : {2, 1, 0})
-                filtered.push_back(static_cast<std::uint8_t>(row[4 * x + c] - (x > 0 ? row[4 * (x - 1) + c] : 0)));
+                filtered.push_back(
+                    static_cast<std::uint8_t>(row[4 * x + c] - (x > 0 ? row[4 * (x - 1) + c] : 0)));
     }
     z_stream stream{};
     ASSERT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY), Z_OK);
@@ -149,7 +152,8 @@ TEST(PngWriter, LibpngReadsBackTheExactColours) {
     for (int y = 0; y < 41; ++y)
         for (int x = 0; x < 97; ++x)
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(decoded[(static_cast<std::size_t>(y) * 97 + x) * 3 + c], raster.row(y)[4 * x + c])
+                ASSERT_EQ(decoded[(static_cast<std::size_t>(y) * 97 + x) * 3 + c],
+                          raster.row(y)[4 * x + c])
                     << x << "," << y;
 }
 

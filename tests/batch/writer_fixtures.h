@@ -30,15 +30,17 @@ inline Raster noise_raster(int width, int height, unsigned seed) {
     std::mt19937 generator(seed);
     std::uniform_int_distribution<int> byte(0, 255);
     return raster_of(width, height, [&](int, int) {
-        return Bgrx{static_cast<std::uint8_t>(byte(generator)), static_cast<std::uint8_t>(byte(generator)),
-                    static_cast<std::uint8_t>(byte(generator)), static_cast<std::uint8_t>(byte(generator))};
+        return Bgrx{
+            static_cast<std::uint8_t>(byte(generator)), static_cast<std::uint8_t>(byte(generator)),
+            static_cast<std::uint8_t>(byte(generator)), static_cast<std::uint8_t>(byte(generator))};
     });
 }
 
 // Smooth colour ramps: many colours, as in a photo.
 inline Raster gradient_raster(int width, int height) {
     return raster_of(width, height, [&](int x, int y) {
-        return Bgrx{static_cast<std::uint8_t>(255 * x / width), static_cast<std::uint8_t>(255 * y / height),
+        return Bgrx{static_cast<std::uint8_t>(255 * x / width),
+                    static_cast<std::uint8_t>(255 * y / height),
                     static_cast<std::uint8_t>(255 * (x + y) / (width + height)), 0};
     });
 }
