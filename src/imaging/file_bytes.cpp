@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <fstream>
-#include <new>
+#include <limits>
 #include <system_error>
 
 #include "imaging/error.h"
+#include "imaging/pixel_buffer.h"
 
 namespace pixmerle {
 namespace {
@@ -37,14 +38,9 @@ std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file) throw_open_error(path, last_stream_error());
 
+    if (size > std::numeric_limits<std::size_t>::max()) throw Error(kOutOfResources);
     std::vector<std::uint8_t> bytes;
-    try {
-        bytes.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        throw Error(kOutOfResources);
-    } catch (const std::length_error&) {
-        throw Error(kOutOfResources);
-    }
+    fill_new_buffer(bytes, static_cast<std::size_t>(size), 0);
     file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (file.bad()) throw_open_error(path, last_stream_error());
     // The file may have shrunk since its size was taken; keep what was there.

@@ -1,9 +1,9 @@
 #include "imaging/image_buffer.h"
 
-#include <new>
 #include <string>
 
 #include "imaging/error.h"
+#include "imaging/pixel_buffer.h"
 #include "imaging/pixel_limits.h"
 
 namespace pixmerle {
@@ -34,11 +34,8 @@ Image make_image(std::int64_t width, std::int64_t height) {
     image.width = static_cast<int>(width);
     image.height = static_cast<int>(height);
     image.opaque = false;
-    try {
-        image.bgra.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-    } catch (const std::bad_alloc&) {
-        throw Error(kOutOfResources);
-    }
+    fill_new_buffer(image.bgra,
+                    static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4, 0);
     return image;
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "imaging/error.h"
+#include "imaging/pixel_buffer.h"
 #include "imaging/pixel_limits.h"
 
 namespace pixmerle {
@@ -17,11 +17,7 @@ void Raster::set_size(int width, int height) {
 
     const std::size_t new_stride = static_cast<std::size_t>(width) * 4;
     std::vector<std::uint8_t> resized;
-    try {
-        resized.assign(new_stride * static_cast<std::size_t>(height), kWhite);
-    } catch (const std::bad_alloc&) {
-        throw Error(kOutOfResources);
-    }
+    fill_new_buffer(resized, new_stride * static_cast<std::size_t>(height), kWhite);
 
     const std::size_t kept_bytes = std::min(new_stride, stride());
     const int kept_rows = std::min(height, height_);
