@@ -16,7 +16,8 @@ std::int32_t parse_integer_text(std::string_view text) {
     std::int32_t value = 0;
     const char* end = digits.data() + digits.size();
     const auto [stop, status] = std::from_chars(digits.data(), end, value);
-    if (digits.empty() || status != std::errc{} || stop != end || (digits.data() != text.data() && digits.front() == '-')) {
+    if (digits.empty() || status != std::errc{} || stop != end ||
+        (digits.data() != text.data() && digits.front() == '-')) {
         throw Error("'" + std::string(text) + std::string(texts::kNotAnIntegerTail));
     }
     return value;

@@ -6,7 +6,8 @@
 
 namespace pixmerle {
 
-std::filesystem::path output_path_for(std::string_view output_dir_text, const std::filesystem::path& source) {
+std::filesystem::path output_path_for(std::string_view output_dir_text,
+                                      const std::filesystem::path& source) {
     std::filesystem::path output = path_from_utf8(output_dir_text);
     output += std::filesystem::path::preferred_separator;
     output += source.filename();

@@ -8,7 +8,8 @@
 
 namespace pixmerle {
 
-std::filesystem::path output_path_for(std::string_view output_dir_text, const std::filesystem::path& source);
+std::filesystem::path output_path_for(std::string_view output_dir_text,
+                                      const std::filesystem::path& source);
 
 // True when anything, even a dangling link, already holds the name: the batch never
 // replaces it.

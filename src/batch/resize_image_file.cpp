@@ -13,14 +13,16 @@
 
 namespace pixmerle {
 
-ImageOutcome resize_image_file(const std::filesystem::path& source, std::string_view output_dir_text,
-                               const ResizeRule& rule, Raster& raster) {
+ImageOutcome resize_image_file(const std::filesystem::path& source,
+                               std::string_view output_dir_text, const ResizeRule& rule,
+                               Raster& raster) {
     const std::filesystem::path output = output_path_for(output_dir_text, source);
     if (output_name_taken(output)) return ImageOutcome::Skipped;
 
     const ImageWriter write = writer_for(source);
     if (write == nullptr) {
-        throw Error(std::string(texts::kUnknownExtension) + "\"" + utf8_from_path(source.filename()) + "\"");
+        throw Error(std::string(texts::kUnknownExtension) + "\"" +
+                    utf8_from_path(source.filename()) + "\"");
     }
     {
         // The decoded source lives only while it is drawn.
@@ -29,7 +31,8 @@ ImageOutcome resize_image_file(const std::filesystem::path& source, std::string_
         raster.set_size(target.width, target.height);
         redraw(image, raster);
     }
-    return write(raster, output) == WriteResult::Written ? ImageOutcome::Written : ImageOutcome::Skipped;
+    return write(raster, output) == WriteResult::Written ? ImageOutcome::Written
+                                                         : ImageOutcome::Skipped;
 }
 
 }  // namespace pixmerle

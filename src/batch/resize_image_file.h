@@ -20,7 +20,8 @@ enum class ImageOutcome {
 // images decodes nothing it will not write. Throws Error on any failure: an unknown
 // extension (naming the file), the decoder's, the target size's or the writer's.
 // `raster` is the caller's working raster, reused from image to image.
-ImageOutcome resize_image_file(const std::filesystem::path& source, std::string_view output_dir_text,
-                               const ResizeRule& rule, Raster& raster);
+ImageOutcome resize_image_file(const std::filesystem::path& source,
+                               std::string_view output_dir_text, const ResizeRule& rule,
+                               Raster& raster);
 
 }  // namespace pixmerle

@@ -11,7 +11,7 @@
 namespace pixmerle {
 
 class BatchHost {
-public:
+  public:
     virtual ~BatchHost() = default;
     // Lets pending events run once per image (the window repaints and stays usable).
     virtual void process_pending_events() = 0;

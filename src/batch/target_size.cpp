@@ -40,7 +40,8 @@ std::int64_t scaled_side(std::int64_t numerator, std::int64_t factor, std::int64
 // Within the pixel limit, each side is at most 2^28 and so also fits in an int.
 TargetSize checked_size(std::int64_t width, std::int64_t height) {
     if (!pixels_within_limit(width, height)) {
-        throw Error(std::string(texts::kTargetTooLarge) + std::to_string(width) + " x " + std::to_string(height));
+        throw Error(std::string(texts::kTargetTooLarge) + std::to_string(width) + " x " +
+                    std::to_string(height));
     }
     return {static_cast<int>(width), static_cast<int>(height)};
 }
@@ -48,14 +49,17 @@ TargetSize checked_size(std::int64_t width, std::int64_t height) {
 }  // namespace
 
 TargetSize compute_target_size(const ResizeRule& rule, int source_width, int source_height) {
-    if (source_width <= 0 || source_height <= 0) throw Error(std::string(texts::kSourceHasNoPixels));
+    if (source_width <= 0 || source_height <= 0)
+        throw Error(std::string(texts::kSourceHasNoPixels));
     const std::int64_t w0 = source_width;
     const std::int64_t h0 = source_height;
     // Width first, then height: when both fields fail, the width's failure is reported.
     switch (rule.mode) {
         case ResizeMode::Percent: {
-            const std::int64_t width = scaled_side(positive_field(rule.width_text, kPercentTexts), w0, 100);
-            return checked_size(width, scaled_side(positive_field(rule.height_text, kPercentTexts), h0, 100));
+            const std::int64_t width =
+                scaled_side(positive_field(rule.width_text, kPercentTexts), w0, 100);
+            return checked_size(
+                width, scaled_side(positive_field(rule.height_text, kPercentTexts), h0, 100));
         }
         case ResizeMode::Pixels: {
             const std::int64_t width = positive_field(rule.width_text, kPixelsTexts);

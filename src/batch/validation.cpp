@@ -13,13 +13,12 @@ bool blank_only(std::string_view text) {
     return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-CheckResult warning(std::string_view text) {
-    return {CheckOutcome::Warning, std::string(text)};
-}
+CheckResult warning(std::string_view text) { return {CheckOutcome::Warning, std::string(text)}; }
 
 // Both fields filled in, then both greater than 0; the height is read only when the
 // width passed, as the checks have always short-circuited.
-CheckResult check_pair(const ResizeRule& rule, std::string_view empty_text, std::string_view not_positive_text) {
+CheckResult check_pair(const ResizeRule& rule, std::string_view empty_text,
+                       std::string_view not_positive_text) {
     if (rule.width_text.empty() || rule.height_text.empty()) return warning(empty_text);
     if (parse_integer_text(rule.width_text) <= 0 || parse_integer_text(rule.height_text) <= 0) {
         return warning(not_positive_text);
@@ -38,7 +37,8 @@ CheckResult check_one_side(const ResizeRule& rule) {
 
 }  // namespace
 
-CheckResult check_batch_request(std::string_view output_dir_text, int row_count, const ResizeRule& rule) {
+CheckResult check_batch_request(std::string_view output_dir_text, int row_count,
+                                const ResizeRule& rule) {
     if (blank_only(output_dir_text)) return warning(texts::kNoOutputFolder);
     if (row_count <= 0) return {CheckOutcome::Information, std::string(texts::kNoImages)};
     switch (rule.mode) {

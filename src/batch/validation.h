@@ -25,6 +25,7 @@ struct CheckResult {
 // one row; the fields of the rule's mode are filled in and greater than 0.
 // Throws Error("'<text>' is not a valid integer value") when a field it has to read is
 // not a 32-bit integer.
-CheckResult check_batch_request(std::string_view output_dir_text, int row_count, const ResizeRule& rule);
+CheckResult check_batch_request(std::string_view output_dir_text, int row_count,
+                                const ResizeRule& rule);
 
 }  // namespace pixmerle

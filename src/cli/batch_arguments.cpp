@@ -18,13 +18,14 @@ constexpr std::string_view kUsage =
     "  --quiet          no progress line\n";
 
 // Splits "a<sep>b" into a and b; without the separator, b is `missing`.
-std::pair<std::string, std::string> split_pair(std::string_view option, std::string_view value, char separator,
+std::pair<std::string, std::string> split_pair(std::string_view option, std::string_view value,
+                                               char separator,
                                                std::optional<std::string_view> missing) {
     const std::size_t at = value.find(separator);
     if (at == std::string_view::npos) {
         if (!missing) {
-            throw UsageError(std::string(option) + " needs two values joined by '" + std::string(1, separator) +
-                             "', not '" + std::string(value) + "'");
+            throw UsageError(std::string(option) + " needs two values joined by '" +
+                             std::string(1, separator) + "', not '" + std::string(value) + "'");
         }
         return {std::string(value), std::string(*missing)};
     }
@@ -35,13 +36,14 @@ int positive_count(std::string_view option, std::string_view value) {
     int count = 0;
     const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), count);
     if (status != std::errc{} || end != value.data() + value.size() || count <= 0) {
-        throw UsageError(std::string(option) + " needs a whole number above 0, not '" + std::string(value) + "'");
+        throw UsageError(std::string(option) + " needs a whole number above 0, not '" +
+                         std::string(value) + "'");
     }
     return count;
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::span<const std::string_view> arguments) : arguments_(arguments) {}
 
     BatchArguments parse() {
@@ -57,17 +59,20 @@ public:
                 if (result_.help) return result_;
             }
         }
-        if (!mode_given_) throw UsageError("choose the new size with --percent, --size, --width or --height");
+        if (!mode_given_)
+            throw UsageError("choose the new size with --percent, --size, --width or --height");
         if (!output_given_) throw UsageError("--output DIR is required");
         if (result_.files.empty()) throw UsageError("no image files given");
         return std::move(result_);
     }
 
-private:
+  private:
     void option(std::string_view argument) {
         const std::size_t equals = argument.find('=');
         const std::string_view name = argument.substr(0, equals);
-        inline_value_ = equals == std::string_view::npos ? std::nullopt : std::optional(argument.substr(equals + 1));
+        inline_value_ = equals == std::string_view::npos
+                            ? std::nullopt
+                            : std::optional(argument.substr(equals + 1));
         if (name == "--help" || name == "-h") {
             result_.help = true;
         } else if (name == "--quiet") {
@@ -104,7 +109,8 @@ private:
     }
 
     void set_rule(ResizeMode mode, std::string width, std::string height, ChosenSide side) {
-        if (mode_given_) throw UsageError("give only one of --percent, --size, --width and --height");
+        if (mode_given_)
+            throw UsageError("give only one of --percent, --size, --width and --height");
         mode_given_ = true;
         result_.rule = {mode, std::move(width), std::move(height), side};
     }

@@ -27,7 +27,7 @@ struct BatchArguments {
 
 // Arguments that do not form a command; what() says what is wrong.
 class UsageError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 

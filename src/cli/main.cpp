@@ -22,7 +22,8 @@ constexpr int kStoppedOnError = 1;
 constexpr int kBadArguments = 2;
 
 void print_error(std::string_view message) {
-    std::fprintf(stderr, "%s%.*s\n", pixmerle::texts::kErrorPrefix.data(), static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "%s%.*s\n", pixmerle::texts::kErrorPrefix.data(),
+                 static_cast<int>(message.size()), message.data());
 }
 
 int bad_arguments(std::string_view message) {
@@ -33,18 +34,21 @@ int bad_arguments(std::string_view message) {
 
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
-    const CheckResult check =
-        check_batch_request(arguments.output_dir_text, static_cast<int>(arguments.files.size()), arguments.rule);
+    const CheckResult check = check_batch_request(
+        arguments.output_dir_text, static_cast<int>(arguments.files.size()), arguments.rule);
     if (check.outcome != CheckOutcome::Passed) return bad_arguments(check.text);
 
-    const int jobs = arguments.jobs > 0 ? arguments.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = arguments.jobs > 0
+                         ? arguments.jobs
+                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     cli::ParallelOutcome outcome;
     {
         cli::ProgressLine progress(arguments.quiet);
-        outcome = cli::run_parallel_batch(arguments.files, arguments.output_dir_text, arguments.rule, jobs,
-                                          [&progress](int done, int total, const std::filesystem::path& file) {
-                                              progress.show(done, total, file);
-                                          });
+        outcome = cli::run_parallel_batch(
+            arguments.files, arguments.output_dir_text, arguments.rule, jobs,
+            [&progress](int done, int total, const std::filesystem::path& file) {
+                progress.show(done, total, file);
+            });
     }
     if (outcome.error) {
         print_error(*outcome.error);
@@ -59,7 +63,8 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
 int main(int argc, char** argv) {
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
-        const pixmerle::cli::BatchArguments parsed = pixmerle::cli::parse_batch_arguments(arguments);
+        const pixmerle::cli::BatchArguments parsed =
+            pixmerle::cli::parse_batch_arguments(arguments);
         if (parsed.help) {
             std::fputs(pixmerle::cli::usage_text().data(), stdout);
             return kCompleted;

@@ -15,9 +15,9 @@ namespace pixmerle::cli {
 namespace {
 
 class SharedRun {
-public:
-    SharedRun(std::span<const std::filesystem::path> files, std::string_view output_dir_text, const ResizeRule& rule,
-              const ProgressReport& progress)
+  public:
+    SharedRun(std::span<const std::filesystem::path> files, std::string_view output_dir_text,
+              const ResizeRule& rule, const ProgressReport& progress)
         : files_(files), output_dir_text_(output_dir_text), rule_(rule), progress_(progress) {}
 
     void work() {
@@ -26,7 +26,8 @@ public:
             while (!stopped_.load()) {
                 const std::size_t index = next_.fetch_add(1);
                 if (index >= files_.size()) return;
-                finished(files_[index], resize_image_file(files_[index], output_dir_text_, rule_, raster));
+                finished(files_[index],
+                         resize_image_file(files_[index], output_dir_text_, rule_, raster));
             }
         } catch (const Error& e) {
             fail(e.what());
@@ -37,7 +38,7 @@ public:
 
     ParallelOutcome outcome() const { return {written_, error_}; }
 
-private:
+  private:
     void finished(const std::filesystem::path& file, ImageOutcome outcome) {
         const std::lock_guard lock(mutex_);
         ++done_;
@@ -65,11 +66,12 @@ private:
 
 }  // namespace
 
-ParallelOutcome run_parallel_batch(std::span<const std::filesystem::path> files, std::string_view output_dir_text,
-                                   const ResizeRule& rule, int jobs, const ProgressReport& progress) {
+ParallelOutcome run_parallel_batch(std::span<const std::filesystem::path> files,
+                                   std::string_view output_dir_text, const ResizeRule& rule,
+                                   int jobs, const ProgressReport& progress) {
     SharedRun run(files, output_dir_text, rule, progress);
-    const std::size_t workers =
-        std::min(static_cast<std::size_t>(std::max(jobs, 1)), std::max<std::size_t>(files.size(), 1));
+    const std::size_t workers = std::min(static_cast<std::size_t>(std::max(jobs, 1)),
+                                         std::max<std::size_t>(files.size(), 1));
     {
         std::vector<std::jthread> threads;
         threads.reserve(workers - 1);

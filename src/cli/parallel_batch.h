@@ -22,7 +22,8 @@ struct ParallelOutcome {
 // Called after each finished image (written or skipped), one call at a time.
 using ProgressReport = std::function<void(int done, int total, const std::filesystem::path& file)>;
 
-ParallelOutcome run_parallel_batch(std::span<const std::filesystem::path> files, std::string_view output_dir_text,
-                                   const ResizeRule& rule, int jobs, const ProgressReport& progress);
+ParallelOutcome run_parallel_batch(std::span<const std::filesystem::path> files,
+                                   std::string_view output_dir_text, const ResizeRule& rule,
+                                   int jobs, const ProgressReport& progress);
 
 }  // namespace pixmerle::cli

@@ -21,7 +21,8 @@ ProgressLine::~ProgressLine() { clear(); }
 void ProgressLine::show(int done, int total, const std::filesystem::path& file) {
     if (!enabled_) return;
     // Carriage return and erase-to-end-of-line rewrite the line in place.
-    std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total, utf8_from_path(file.filename()).c_str());
+    std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total,
+                 utf8_from_path(file.filename()).c_str());
     std::fflush(stderr);
     shown_ = true;
 }

@@ -7,7 +7,7 @@
 namespace pixmerle::cli {
 
 class ProgressLine {
-public:
+  public:
     explicit ProgressLine(bool silenced);
     ~ProgressLine();  // clears the line, so what follows starts on a clean line
 
@@ -17,7 +17,7 @@ public:
     void show(int done, int total, const std::filesystem::path& file);
     void clear();
 
-private:
+  private:
     bool enabled_;
     bool shown_ = false;
 };

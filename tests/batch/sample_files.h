@@ -20,9 +20,10 @@ namespace pixmerle::testing_files {
 
 // A fresh folder under the temporary directory, removed with everything in it.
 class ScratchFolder {
-public:
+  public:
     ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pixmerle-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "pixmerle-test-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -40,7 +41,7 @@ public:
         return path_ / name;
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -85,7 +86,8 @@ void write_png(const std::filesystem::path& file, int width, int height, PixelAt
 // A smooth opaque gradient, so resized outputs hold real content.
 inline void write_gradient_png(const std::filesystem::path& file, int width, int height) {
     write_png(file, width, height, [&](int x, int y) {
-        return Rgba{static_cast<std::uint8_t>(x * 255 / width), static_cast<std::uint8_t>(y * 255 / height), 128, 255};
+        return Rgba{static_cast<std::uint8_t>(x * 255 / width),
+                    static_cast<std::uint8_t>(y * 255 / height), 128, 255};
     });
 }
 
@@ -112,7 +114,8 @@ inline std::pair<std::uint32_t, std::uint32_t> png_size(const std::filesystem::p
 // Names in `folder`, sorted.
 inline std::vector<std::string> names_in(const std::filesystem::path& folder) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }

@@ -17,29 +17,32 @@ namespace fs = std::filesystem;
 
 // Stands in for the window: rows, the rule and the folder as its controls would hold them.
 class FakeHost : public BatchHost {
-public:
+  public:
     std::vector<fs::path> rows;
     std::string folder;
-    std::function<ResizeRule(int image)> rule_for_image = [](int) { return ResizeRule{ResizeMode::Percent, "50", "50"}; };
+    std::function<ResizeRule(int image)> rule_for_image = [](int) {
+        return ResizeRule{ResizeMode::Percent, "50", "50"};
+    };
     int stop_before_image = -1;  // stop_requested() turns true once this many images began
     std::vector<int> done;
 
     void process_pending_events() override { ++events_; }
     bool stop_requested() override { return stop_before_image >= 0 && events_ > stop_before_image; }
     fs::path row_path(int row) override {
-        if (row >= static_cast<int>(rows.size())) throw Error("List row " + std::to_string(row) + " no longer exists");
+        if (row >= static_cast<int>(rows.size()))
+            throw Error("List row " + std::to_string(row) + " no longer exists");
         return rows[static_cast<std::size_t>(row)];
     }
     ResizeRule current_rule() override { return rule_for_image(events_ - 1); }
     std::string output_dir_text() override { return folder; }
     void mark_done(int row) override { done.push_back(row); }
 
-private:
+  private:
     int events_ = 0;
 };
 
 class SaveImageTest : public testing::Test {
-protected:
+  protected:
     ScratchFolder scratch;
     fs::path sources = scratch.make_folder("in");
     fs::path outputs = scratch.make_folder("out");
@@ -78,7 +81,8 @@ TEST_F(SaveImageTest, WritesEachImageAtTheRuleSizeAndSkipsTakenNames) {
     EXPECT_EQ(png_size(outputs / "c.png"), std::make_pair(20u, 15u));
     const auto kept = read_bytes(outputs / "b.png");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), "keep me");
-    EXPECT_EQ(names_in(outputs), (std::vector<std::string>{"a.png", "b.png", "c.png"}));  // no temporaries left
+    EXPECT_EQ(names_in(outputs),
+              (std::vector<std::string>{"a.png", "b.png", "c.png"}));  // no temporaries left
 }
 
 TEST_F(SaveImageTest, OutputFolderEqualToTheSourceFolderWritesNothing) {
@@ -121,10 +125,13 @@ TEST_F(SaveImageTest, ExtensionPicksTheFormatWhateverItsCase) {
     for (const auto& c : cases) host.rows.push_back(source(c.name));
     host.folder = outputs.string();
 
-    EXPECT_EQ(SaveImage(static_cast<int>(host.rows.size()), host).written, static_cast<int>(std::size(cases)));
+    EXPECT_EQ(SaveImage(static_cast<int>(host.rows.size()), host).written,
+              static_cast<int>(std::size(cases)));
     for (const auto& c : cases) {
         const auto bytes = read_bytes(outputs / c.name);
-        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(std::min(bytes.size(), c.magic.size()))), c.magic)
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(std::min(
+                                                                 bytes.size(), c.magic.size()))),
+                  c.magic)
             << c.name;
     }
 }
@@ -135,9 +142,12 @@ void expect_every_bmp_pixel(const fs::path& file, std::uint8_t b, std::uint8_t g
     ASSERT_GT(bytes.size(), 54u);
     std::set<std::uint32_t> colours;
     for (std::size_t at = 54; at + 3 < bytes.size(); at += 4) {
-        colours.insert(std::uint32_t{bytes[at]} << 16 | std::uint32_t{bytes[at + 1]} << 8 | bytes[at + 2]);
+        colours.insert(std::uint32_t{bytes[at]} << 16 | std::uint32_t{bytes[at + 1]} << 8 |
+                       bytes[at + 2]);
     }
-    EXPECT_EQ(colours, (std::set<std::uint32_t>{std::uint32_t{b} << 16 | std::uint32_t{g} << 8 | r})) << file;
+    EXPECT_EQ(colours,
+              (std::set<std::uint32_t>{std::uint32_t{b} << 16 | std::uint32_t{g} << 8 | r}))
+        << file;
 }
 
 TEST_F(SaveImageTest, TransparentAreasComeOutWhiteWithNothingOfThePreviousImage) {
@@ -214,7 +224,9 @@ TEST_F(SaveImageTest, UnknownExtensionIsAnErrorNamingTheFile) {
 TEST_F(SaveImageTest, OversizedTargetIsAnOrderlyError) {
     add_rows({"a.png"});
     host.folder = outputs.string();
-    host.rule_for_image = [](int) { return ResizeRule{ResizeMode::Percent, "2000000000", "2000000000"}; };
+    host.rule_for_image = [](int) {
+        return ResizeRule{ResizeMode::Percent, "2000000000", "2000000000"};
+    };
     EXPECT_EQ(run_expecting_error(1).rfind(texts::kTargetTooLarge, 0), 0u);
     EXPECT_TRUE(names_in(outputs).empty());
 }
@@ -240,8 +252,11 @@ TEST_F(SaveImageTest, StopRequestEndsTheRunAfterTheCurrentImage) {
 
 TEST(BatchSummary, TextWithItsLineBreaks) {
     EXPECT_EQ(batch_summary_text(2, "D:\\out"),
-              "已成功修改 2 张图片的大小\n\r\n\r修改后的图片所在路径：D:\\out\n\r\n\r注意：已存在同名文件会跳过，忽略修改出。");
-    EXPECT_TRUE(batch_summary_text(0, "/o").starts_with("已成功修改 0 张图片的大小\n\r\n\r修改后的图片所在路径：/o\n\r"));
+              "已成功修改 2 "
+              "张图片的大小\n\r\n\r修改后的图片所在路径：D:"
+              "\\out\n\r\n\r注意：已存在同名文件会跳过，忽略修改出。");
+    EXPECT_TRUE(batch_summary_text(0, "/o").starts_with(
+        "已成功修改 0 张图片的大小\n\r\n\r修改后的图片所在路径：/o\n\r"));
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 namespace pixmerle {
 namespace {
 
-ResizeRule rule(ResizeMode mode, std::string width, std::string height, ChosenSide side = ChosenSide::Width) {
+ResizeRule rule(ResizeMode mode, std::string width, std::string height,
+                ChosenSide side = ChosenSide::Width) {
     return {mode, std::move(width), std::move(height), side};
 }
 

@@ -17,7 +17,8 @@ struct CheckCase {
     std::string_view text;
 };
 
-ResizeRule rule(ResizeMode mode, std::string width, std::string height, ChosenSide side = ChosenSide::Width) {
+ResizeRule rule(ResizeMode mode, std::string width, std::string height,
+                ChosenSide side = ChosenSide::Width) {
     return {mode, std::move(width), std::move(height), side};
 }
 
@@ -30,7 +31,8 @@ constexpr auto OK = CheckOutcome::Passed;
 const CheckCase kCases[] = {
     {"folder_and_list_empty_folder_first", "", 0, rule(P, "", ""), W, texts::kNoOutputFolder},
     {"folder_of_blanks_is_empty", " \t ", 3, rule(P, "50", "50"), W, texts::kNoOutputFolder},
-    {"no_rows_is_information", "/out", 0, rule(P, "50", "50"), CheckOutcome::Information, texts::kNoImages},
+    {"no_rows_is_information", "/out", 0, rule(P, "50", "50"), CheckOutcome::Information,
+     texts::kNoImages},
     {"percent_passes", "/out", 1, rule(P, "50", "70"), OK, ""},
     {"percent_above_100_passes", "/out", 1, rule(P, "250", "300"), OK, ""},
     {"percent_height_zero", "/out", 1, rule(P, "50", "0"), W, texts::kPercentNotPositive},
@@ -39,13 +41,19 @@ const CheckCase kCases[] = {
     {"pixels_passes", "/out", 2, rule(X, "800", "600"), OK, ""},
     {"pixels_width_empty", "/out", 2, rule(X, "", "600"), W, texts::kPixelsEmpty},
     {"pixels_width_zero", "/out", 2, rule(X, "0", "600"), W, texts::kPixelsNotPositive},
-    {"pixels_width_zero_height_not_read", "/out", 2, rule(X, "0", "junk"), W, texts::kPixelsNotPositive},
+    {"pixels_width_zero_height_not_read", "/out", 2, rule(X, "0", "junk"), W,
+     texts::kPixelsNotPositive},
     {"side_width_ignores_height_field", "/out", 1, rule(S, "800", "", ChosenSide::Width), OK, ""},
-    {"side_width_empty", "/out", 1, rule(S, "", "300", ChosenSide::Width), W, texts::kSideWidthInvalid},
-    {"side_width_zero", "/out", 1, rule(S, "0", "300", ChosenSide::Width), W, texts::kSideWidthInvalid},
-    {"side_height_ignores_width_field", "/out", 1, rule(S, "abc", "300", ChosenSide::Height), OK, ""},
-    {"side_height_empty", "/out", 1, rule(S, "800", "", ChosenSide::Height), W, texts::kSideHeightInvalid},
-    {"side_height_negative", "/out", 1, rule(S, "800", "-1", ChosenSide::Height), W, texts::kSideHeightInvalid},
+    {"side_width_empty", "/out", 1, rule(S, "", "300", ChosenSide::Width), W,
+     texts::kSideWidthInvalid},
+    {"side_width_zero", "/out", 1, rule(S, "0", "300", ChosenSide::Width), W,
+     texts::kSideWidthInvalid},
+    {"side_height_ignores_width_field", "/out", 1, rule(S, "abc", "300", ChosenSide::Height), OK,
+     ""},
+    {"side_height_empty", "/out", 1, rule(S, "800", "", ChosenSide::Height), W,
+     texts::kSideHeightInvalid},
+    {"side_height_negative", "/out", 1, rule(S, "800", "-1", ChosenSide::Height), W,
+     texts::kSideHeightInvalid},
 };
 
 class CheckTable : public testing::TestWithParam<CheckCase> {};
@@ -58,7 +66,9 @@ TEST_P(CheckTable, FirstFailingCheckAndItsText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Checks, CheckTable, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<CheckCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(CheckIntegers, FieldThatIsNotAnIntegerIsAnErrorQuotingIt) {
     const struct {

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,9 +38,11 @@ ProgramRun run_batch(const ScratchFolder& scratch, std::vector<std::string> argu
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(),
-                                     error_terminal ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC, 0644);
+                                     error_terminal ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -58,12 +60,12 @@ ProgramRun run_batch(const ScratchFolder& scratch, std::vector<std::string> argu
 }
 
 std::string summary_line(int written, const fs::path& folder) {
-    return "已成功修改 " + std::to_string(written) + " 张图片的大小\n\r\n\r修改后的图片所在路径：" + folder.string() +
-           "\n\r\n\r注意：已存在同名文件会跳过，忽略修改出。\n";
+    return "已成功修改 " + std::to_string(written) + " 张图片的大小\n\r\n\r修改后的图片所在路径：" +
+           folder.string() + "\n\r\n\r注意：已存在同名文件会跳过，忽略修改出。\n";
 }
 
 class CommandLine : public testing::Test {
-protected:
+  protected:
     ScratchFolder scratch;
     fs::path sources = scratch.make_folder("in");
 
@@ -79,8 +81,9 @@ TEST_F(CommandLine, EachModeWritesItsSize) {
         std::vector<std::string> mode;
         std::pair<std::uint32_t, std::uint32_t> size;
     } cases[] = {
-        {{"--percent", "50"}, {20, 15}},     {{"--percent=50:20"}, {20, 6}}, {{"--size", "7x9"}, {7, 9}},
-        {{"--width", "20"}, {20, 15}},       {{"--height", "6"}, {8, 6}},    {{"--percent", "1"}, {1, 1}},
+        {{"--percent", "50"}, {20, 15}}, {{"--percent=50:20"}, {20, 6}},
+        {{"--size", "7x9"}, {7, 9}},     {{"--width", "20"}, {20, 15}},
+        {{"--height", "6"}, {8, 6}},     {{"--percent", "1"}, {1, 1}},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -99,11 +102,13 @@ TEST_F(CommandLine, EachModeWritesItsSize) {
 
 TEST_F(CommandLine, OneWorkerAndTwoWorkersWriteTheSameFiles) {
     std::vector<std::string> files;
-    for (const char* name : {"a.png", "b.JPG", "c.gif", "d.bmp", "e.jpeg", "f.png", "g.jpg"}) files.push_back(source(name, 61, 37));
+    for (const char* name : {"a.png", "b.JPG", "c.gif", "d.bmp", "e.jpeg", "f.png", "g.jpg"})
+        files.push_back(source(name, 61, 37));
     const fs::path one = scratch.make_folder("one");
     const fs::path two = scratch.make_folder("two");
     auto arguments_for = [&](const fs::path& out, const char* jobs) {
-        std::vector<std::string> arguments{"--width", "33", "--jobs", jobs, "--output", out.string(), "--quiet"};
+        std::vector<std::string> arguments{"--width",  "33",         "--jobs", jobs,
+                                           "--output", out.string(), "--quiet"};
         arguments.insert(arguments.end(), files.begin(), files.end());
         return arguments;
     };
@@ -113,13 +118,15 @@ TEST_F(CommandLine, OneWorkerAndTwoWorkersWriteTheSameFiles) {
 
     ASSERT_EQ(names_in(one), names_in(two));
     ASSERT_EQ(names_in(one).size(), 7u);
-    for (const auto& name : names_in(one)) EXPECT_EQ(read_bytes(one / name), read_bytes(two / name)) << name;
+    for (const auto& name : names_in(one))
+        EXPECT_EQ(read_bytes(one / name), read_bytes(two / name)) << name;
 }
 
 TEST_F(CommandLine, ExistingOutputsAreSkipped) {
     const fs::path out = scratch.make_folder("out");
     write_text_file(out / "b.png", "keep");
-    const ProgramRun run = run_batch(scratch, {"--size", "5x5", "--output", out.string(), source("a.png"), source("b.png"), source("c.png")});
+    const ProgramRun run = run_batch(scratch, {"--size", "5x5", "--output", out.string(),
+                                               source("a.png"), source("b.png"), source("c.png")});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, summary_line(2, out));
     EXPECT_EQ(read_text(out / "b.png"), "keep");
@@ -128,8 +135,9 @@ TEST_F(CommandLine, ExistingOutputsAreSkipped) {
 TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
     const fs::path out = scratch.make_folder("out");
     write_text_file(sources / "broken.jpg", "no image here");
-    const ProgramRun run = run_batch(scratch, {"--percent", "50", "--jobs", "1", "--output", out.string(), source("a.png"),
-                                               (sources / "broken.jpg").string(), source("c.png")});
+    const ProgramRun run =
+        run_batch(scratch, {"--percent", "50", "--jobs", "1", "--output", out.string(),
+                            source("a.png"), (sources / "broken.jpg").string(), source("c.png")});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(run.err.starts_with("错误：")) << run.err;
@@ -152,8 +160,10 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         {{"--bogus", "--width", "10", "--output", out.string(), file}, "--bogus"},
         {{"--jobs", "0", "--width", "10", "--output", out.string(), file}, "--jobs"},
         {{"--width"}, "--width needs a value"},
-        {{"--percent", "abc", "--output", out.string(), file}, "错误：'abc' is not a valid integer value"},
-        {{"--percent", "50:0", "--output", out.string(), file}, "错误：宽高的百分比不能小于或等于0。"},
+        {{"--percent", "abc", "--output", out.string(), file},
+         "错误：'abc' is not a valid integer value"},
+        {{"--percent", "50:0", "--output", out.string(), file},
+         "错误：宽高的百分比不能小于或等于0。"},
         {{"--size", "x5", "--output", out.string(), file}, "错误：宽度与高度不能为空。"},
         {{"--height", "0", "--output", out.string(), file}, "错误：高度不能为空。"},
         {{"--width", "9", "--output", " ", file}, "错误：请选择修改后的图片保存位置"},
@@ -163,34 +173,39 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         EXPECT_EQ(run.exit_code, 2) << c.error;
         EXPECT_EQ(run.out, "");
         EXPECT_TRUE(run.err.starts_with("错误：")) << run.err;
-        EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(c.error), std::string::npos) << run.err;
+        EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(c.error), std::string::npos)
+            << run.err;
         EXPECT_NE(run.err.find("usage: pixmerle-batch"), std::string::npos);
     }
     EXPECT_TRUE(names_in(out).empty());
 }
 
 // What the program wrote to a terminal as its standard error.
-std::string terminal_output(const ScratchFolder& scratch, const std::vector<std::string>& arguments) {
+std::string terminal_output(const ScratchFolder& scratch,
+                            const std::vector<std::string>& arguments) {
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
     if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0) {
         ADD_FAILURE() << "no pseudo terminal";
         return {};
     }
     const std::string side = ptsname(terminal);
-    const int keep_open = open(side.c_str(), O_RDWR | O_NOCTTY);  // so reading ends cleanly, not in EIO
+    const int keep_open =
+        open(side.c_str(), O_RDWR | O_NOCTTY);  // so reading ends cleanly, not in EIO
     EXPECT_EQ(run_batch(scratch, arguments, side.c_str()).exit_code, 0);
     close(keep_open);
     std::string text;
     char buffer[4096];
     fcntl(terminal, F_SETFL, O_NONBLOCK);
-    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(terminal, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
     close(terminal);
     return text;
 }
 
 TEST_F(CommandLine, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
     const std::vector<std::string> files{source("a.png"), source("b.png")};
-    std::vector<std::string> arguments{"--width", "10", "--jobs", "1", "--output", scratch.make_folder("out1").string()};
+    std::vector<std::string> arguments{"--width", "10",       "--jobs",
+                                       "1",       "--output", scratch.make_folder("out1").string()};
     arguments.insert(arguments.end(), files.begin(), files.end());
     const std::string shown = terminal_output(scratch, arguments);
     EXPECT_NE(shown.find("[1/2] a.png"), std::string::npos) << shown;
