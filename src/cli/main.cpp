@@ -34,8 +34,13 @@ int bad_arguments(std::string_view message) {
 
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
-    const CheckResult check = check_batch_request(
-        arguments.output_dir_text, static_cast<int>(arguments.files.size()), arguments.rule);
+    CheckResult check;
+    try {
+        check = check_batch_request(arguments.output_dir_text,
+                                    static_cast<int>(arguments.files.size()), arguments.rule);
+    } catch (const Error& e) {
+        return bad_arguments(e.what());  // a rule value that is not an integer
+    }
     if (check.outcome != CheckOutcome::Passed) return bad_arguments(check.text);
 
     const int jobs = arguments.jobs > 0
@@ -71,9 +76,6 @@ int main(int argc, char** argv) {
         }
         return run(parsed);
     } catch (const pixmerle::cli::UsageError& e) {
-        return bad_arguments(e.what());
-    } catch (const pixmerle::Error& e) {
-        // A rule field that is not an integer: the checks could not even be made.
         return bad_arguments(e.what());
     }
 }
