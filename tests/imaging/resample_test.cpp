@@ -35,7 +35,7 @@ Image noise_image(int width, int height, bool with_alpha, unsigned seed) {
     return image;
 }
 
-std::uint8_t* pixel_of(Image& image, int x, int y) {
+const std::uint8_t* pixel_of(const Image& image, int x, int y) {
     return image.bgra.data() + (std::size_t(y) * image.width + x) * 4;
 }
 const std::uint8_t* pixel_of(const Raster& raster, int x, int y) {
@@ -230,8 +230,8 @@ TEST(Resample, MirroredSourceGivesMirroredResult) {
         Image mirrored = source;
         for (int y = 0; y < source.height; ++y)
             for (int x = 0; x < source.width; ++x)
-                std::copy_n(pixel_of(const_cast<Image&>(source), source.width - 1 - x, y), 4,
-                            pixel_of(mirrored, x, y));
+                std::copy_n(pixel_of(source, source.width - 1 - x, y), 4,
+                            mirrored.bgra.begin() + (std::ptrdiff_t(y) * source.width + x) * 4);
         const Raster straight = resized(source, sizes.target_width, sizes.target_height);
         const Raster flipped = resized(mirrored, sizes.target_width, sizes.target_height);
         for (int y = 0; y < straight.height(); ++y)
@@ -250,14 +250,13 @@ TEST(Resample, IntegerEnlargementPassesThroughTheSourceSamples) {
     for (int y = 0; y < source.height; ++y)
         for (int x = 0; x < source.width; ++x)
             for (int c = 0; c < 3; ++c)
-                ASSERT_NEAR(pixel_of(raster, 3 * x + 1, 3 * y + 1)[c],
-                            pixel_of(const_cast<Image&>(source), x, y)[c], 1)
+                ASSERT_NEAR(pixel_of(raster, 3 * x + 1, 3 * y + 1)[c], pixel_of(source, x, y)[c], 1)
                     << x << "," << y;
 }
 
 TEST(Resample, UnchangedSizeGivesTheSourceOverWhite) {
     for (const bool with_alpha : {false, true}) {
-        Image source = noise_image(23, 11, with_alpha, 5);
+        const Image source = noise_image(23, 11, with_alpha, 5);
         const Raster raster = resized(source, 23, 11);
         for (int y = 0; y < 11; ++y)
             for (int x = 0; x < 23; ++x) {
