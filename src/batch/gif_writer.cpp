@@ -50,14 +50,15 @@ void append_image(std::vector<std::uint8_t>& out, const Raster& raster) {
 }
 
 WriteResult save_gif(const Raster& raster, const std::filesystem::path& file_name) {
-    if (raster.width() > kMaxSide || raster.height() > kMaxSide)
+    // Without pixels there is nothing to describe, however long the other side.
+    if (!raster.empty() && (raster.width() > kMaxSide || raster.height() > kMaxSide))
         throw Error(std::string(writer_texts::kGifTooLarge));
     OutputFile output(file_name);
     std::vector<std::uint8_t> bytes;
     if (raster.empty()) {
         append_screen(bytes, 0, 0);
     } else {
-        // Room for typical photos; LZW seldom needs more than the raster's pixel count.
+        // Room for typical photos: half a byte per pixel.
         bytes.reserve(static_cast<std::size_t>(raster.width()) *
                           static_cast<std::size_t>(raster.height()) / 2 +
                       1024);

@@ -147,10 +147,13 @@ TEST(GifWriter, HeaderAndDescriptorsAreExact) {
 
 TEST(GifWriter, RasterWithoutPixelsGivesAnEmptyScreen) {
     ScratchFolder folder;
-    Raster raster;
-    raster.set_size(0, 7);
-    EXPECT_EQ(saved_gif(raster, folder),
-              (Bytes{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0, 0, 0, 0, 0x77, 0, 0, 0x3B}));
+    for (const auto& [width, height] : {std::pair{0, 7}, std::pair{70000, 0}}) {
+        Raster raster;
+        raster.set_size(width, height);
+        EXPECT_EQ(saved_gif(raster, folder),
+                  (Bytes{0x47, 0x49, 0x46, 0x38, 0x37, 0x61, 0, 0, 0, 0, 0x77, 0, 0, 0x3B}));
+        std::filesystem::remove(folder / "out.gif");
+    }
 }
 
 // Up to 256 colours that differ in their top 6 bits each get a leaf of their own, so every
@@ -275,16 +278,24 @@ TEST(FloydSteinbergDither, SpreadsTheErrorToTheRightNeighbours) {
 
 TEST(GifWriter, SideBeyond65535IsAnErrorAndWritesNothing) {
     ScratchFolder folder;
-    Raster raster;
-    raster.set_size(65536, 1);
-    try {
-        GIFSaveToFile(&raster, folder / "out.gif");
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(),
-                     "错误：Image too large for GIF: width and height may be at most 65535 pixels");
+    for (const auto& [width, height] : {std::pair{65536, 1}, std::pair{1, 65536}}) {
+        Raster raster;
+        raster.set_size(width, height);
+        try {
+            GIFSaveToFile(&raster, folder / "out.gif");
+            ADD_FAILURE() << width << "x" << height << " raised nothing";
+        } catch (const Error& error) {
+            EXPECT_STREQ(
+                error.what(),
+                "错误：Image too large for GIF: width and height may be at most 65535 pixels");
+        }
     }
     EXPECT_TRUE(testing_files::names_in(folder.path()).empty());
+
+    Raster widest;
+    widest.set_size(65535, 1);
+    saved_gif(widest, folder);
+    EXPECT_EQ(decoded_by_giflib(folder / "out.gif").width, 65535);
 }
 
 TEST(OctreePalette, LeafColourIsTheRoundedMeanOfItsPixels) {

@@ -105,6 +105,7 @@ struct WriterCase {
     const char* name;
     std::function<WriteResult(const Raster*, const std::filesystem::path&)> save;
     const char* error_prefix;
+    friend void PrintTo(const WriterCase& writer, std::ostream* out) { *out << writer.name; }
 };
 
 class EveryWriter : public ::testing::TestWithParam<WriterCase> {};
