@@ -32,8 +32,10 @@ struct BatchOutcome {
     bool stopped = false;  // the host asked to stop before every row was done
 };
 
-// Processes rows 0 .. qty-1. Throws Error with the failing image's message on the first
-// ordinary error; rows before it keep what they got.
+// Processes rows 0 .. qty-1 with one working raster: per row, lets events run, stops if
+// asked, then resizes the row's image (resize_image_file.h): an output name that is taken
+// is skipped silently, a written one is counted and marked done. Throws Error with the
+// failing image's message on the first ordinary error; rows before it keep what they got.
 BatchOutcome SaveImage(int qty, BatchHost& host);
 
 // The summary box text for `written` images and the output-folder text.
