@@ -1,7 +1,6 @@
 // The program entry: one copy per user session, then the data module, then the main
 // window and the event loop. Command-line arguments are ignored.
 #include <QApplication>
-
 #include <optional>
 
 #include "common/data_module.h"
@@ -61,10 +60,11 @@ int main(int argc, char** argv) {
     }
 
     pixmerle::ui::QtFileDialogs dialogs;
-    pixmerle::ui::TfrmMain frmMain({DM, dialogs, PIXMERLE_PRODUCT_URL,
-                                    &pixmerle::open_with_default_handler});
+    pixmerle::ui::TfrmMain frmMain(
+        {DM, dialogs, PIXMERLE_PRODUCT_URL, &pixmerle::open_with_default_handler});
 
-    pixmerle::update::attach_update_agent(frmMain, pixmerle::update::program_update_settings(DM.AppPath));
+    pixmerle::update::attach_update_agent(frmMain,
+                                          pixmerle::update::program_update_settings(DM.AppPath));
 
     frmMain.show();
     return app.exec();

@@ -57,8 +57,9 @@ QLabel* attach_caption(QLineEdit* edit, const QString& text, CaptionSide side) {
                          field.width(), kCaptionHeight);
     } else {
         const int width = QFontMetrics(edit->font()).horizontalAdvance(text) + 2;
-        geometry = QRect(field.left() - kCaptionSpacing - width,
-                         field.top() + (field.height() - kCaptionHeight) / 2, width, kCaptionHeight);
+        geometry =
+            QRect(field.left() - kCaptionSpacing - width,
+                  field.top() + (field.height() - kCaptionHeight) / 2, width, kCaptionHeight);
     }
     auto* label = make_label(edit->parentWidget(), name.constData(), text, geometry);
     label->setBuddy(edit);

@@ -3,7 +3,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 class QWidget;
@@ -11,7 +10,7 @@ class QWidget;
 namespace pixmerle::ui {
 
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs() = default;
     // Lets the user pick several existing files. `filter` is one "description|pattern;..."
     // entry (e.g. "图片文件|*.png;"). The full paths in selection order, or nothing when
@@ -24,7 +23,7 @@ public:
 // The real dialogs: QFileDialog, resizable, several files (it has no read-only box); the folder
 // chooser accepts typed paths and offers a new-folder button.
 class QtFileDialogs : public FileDialogs {
-public:
+  public:
     std::optional<QStringList> open_files(QWidget* owner, const QString& filter) override;
     std::optional<QString> choose_folder(QWidget* owner, const QString& title) override;
 };

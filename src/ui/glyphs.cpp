@@ -60,7 +60,8 @@ QPixmap start_batch_glyph(int side) {
         painter.setPen(QPen(kGreen, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawLine(QPointF(8, 14.2), QPointF(14.5, 14.2));
-        painter.drawPolyline(QPolygonF({QPointF(12.2, 12), QPointF(14.5, 14.2), QPointF(12.2, 16)}));
+        painter.drawPolyline(
+            QPolygonF({QPointF(12.2, 12), QPointF(14.5, 14.2), QPointF(12.2, 16)}));
     });
 }
 

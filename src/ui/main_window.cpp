@@ -6,11 +6,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
-
 #include <filesystem>
 #include <system_error>
 
@@ -85,10 +84,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::FormShow() {
     PageControl1->setCurrentIndex(0);
     edtDir->setFocus();
-    Label7->setText(QString::fromUtf8(kVersionLabelHead) + QString::fromStdString(GetMajorVersion()));
+    Label7->setText(QString::fromUtf8(kVersionLabelHead) +
+                    QString::fromStdString(GetMajorVersion()));
     const std::string& remembered = services_.dm.OutputDir;
     std::error_code ignored;
-    if (!remembered.empty() && std::filesystem::is_directory(std::filesystem::u8path(remembered), ignored)) {
+    if (!remembered.empty() &&
+        std::filesystem::is_directory(std::filesystem::u8path(remembered), ignored)) {
         edtDir->setText(QString::fromStdString(trim_blanks(remembered)));
     }
     emit formShown();
@@ -104,7 +105,8 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::btnDirClick() {
-    const auto chosen = services_.dialogs.choose_folder(this, QString::fromUtf8(kOutputFolderTitle));
+    const auto chosen =
+        services_.dialogs.choose_folder(this, QString::fromUtf8(kOutputFolderTitle));
     if (!chosen) return;
     const std::string folder = trim_blanks(chosen->toStdString());
     edtDir->setText(QString::fromStdString(folder));

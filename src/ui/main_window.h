@@ -7,7 +7,6 @@
 #pragma once
 
 #include <QWidget>
-
 #include <functional>
 #include <string>
 
@@ -34,9 +33,9 @@ class FileDialogs;
 class ImageListModel;
 
 struct MainWindowServices {
-    const TDM& dm;                 // AppPath, OutputDir and the settings file
-    FileDialogs& dialogs;          // the open dialog and the folder chooser
-    std::string product_url;       // opened by the web-page label
+    const TDM& dm;            // AppPath, OutputDir and the settings file
+    FileDialogs& dialogs;     // the open dialog and the folder chooser
+    std::string product_url;  // opened by the web-page label
     // Opens an address with the desktop's default handler; throws Error on failure.
     std::function<void(const std::string&)> open_url;
 };
@@ -44,7 +43,7 @@ struct MainWindowServices {
 class TfrmMain : public QWidget, public ResizePages, private BatchHost {
     Q_OBJECT
 
-public:
+  public:
     explicit TfrmMain(MainWindowServices services, QWidget* parent = nullptr);
     ~TfrmMain() override;  // FormDestroy: emits formDestroying()
 
@@ -81,24 +80,24 @@ public:
     // True while a batch run is in progress.
     bool batch_running() const { return batch_running_; }
 
-public slots:
+  public slots:
     void btnAddClick();
     void btnDirClick();
     void btnBatchClick();
     void ListView1Click();
     void Label6Click();
 
-signals:
-    void formShown();        // the end of FormShow
-    void formDestroying();   // FormDestroy, while every control still exists
+  signals:
+    void formShown();       // the end of FormShow
+    void formDestroying();  // FormDestroy, while every control still exists
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     // While a run goes on, closing only asks it to stop; the window closes once the run
     // has ended, so nothing is destroyed under the running loop.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void build_layout();
     void FormShow();
 

@@ -23,9 +23,14 @@ void TfrmMain::btnBatchClick() {
         return;
     }
     switch (check.outcome) {
-        case CheckOutcome::Warning: ShowWarning(check.text); return;
-        case CheckOutcome::Information: ShowInfo(check.text); return;
-        case CheckOutcome::Passed: break;
+        case CheckOutcome::Warning:
+            ShowWarning(check.text);
+            return;
+        case CheckOutcome::Information:
+            ShowInfo(check.text);
+            return;
+        case CheckOutcome::Passed:
+            break;
     }
 
     btnBatch->setEnabled(false);

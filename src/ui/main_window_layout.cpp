@@ -109,9 +109,12 @@ void TfrmMain::build_layout() {
                                QRect(10, 5, 265, 41));
     cbJPG = make_check_box(Panel1, "cbJPG", QStringLiteral("包含 JPG\\JPEG 图片"),
                            QRect(12, 60, 191, 17), true);
-    cbPNG = make_check_box(Panel1, "cbPNG", QStringLiteral("包含 PNG 图片"), QRect(12, 83, 191, 17), true);
-    cbBMP = make_check_box(Panel1, "cbBMP", QStringLiteral("包含 BMP 图片"), QRect(12, 106, 191, 17), true);
-    cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"), QRect(12, 129, 191, 17), true);
+    cbPNG = make_check_box(Panel1, "cbPNG", QStringLiteral("包含 PNG 图片"), QRect(12, 83, 191, 17),
+                           true);
+    cbBMP = make_check_box(Panel1, "cbBMP", QStringLiteral("包含 BMP 图片"),
+                           QRect(12, 106, 191, 17), true);
+    cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"),
+                           QRect(12, 129, 191, 17), true);
     Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);
@@ -119,7 +122,8 @@ void TfrmMain::build_layout() {
     edtDir->setObjectName(QStringLiteral("edtDir"));
     edtDir->setGeometry(10, 512, 236, 27);
     edtDir->setReadOnly(true);
-    edtDirLabel = attach_caption(edtDir, QStringLiteral("修改后的图片保存位置"), CaptionSide::Above);
+    edtDirLabel =
+        attach_caption(edtDir, QStringLiteral("修改后的图片保存位置"), CaptionSide::Above);
     btnDir = new QToolButton(Panel1);
     btnDir->setObjectName(QStringLiteral("btnDir"));
     btnDir->setGeometry(248, 511, 27, 29);

@@ -16,8 +16,8 @@
 namespace pixmerle::ui {
 
 void TfrmMain::btnAddClick() {
-    const QString filter = build_image_filter({cbJPG->isChecked(), cbPNG->isChecked(),
-                                               cbBMP->isChecked(), cbGIF->isChecked()});
+    const QString filter = build_image_filter(
+        {cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(), cbGIF->isChecked()});
     if (filter_has_no_types(filter)) {
         ShowWarning(kNoImageTypeWarning);
         return;

@@ -12,15 +12,20 @@ namespace {
 
 QMessageBox::Icon icon_of(MessageKind kind) {
     switch (kind) {
-        case MessageKind::Info: return QMessageBox::Information;
-        case MessageKind::Warning: return QMessageBox::Warning;
-        case MessageKind::Error: return QMessageBox::Critical;
-        case MessageKind::Question: return QMessageBox::Question;
+        case MessageKind::Info:
+            return QMessageBox::Information;
+        case MessageKind::Warning:
+            return QMessageBox::Warning;
+        case MessageKind::Error:
+            return QMessageBox::Critical;
+        case MessageKind::Question:
+            return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
-void append_log_line(const std::filesystem::path& log, const QString& caption, const QString& text) {
+void append_log_line(const std::filesystem::path& log, const QString& caption,
+                     const QString& text) {
     QFile file(QString::fromStdString(log.string()));
     if (!file.open(QIODevice::Append | QIODevice::Text)) return;
     QString escaped = text;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QString>
-
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,7 +16,7 @@ namespace pixmerle::ui {
 QString message_display_text(const std::string& text);
 
 class QMessageBoxSink : public MessageSink {
-public:
+  public:
     QMessageBoxSink() = default;
     // For black-box tests of the program: every box is still built and opened, then a line
     // "<caption>\t<text>" (text with "\n" escaped as "\\n") is appended to `log` and the
@@ -26,7 +25,7 @@ public:
 
     bool show(MessageKind kind, const std::string& caption, const std::string& text) override;
 
-private:
+  private:
     std::optional<std::filesystem::path> auto_accept_log_;
 };
 

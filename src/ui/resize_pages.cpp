@@ -18,7 +18,7 @@ namespace {
 // copy runs on key release so it sees the text after the key took effect; it always goes
 // from width to height, whichever field the key was released in.
 class PercentCoupling : public QObject {
-public:
+  public:
     PercentCoupling(QLineEdit* width, QLineEdit* height, QCheckBox* lock)
         : QObject(lock), width_(width), height_(height), lock_(lock) {
         width->installEventFilter(this);
@@ -31,7 +31,7 @@ public:
         return QObject::eventFilter(watched, event);
     }
 
-private:
+  private:
     void apply() {
         if (lock_->isChecked()) height_->setText(width_->text());
     }
@@ -53,7 +53,8 @@ void build_percent_page(ResizePages& p, QWidget* page) {
     p.edtWidth_1 = make_digit_edit(page, "edtWidth_1", QRect(72, 20, 121, 27));
     p.edtWidth_1Label = attach_caption(p.edtWidth_1, QStringLiteral("宽度 % "), CaptionSide::Left);
     p.edtHeight_1 = make_digit_edit(page, "edtHeight_1", QRect(72, 57, 121, 27));
-    p.edtHeight_1Label = attach_caption(p.edtHeight_1, QStringLiteral("高度 % "), CaptionSide::Left);
+    p.edtHeight_1Label =
+        attach_caption(p.edtHeight_1, QStringLiteral("高度 % "), CaptionSide::Left);
     p.cb_1 = make_check_box(page, "cb_1", QStringLiteral("高度和宽度强制约束百分比相等"),
                             QRect(29, 92, 308, 17), false);
     new PercentCoupling(p.edtWidth_1, p.edtHeight_1, p.cb_1);
@@ -93,13 +94,15 @@ ResizePages build_resize_pages(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(p.PageControl1);
 
-    build_percent_page(p, add_page(p.PageControl1, "TabSheet1", QStringLiteral("    按百分比修改    ")));
-    build_pixels_page(p, add_page(p.PageControl1, "TabSheet2", QStringLiteral("    按像素修改    ")));
-    build_one_side_page(p, add_page(p.PageControl1, "TabSheet3",
-                                    QStringLiteral("    按宽或高的像素修改    ")));
+    build_percent_page(
+        p, add_page(p.PageControl1, "TabSheet1", QStringLiteral("    按百分比修改    ")));
+    build_pixels_page(p,
+                      add_page(p.PageControl1, "TabSheet2", QStringLiteral("    按像素修改    ")));
+    build_one_side_page(
+        p, add_page(p.PageControl1, "TabSheet3", QStringLiteral("    按宽或高的像素修改    ")));
     // Fields keep the ordinary text cursor; only the tabs and the page show the hand.
-    for (QLineEdit* edit : {p.edtWidth_1, p.edtHeight_1, p.edtWidth_2, p.edtHeight_2,
-                            p.edtWidth_3, p.edtHeight_3}) {
+    for (QLineEdit* edit :
+         {p.edtWidth_1, p.edtHeight_1, p.edtWidth_2, p.edtHeight_2, p.edtWidth_3, p.edtHeight_3}) {
         edit->setCursor(Qt::IBeamCursor);
     }
     return p;

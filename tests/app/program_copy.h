@@ -2,20 +2,19 @@
 // lock (XDG_RUNTIME_DIR) belong to the test alone.
 #pragma once
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <filesystem>
 
 namespace pixmerle::app_test {
 
 class ProgramCopy {
-public:
+  public:
     ProgramCopy() {
         std::filesystem::create_directory(runtime_dir());
         std::filesystem::permissions(runtime_dir(), std::filesystem::perms::owner_all);
@@ -49,7 +48,7 @@ public:
         return held;
     }
 
-private:
+  private:
     QTemporaryDir dir_;
 };
 

@@ -1,9 +1,7 @@
-#include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
+#include <QTest>
 #include <fstream>
 
 #include "program_copy.h"
@@ -19,7 +17,7 @@ std::string read_text(const fs::path& file) {
 }
 
 class SingleInstance : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         if (first.state() != QProcess::NotRunning) {
             first.kill();

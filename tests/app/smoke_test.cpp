@@ -1,14 +1,13 @@
 // Starts the real program in a real X server (run under xvfb-run), waits for its window,
 // keeps a screenshot of it under the build folder and ends it.
+#include <gtest/gtest.h>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <optional>
 
 #include "program_copy.h"
@@ -28,7 +27,8 @@ std::optional<FoundWindow> find_program_window() {
     if (!xwininfo.waitForFinished(10000)) return std::nullopt;
     static const QRegularExpression line(
         QStringLiteral(R"((0x[0-9a-f]+) "Pixmerle": \([^)]*\)\s+(\d+)x(\d+)\+)"));
-    const QRegularExpressionMatch match = line.match(QString::fromUtf8(xwininfo.readAllStandardOutput()));
+    const QRegularExpressionMatch match =
+        line.match(QString::fromUtf8(xwininfo.readAllStandardOutput()));
     if (!match.hasMatch()) return std::nullopt;
     return FoundWindow{static_cast<WId>(match.captured(1).toULongLong(nullptr, 16)),
                        QSize(match.captured(2).toInt(), match.captured(3).toInt())};
@@ -41,7 +41,8 @@ TEST(Smoke, ProgramShowsItsWindowInARealXServer) {
     ASSERT_TRUE(program.waitForStarted());
 
     std::optional<FoundWindow> window;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (window = find_program_window()).has_value(); }, 60000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return (window = find_program_window()).has_value(); }, 60000))
         << "no window titled Pixmerle appeared";
     EXPECT_EQ(window->size, QSize(1159, 663));
 
@@ -50,7 +51,8 @@ TEST(Smoke, ProgramShowsItsWindowInARealXServer) {
     const bool painted = QTest::qWaitFor(
         [&] {
             shot = QGuiApplication::primaryScreen()->grabWindow(window->id).toImage();
-            return shot.size() == window->size && shot.pixelColor(5, 300) == QColor(0xFA, 0xFA, 0xFA);
+            return shot.size() == window->size &&
+                   shot.pixelColor(5, 300) == QColor(0xFA, 0xFA, 0xFA);
         },
         30000);
     ASSERT_TRUE(painted);

@@ -3,7 +3,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-
 #include <filesystem>
 #include <fstream>
 
@@ -46,8 +45,9 @@ TEST_F(WindowTest, AddButtonOffersTheCheckedTypesOrWarnsWhenThereAreNone) {
     }
     QTest::mouseClick(window->btnAdd, Qt::LeftButton);
     EXPECT_TRUE(dialogs.filters.isEmpty());
-    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{
-                                 {MessageKind::Warning, "警告", "请选择包含的图片类型。"}}));
+    EXPECT_EQ(
+        sink.messages,
+        (std::vector<RecordedMessage>{{MessageKind::Warning, "警告", "请选择包含的图片类型。"}}));
 }
 
 TEST_F(WindowTest, EachPickReplacesTheListAndCancelKeepsIt) {
@@ -106,7 +106,7 @@ TEST_F(WindowTest, ListIsAReadOnlyGridWithWholeRowSelection) {
 }
 
 class PreviewTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         start_window();
         dir = images.path().toStdString();

@@ -3,7 +3,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -20,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class BatchTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         start_window();
         sources = fs::path(source_dir.path().toStdString());
@@ -91,7 +90,8 @@ TEST_F(BatchTest, ChecksReportTheFirstFailureInOrderAndStartNothing) {
         {"no folder, no images", [](TfrmMain&) {}, warning("请选择修改后的图片保存位置")},
         {"blank folder", [](TfrmMain& w) { w.edtDir->setText("   "); },
          warning("请选择修改后的图片保存位置")},
-        {"no images", [&](TfrmMain& w) { w.edtDir->setText(output); },
+        {"no images",
+         [&](TfrmMain& w) { w.edtDir->setText(output); },
          {MessageKind::Info, "提示", "请点击【添加图片】按钮添加需要的图片进来"}},
         {"percent empty before zero",
          [&](TfrmMain& w) {
@@ -99,29 +99,34 @@ TEST_F(BatchTest, ChecksReportTheFirstFailureInOrderAndStartNothing) {
              w.edtWidth_1->setText("0");
          },
          warning("宽度与高度的百分比数值不能为空。")},
-        {"percent zero height", [](TfrmMain& w) {
+        {"percent zero height",
+         [](TfrmMain& w) {
              w.edtWidth_1->setText("50");
              w.edtHeight_1->setText("0");
          },
          warning("宽高的百分比不能小于或等于0。")},
         {"pixels empty", [](TfrmMain& w) { w.PageControl1->setCurrentIndex(1); },
          warning("宽度与高度不能为空。")},
-        {"pixels zero", [](TfrmMain& w) {
+        {"pixels zero",
+         [](TfrmMain& w) {
              w.edtWidth_2->setText("0");
              w.edtHeight_2->setText("10");
          },
          warning("宽高不能小于或等于0。")},
         {"width side empty", [](TfrmMain& w) { w.PageControl1->setCurrentIndex(2); },
          warning("宽度不能为空。")},
-        {"height side zero", [](TfrmMain& w) {
+        {"height side zero",
+         [](TfrmMain& w) {
              w.RadioButton5->setChecked(true);
              w.edtWidth_3->setText("abc");  // not the chosen side: never read
              w.edtHeight_3->setText("0");
          },
          warning("高度不能为空。")},
-        {"pasted text", [](TfrmMain& w) { w.edtHeight_3->setText("12a"); },
+        {"pasted text",
+         [](TfrmMain& w) { w.edtHeight_3->setText("12a"); },
          {MessageKind::Error, "错误", "'12a' is not a valid integer value"}},
-        {"beyond 32 bits", [](TfrmMain& w) { w.edtHeight_3->setText("2147483648"); },
+        {"beyond 32 bits",
+         [](TfrmMain& w) { w.edtHeight_3->setText("2147483648"); },
          {MessageKind::Error, "错误", "'2147483648' is not a valid integer value"}},
     };
     for (const CheckStep& step : steps) {
@@ -141,7 +146,8 @@ TEST_F(BatchTest, RunWritesEveryImageInItsFormatMarksRowsAndSummarises) {
     write_sample_image(sources / "photo.jpg", 1920, 1080);
     write_sample_image(sources / "icon.bmp", 400, 100);
     write_sample_image(sources / "anim.gif", 60, 40);
-    add_files({sources / "wide.png", sources / "photo.jpg", sources / "icon.bmp", sources / "anim.gif"});
+    add_files(
+        {sources / "wide.png", sources / "photo.jpg", sources / "icon.bmp", sources / "anim.gif"});
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
 
@@ -153,7 +159,8 @@ TEST_F(BatchTest, RunWritesEveryImageInItsFormatMarksRowsAndSummarises) {
 
     EXPECT_TRUE(disabled_during_run);
     EXPECT_TRUE(window->btnBatch->isEnabled());
-    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(4)}}));
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(4)}}));
     EXPECT_EQ(statuses(), QStringList({"已完成", "已完成", "已完成", "已完成"}));
     EXPECT_EQ(output_size("wide.png"), QSize(500, 350));
     EXPECT_EQ(output_size("photo.jpg"), QSize(960, 540));
@@ -185,7 +192,8 @@ TEST_F(BatchTest, RuleIsReadAfreshAndExistingNamesAreSkippedAndNotCounted) {
     });
     click_batch();
 
-    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(2)}}));
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(2)}}));
     EXPECT_EQ(statuses(), QStringList({"已完成", "未完成", "已完成"}));
     EXPECT_EQ(output_size("one.png"), QSize(800, 450));
     EXPECT_EQ(output_size("three.png"), QSize(533, 300));
@@ -195,7 +203,8 @@ TEST_F(BatchTest, RuleIsReadAfreshAndExistingNamesAreSkippedAndNotCounted) {
     // A second run over the same list finds every name taken.
     sink.messages.clear();
     click_batch();
-    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(0)}}));
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(0)}}));
 }
 
 TEST_F(BatchTest, FailureEndsTheRunWithAnErrorBoxAndReenablesTheButton) {
@@ -240,8 +249,9 @@ TEST_F(BatchTest, ReplacingTheListDuringARunEndsItInAnOrderlyError) {
     on_first_written([&] { add_files({sources / "c.png"}); });
     click_batch();
 
-    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{
-                                 {MessageKind::Error, "错误", "错误：图片列表已更改，批量修改已停止。"}}));
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{
+                  {MessageKind::Error, "错误", "错误：图片列表已更改，批量修改已停止。"}}));
     EXPECT_EQ(statuses(), QStringList{"未完成"});
     EXPECT_EQ(output_files(), std::vector<fs::path>{outputs / "a.png"});
     EXPECT_TRUE(window->btnBatch->isEnabled());

@@ -10,7 +10,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
-
 #include <filesystem>
 #include <fstream>
 
@@ -91,9 +90,10 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
     }
 
     // Captions of the edits on their left, ending 3 pixels before the field.
-    const std::vector<std::pair<QLabel*, QString>> side_captions = {
-        {w.edtWidth_1Label, "宽度 % "}, {w.edtHeight_1Label, "高度 % "},
-        {w.edtWidth_2Label, "宽度"}, {w.edtHeight_2Label, "高度"}};
+    const std::vector<std::pair<QLabel*, QString>> side_captions = {{w.edtWidth_1Label, "宽度 % "},
+                                                                    {w.edtHeight_1Label, "高度 % "},
+                                                                    {w.edtWidth_2Label, "宽度"},
+                                                                    {w.edtHeight_2Label, "高度"}};
     for (const auto& [label, text] : side_captions) {
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(label->text(), text);
@@ -118,7 +118,8 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
     EXPECT_FALSE(w.RadioButton5->isChecked());
     EXPECT_FALSE(w.cb_1->isChecked());
     for (QWidget* hand : std::vector<QWidget*>{w.btnAdd, w.btnBatch, w.Label6, w.PageControl1}) {
-        EXPECT_EQ(hand->cursor().shape(), Qt::PointingHandCursor) << hand->objectName().toStdString();
+        EXPECT_EQ(hand->cursor().shape(), Qt::PointingHandCursor)
+            << hand->objectName().toStdString();
     }
     EXPECT_EQ(w.Label8->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(w.Panel1->palette().color(QPalette::Window), QColor(0xFA, 0xFA, 0xFA));
@@ -130,7 +131,8 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
     ASSERT_FALSE(w.Image3->pixmap().isNull());
     // The glyph is drawn, not an empty transparent square.
     EXPECT_NE(w.Image3->pixmap().toImage().pixelColor(8, 8).alpha() +
-                  w.Image3->pixmap().toImage().pixelColor(1, 8).alpha(), 0);
+                  w.Image3->pixmap().toImage().pixelColor(1, 8).alpha(),
+              0);
 }
 
 TEST_F(WindowTest, FontIsTheDesignFaceWithAChineseFallbackAt13Pixels) {
@@ -143,7 +145,8 @@ TEST_F(WindowTest, FontIsTheDesignFaceWithAChineseFallbackAt13Pixels) {
     EXPECT_EQ(window->Label7->font().pixelSize(), 16);
     // Every Chinese caption must be drawable with the resolved face, or it shows as boxes.
     const QFontMetrics metrics(window->cb_1->font());
-    for (const QChar character : QStringLiteral("添加图片开始批量修改高度和宽度强制约束百分比相等")) {
+    for (const QChar character :
+         QStringLiteral("添加图片开始批量修改高度和宽度强制约束百分比相等")) {
         EXPECT_TRUE(metrics.inFont(character)) << QString(character).toStdString();
     }
 }

@@ -1,16 +1,15 @@
+#include "ui/message_box_sink.h"
+
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <functional>
-
-#include "ui/message_box_sink.h"
 
 namespace pixmerle::ui {
 namespace {
@@ -52,9 +51,12 @@ TEST(QMessageBoxSink, EachKindHasItsCaptionIconAndButtons) {
         QMessageBox::StandardButton press;
         bool result;
     } cases[] = {
-        {MessageKind::Info, "提示", QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok, false},
-        {MessageKind::Warning, "警告", QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok, false},
-        {MessageKind::Error, "错误", QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok, false},
+        {MessageKind::Info, "提示", QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
+         false},
+        {MessageKind::Warning, "警告", QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
+         false},
+        {MessageKind::Error, "错误", QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
+         false},
         {MessageKind::Question, "提示", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
          QMessageBox::Yes, true},
         {MessageKind::Question, "提示", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,

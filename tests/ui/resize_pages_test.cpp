@@ -36,8 +36,8 @@ TEST_F(WindowTest, LockedPercentagesCopyWidthToHeightAtEveryKeyRelease) {
 TEST_F(WindowTest, EntryFieldsTakeOnlyDigits) {
     start_window();
     TfrmMain& w = *window;
-    for (QLineEdit* edit : {w.edtWidth_1, w.edtHeight_1, w.edtWidth_2, w.edtHeight_2,
-                            w.edtWidth_3, w.edtHeight_3}) {
+    for (QLineEdit* edit :
+         {w.edtWidth_1, w.edtHeight_1, w.edtWidth_2, w.edtHeight_2, w.edtWidth_3, w.edtHeight_3}) {
         QTest::keyClicks(edit, "1a-2 .3");
         EXPECT_EQ(edit->text(), "123") << edit->objectName().toStdString();
     }

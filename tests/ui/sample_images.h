@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QString>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -33,11 +32,16 @@ void write_image_with(const std::filesystem::path& file, int width, int height, 
     }
     const QString extension = QString::fromStdString(file.extension().string()).toLower();
     WriteResult result = WriteResult::NoRaster;
-    if (extension == ".png") result = PNGSaveToFile(&raster, file);
-    else if (extension == ".jpg" || extension == ".jpeg") result = JPGSaveToFile(&raster, file);
-    else if (extension == ".gif") result = GIFSaveToFile(&raster, file);
-    else if (extension == ".bmp") result = BMPSaveToFile(raster, file);
-    if (result != WriteResult::Written) throw std::runtime_error("sample not written: " + file.string());
+    if (extension == ".png")
+        result = PNGSaveToFile(&raster, file);
+    else if (extension == ".jpg" || extension == ".jpeg")
+        result = JPGSaveToFile(&raster, file);
+    else if (extension == ".gif")
+        result = GIFSaveToFile(&raster, file);
+    else if (extension == ".bmp")
+        result = BMPSaveToFile(raster, file);
+    if (result != WriteResult::Written)
+        throw std::runtime_error("sample not written: " + file.string());
 }
 
 inline void write_sample_image(const std::filesystem::path& file, int width, int height,
@@ -45,6 +49,8 @@ inline void write_sample_image(const std::filesystem::path& file, int width, int
     write_image_with(file, width, height, [colour](int, int) { return colour; });
 }
 
-inline QString qt_path(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+inline QString qt_path(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
 
 }  // namespace pixmerle::ui

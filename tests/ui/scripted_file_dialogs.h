@@ -13,7 +13,7 @@
 namespace pixmerle::ui {
 
 class ScriptedFileDialogs : public FileDialogs {
-public:
+  public:
     std::optional<QStringList> open_files(QWidget*, const QString& filter) override {
         filters.push_back(filter);
         return next(file_answers);
@@ -28,7 +28,7 @@ public:
     QStringList filters;        // the filter of every open_files call
     QStringList folder_titles;  // the title of every choose_folder call
 
-private:
+  private:
     template <typename Answer>
     static Answer next(std::deque<Answer>& answers) {
         if (answers.empty()) {

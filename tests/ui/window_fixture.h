@@ -2,11 +2,10 @@
 // with recorded message boxes, scripted file dialogs and recorded web addresses.
 #pragma once
 
-#include <QTemporaryDir>
-#include <QTest>
-
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+#include <QTest>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -22,16 +21,16 @@
 namespace pixmerle::ui {
 
 class WindowTest : public ::testing::Test {
-protected:
+  protected:
     // Creates and shows the window; `config_text`, when given, is written to config.ini
     // first.
     void start_window(const std::optional<std::string>& config_text = std::nullopt) {
         ASSERT_TRUE(program_dir.isValid());
         if (config_text) std::ofstream(config_file(), std::ios::binary) << *config_text;
         dm.DataModuleCreate(dir_path() / "pixmerle");
-        window = std::make_unique<TfrmMain>(MainWindowServices{
-            dm, dialogs, "https://pixmerle.example.org/",
-            [this](const std::string& url) { opened_urls.push_back(url); }});
+        window = std::make_unique<TfrmMain>(
+            MainWindowServices{dm, dialogs, "https://pixmerle.example.org/",
+                               [this](const std::string& url) { opened_urls.push_back(url); }});
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }

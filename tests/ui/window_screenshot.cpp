@@ -7,16 +7,15 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
-
+#include <QToolButton>
 #include <cmath>
 #include <cstdio>
 
+#include "common/data_module.h"
 #include "sample_images.h"
 #include "scripted_file_dialogs.h"
 #include "support/recording_sink.h"
-#include "common/data_module.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -49,9 +48,11 @@ int main(int argc, char** argv) {
     const fs::path resized = base / fs::u8path("缩小后");
     fs::create_directories(photos);
     fs::create_directories(resized);
-    const std::vector<std::pair<std::string, QSize>> files = {
-        {"海边日落.jpg", {1600, 1000}}, {"山谷.png", {1200, 900}},
-        {"图标.bmp", {256, 256}}, {"动画.gif", {480, 320}}, {"长图.jpg", {600, 1400}}};
+    const std::vector<std::pair<std::string, QSize>> files = {{"海边日落.jpg", {1600, 1000}},
+                                                              {"山谷.png", {1200, 900}},
+                                                              {"图标.bmp", {256, 256}},
+                                                              {"动画.gif", {480, 320}},
+                                                              {"长图.jpg", {600, 1400}}};
     QStringList paths;
     for (const auto& [name, size] : files) {
         const int width = size.width(), height = size.height();
@@ -80,6 +81,7 @@ int main(int argc, char** argv) {
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(0, 0)).center());
     QTest::qWait(200);
-    for (const RecordedMessage& message : sink.messages) std::fprintf(stderr, "%s\n", message.text.c_str());
+    for (const RecordedMessage& message : sink.messages)
+        std::fprintf(stderr, "%s\n", message.text.c_str());
     return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
 }
