@@ -29,12 +29,13 @@ PIXMERLE_AVX2 void store_pixel(std::uint8_t* out, int x, std::int32_t pixel) {
     std::memcpy(out + static_cast<std::size_t>(x) * 4, &pixel, sizeof pixel);
 }
 
-// Rows 0 and 1 share one register (a 128-bit lane each), rows 2 and 3 another: each
-// weight pair is loaded once for all four rows.
+// Rows 2i and 2i + 1 share one register (a 128-bit lane each): each weight pair is loaded
+// once for all rows of the pass.
 PIXMERLE_AVX2 void horizontal_avx2(const std::uint8_t* const* rows, std::uint8_t* const* outs,
                                    const int* first, const std::int16_t* weights, int taps,
                                    int outputs) {
-    static_assert(kRowsPerPass == 4);
+    constexpr int kRegisters = kRowsPerPass / 2;
+    static_assert(kRegisters % 2 == 0, "rows are packed four at a time");
     // Pixels p0 p1 (p2 p3) of a lane become 16-bit b0 b1 g0 g1 r0 r1 a0 a1 (b2 b3 ...).
     const __m256i pair_first =
         _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1,  //
@@ -43,48 +44,42 @@ PIXMERLE_AVX2 void horizontal_avx2(const std::uint8_t* const* rows, std::uint8_t
         _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1,  //
                          8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
     // Local copies: the stores below could alias the pointer arrays as far as the compiler knows.
-    const std::uint8_t* const in0 = rows[0];
-    const std::uint8_t* const in1 = rows[1];
-    const std::uint8_t* const in2 = rows[2];
-    const std::uint8_t* const in3 = rows[3];
-    std::uint8_t* const out0 = outs[0];
-    std::uint8_t* const out1 = outs[1];
-    std::uint8_t* const out2 = outs[2];
-    std::uint8_t* const out3 = outs[3];
+    const std::uint8_t* in[kRowsPerPass];
+    std::uint8_t* out[kRowsPerPass];
+    for (int r = 0; r < kRowsPerPass; ++r) {
+        in[r] = rows[r];
+        out[r] = outs[r];
+    }
     for (int x = 0; x < outputs; ++x) {
         const std::size_t offset = static_cast<std::size_t>(first[x]) * 4;
-        const std::uint8_t* row0 = in0 + offset;
-        const std::uint8_t* row1 = in1 + offset;
-        const std::uint8_t* row2 = in2 + offset;
-        const std::uint8_t* row3 = in3 + offset;
         const std::int16_t* weight =
             weights + static_cast<std::size_t>(x) * static_cast<std::size_t>(taps);
-        __m256i sum01 = _mm256_set1_epi32(kRoundingBias);
-        __m256i sum23 = sum01;
+        __m256i sums[kRegisters];
+        for (__m256i& sum : sums) sum = _mm256_set1_epi32(kRoundingBias);
         for (int k = 0; k < taps; k += 4) {
             const __m256i weight01 = weight_pair(weight + k);
             const __m256i weight23 = weight_pair(weight + k + 2);
-            const __m256i pixels01 = two_rows(row0 + k * 4, row1 + k * 4);
-            const __m256i pixels23 = two_rows(row2 + k * 4, row3 + k * 4);
-            sum01 = _mm256_add_epi32(
-                sum01, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels01, pair_first), weight01));
-            sum23 = _mm256_add_epi32(
-                sum23, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels23, pair_first), weight01));
-            sum01 = _mm256_add_epi32(
-                sum01, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels01, pair_second), weight23));
-            sum23 = _mm256_add_epi32(
-                sum23, _mm256_madd_epi16(_mm256_shuffle_epi8(pixels23, pair_second), weight23));
+            const std::size_t at = offset + static_cast<std::size_t>(k) * 4;
+            for (int i = 0; i < kRegisters; ++i) {
+                const __m256i pixels = two_rows(in[2 * i] + at, in[2 * i + 1] + at);
+                sums[i] = _mm256_add_epi32(
+                    sums[i], _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair_first), weight01));
+                sums[i] = _mm256_add_epi32(
+                    sums[i], _mm256_madd_epi16(_mm256_shuffle_epi8(pixels, pair_second), weight23));
+            }
         }
-        // Lane 0 ends as pixels of rows 0 and 2, lane 1 as those of rows 1 and 3.
-        const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(sum01, kWeightBits),
-                                                 _mm256_srai_epi32(sum23, kWeightBits));
-        const __m256i samples = _mm256_packus_epi16(words, words);
-        const __m128i rows02 = _mm256_castsi256_si128(samples);
-        const __m128i rows13 = _mm256_extracti128_si256(samples, 1);
-        store_pixel(out0, x, _mm_cvtsi128_si32(rows02));
-        store_pixel(out1, x, _mm_cvtsi128_si32(rows13));
-        store_pixel(out2, x, _mm_extract_epi32(rows02, 1));
-        store_pixel(out3, x, _mm_extract_epi32(rows13, 1));
+        for (int i = 0; i < kRegisters; i += 2) {
+            // Lane 0 ends as pixels of rows 2i and 2i + 2, lane 1 as those of 2i + 1 and 2i + 3.
+            const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(sums[i], kWeightBits),
+                                                     _mm256_srai_epi32(sums[i + 1], kWeightBits));
+            const __m256i samples = _mm256_packus_epi16(words, words);
+            const __m128i low_lane = _mm256_castsi256_si128(samples);
+            const __m128i high_lane = _mm256_extracti128_si256(samples, 1);
+            store_pixel(out[2 * i], x, _mm_cvtsi128_si32(low_lane));
+            store_pixel(out[2 * i + 1], x, _mm_cvtsi128_si32(high_lane));
+            store_pixel(out[2 * i + 2], x, _mm_extract_epi32(low_lane, 1));
+            store_pixel(out[2 * i + 3], x, _mm_extract_epi32(high_lane, 1));
+        }
     }
 }
 

@@ -16,7 +16,7 @@ namespace pixmerle {
 // them); fewer rows are passed by repeating the last row and its output. Each row must
 // hold max(source width, table.taps) pixels; the table is built with windows_inside_source
 // and a tap multiple of kHorizontalTapMultiple; every output receives `outputs` pixels.
-inline constexpr int kRowsPerPass = 4;
+inline constexpr int kRowsPerPass = 8;
 using HorizontalKernel = void (*)(const std::uint8_t* const* rows, std::uint8_t* const* outs,
                                   const int* first, const std::int16_t* weights, int taps,
                                   int outputs);
