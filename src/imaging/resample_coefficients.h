@@ -6,7 +6,7 @@
 // (i + 0.5) * src/dst - 0.5. Taps that fall outside the source are folded onto the edge
 // sample (clamped edges). The weights of each window are normalised and quantised so that
 // they sum to exactly 1 << kWeightBits: a flat input stays flat to the byte, and an axis
-// whose size does not change becomes a single weight of 1 (the identity).
+// whose size does not change gets one weight of 1 between zeros (the identity).
 //
 // Headroom: the SIMD kernels multiply 16-bit weights by 8-bit samples (pmaddwd). The largest
 // normalised weight stays below 1.2 and the absolute weights of a window sum to less than 2,
@@ -26,7 +26,7 @@ inline constexpr std::int32_t kRoundingBias = kWeightOne / 2;
 struct AxisTable {
     int taps = 0;                       // weights per output sample, a multiple of the request
     std::vector<int> first;             // first source index of each window
-    std::vector<std::int16_t> weights;  // outputs x taps, Q14; zero past a window's end
+    std::vector<std::int16_t> weights;  // outputs x taps, Q14; zero outside the window
 };
 
 // The table for resampling `source_size` samples to `target_size` samples (both > 0).
