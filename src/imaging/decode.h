@@ -27,7 +27,10 @@ Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes);
 Image decode_bytes(std::span<const std::uint8_t> bytes);
 
 // The batch's decode: reads the file and decodes it by content. Throws an Error whose
-// message names the file and the reason.
+// message names the file and the reason:
+//   Cannot open file "<path>". <system message>     the file cannot be opened or read
+//   Cannot decode image "<path>". <reason>          the bytes are not a decodable image
+// (<path> as given, UTF-8; <reason> is the decoder's Error message.)
 Image decode_file(const std::filesystem::path& path);
 
 // The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", compared
