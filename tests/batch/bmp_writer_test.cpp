@@ -10,15 +10,9 @@
 namespace pixmerle {
 namespace {
 
-using testing_files::read_bytes;
-using testing_files::ScratchFolder;
+using namespace testing_files;
 using testing_rasters::Bgrx;
-using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t le32_at(const Bytes& bytes, std::size_t at) {
-    return std::uint32_t{bytes.at(at)} | std::uint32_t{bytes.at(at + 1)} << 8 |
-           std::uint32_t{bytes.at(at + 2)} << 16 | std::uint32_t{bytes.at(at + 3)} << 24;
-}
+using testing::ScratchFolder;
 
 TEST(BmpWriter, SmallRasterGivesExactHeadersAndBottomUpOpaquePixels) {
     ScratchFolder folder;
@@ -48,7 +42,7 @@ TEST(BmpWriter, LargeRasterIsWrittenWholeInOrder) {
     ASSERT_EQ(BMPSaveToFile(raster, folder / "out.bmp"), WriteResult::Written);
     const Bytes file = read_bytes(folder / "out.bmp");
     ASSERT_EQ(file.size(), 54u + 4u * width * height);
-    EXPECT_EQ(le32_at(file, 2), file.size());
+    EXPECT_EQ(little_endian_at(file, 2), file.size());
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::size_t at = 54 + (static_cast<std::size_t>(height - 1 - y) * width + x) * 4;

@@ -21,10 +21,9 @@
 namespace pixmerle {
 namespace {
 
-using testing_files::read_bytes;
-using testing_files::ScratchFolder;
+using namespace testing_files;
 using testing_rasters::Bgrx;
-using Bytes = std::vector<std::uint8_t>;
+using testing::ScratchFolder;
 
 struct DecodedGif {
     int width = 0, height = 0;

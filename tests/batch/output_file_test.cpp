@@ -20,7 +20,7 @@ namespace {
 
 using testing_files::names_in;
 using testing_files::read_bytes;
-using testing_files::ScratchFolder;
+using testing::ScratchFolder;
 
 std::string error_of(const std::function<void()>& action) {
     try {

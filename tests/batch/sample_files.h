@@ -1,10 +1,9 @@
-// Small source images and scratch folders for the batch and command-line tests. Sources
+// Small source images and file helpers for the batch and command-line tests. Sources
 // are written as RGBA PNGs with libpng, whatever name they get: the batch decodes by
 // content and picks the writer by the name.
 #pragma once
 
 #include <png.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,34 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace pixmerle::testing_files {
 
-// A fresh folder under the temporary directory, removed with everything in it.
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "pixmerle-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-    std::filesystem::path make_folder(const std::string& name) const {
-        std::filesystem::create_directories(path_ / name);
-        return path_ / name;
-    }
-
-  private:
-    std::filesystem::path path_;
-};
+using Bytes = std::vector<std::uint8_t>;
 
 struct Rgba {
     std::uint8_t r, g, b, a;
@@ -95,19 +71,24 @@ inline void write_text_file(const std::filesystem::path& file, const std::string
     std::ofstream(file, std::ios::binary) << text;
 }
 
-inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& file) {
+inline Bytes read_bytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-inline std::uint32_t big_endian_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {
+inline std::uint32_t big_endian_at(const Bytes& bytes, std::size_t at) {
     return std::uint32_t{bytes.at(at)} << 24 | std::uint32_t{bytes.at(at + 1)} << 16 |
            std::uint32_t{bytes.at(at + 2)} << 8 | bytes.at(at + 3);
 }
 
+inline std::uint32_t little_endian_at(const Bytes& bytes, std::size_t at) {
+    return std::uint32_t{bytes.at(at)} | std::uint32_t{bytes.at(at + 1)} << 8 |
+           std::uint32_t{bytes.at(at + 2)} << 16 | std::uint32_t{bytes.at(at + 3)} << 24;
+}
+
 // Width and height from a PNG's IHDR.
 inline std::pair<std::uint32_t, std::uint32_t> png_size(const std::filesystem::path& file) {
-    const std::vector<std::uint8_t> bytes = read_bytes(file);
+    const Bytes bytes = read_bytes(file);
     return {big_endian_at(bytes, 16), big_endian_at(bytes, 20)};
 }
 

@@ -13,6 +13,7 @@ namespace pixmerle {
 namespace {
 
 using namespace testing_files;
+using testing::ScratchFolder;
 namespace fs = std::filesystem;
 
 // Stands in for the window: rows, the rule and the folder as its controls would hold them.
@@ -41,7 +42,7 @@ class FakeHost : public BatchHost {
     int events_ = 0;
 };
 
-class SaveImageTest : public testing::Test {
+class SaveImageTest : public ::testing::Test {
   protected:
     ScratchFolder scratch;
     fs::path sources = scratch.make_folder("in");

@@ -12,6 +12,7 @@ namespace pixmerle {
 namespace {
 
 using namespace testing_files;
+using testing::ScratchFolder;
 namespace fs = std::filesystem;
 
 struct ProgramRun {
@@ -64,7 +65,7 @@ std::string summary_line(int written, const fs::path& folder) {
            folder.string() + "\n\r\n\r注意：已存在同名文件会跳过，忽略修改出。\n";
 }
 
-class CommandLine : public testing::Test {
+class CommandLine : public ::testing::Test {
   protected:
     ScratchFolder scratch;
     fs::path sources = scratch.make_folder("in");

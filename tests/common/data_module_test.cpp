@@ -13,10 +13,7 @@
 namespace pixmerle {
 namespace {
 
-using testing::folder_listing;
-using testing::read_text;
-using testing::ScratchFolder;
-using testing::write_text;
+using namespace testing;
 
 TEST(AppPathOf, IsTheProgramFolderWithExactlyOneSeparator) {
     const std::vector<std::pair<std::string, std::string>> cases = {

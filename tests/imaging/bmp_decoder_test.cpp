@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "imaging/argb_pixels.h"
 #include "imaging/byte_writer.h"
 #include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
 
-using testing::ByteWriter;
+using namespace testing;
 
 struct BmpRecipe {
     std::uint32_t header_size = 40;
@@ -64,20 +65,7 @@ std::vector<std::uint8_t> build_bmp(const BmpRecipe& r) {
     return file.bytes();
 }
 
-// Output pixels as 0xAARRGGBB, rows top-down.
-std::vector<std::uint32_t> argb_of(const Image& image) {
-    std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i < image.bgra.size(); i += 4)
-        out.push_back(std::uint32_t{image.bgra[i + 3]} << 24 |
-                      std::uint32_t{image.bgra[i + 2]} << 16 |
-                      std::uint32_t{image.bgra[i + 1]} << 8 | image.bgra[i]);
-    return out;
-}
-
 const std::vector<std::uint32_t> kFourColours = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
-constexpr std::uint32_t kClear = 0x00000000;
-constexpr std::uint32_t kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
-                        kBlue = 0xFF0000FF;
 
 TEST(BmpDecoder, RunLengthDataHonoursEscapesAndLeavesSkippedPixelsClear) {
     struct Case {

@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "imaging/argb_pixels.h"
 #include "imaging/byte_writer.h"
 #include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
 
-using testing::ByteWriter;
+using namespace testing;
 
 struct Frame {
     int left = 0, top = 0, width = 2, height = 2;
@@ -83,18 +84,6 @@ std::vector<std::uint8_t> build_gif(const GifRecipe& r) {
     gif.u8({0x3B});
     return gif.bytes();
 }
-
-std::vector<std::uint32_t> argb_of(const Image& image) {
-    std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i < image.bgra.size(); i += 4)
-        out.push_back(std::uint32_t{image.bgra[i + 3]} << 24 |
-                      std::uint32_t{image.bgra[i + 2]} << 16 |
-                      std::uint32_t{image.bgra[i + 1]} << 8 | image.bgra[i]);
-    return out;
-}
-
-constexpr std::uint32_t kClear = 0, kBlack = 0xFF000000, kRed = 0xFFFF0000, kGreen = 0xFF00FF00,
-                        kBlue = 0xFF0000FF;
 
 TEST(GifDecoder, FirstFrameOnItsCanvas) {
     struct Case {

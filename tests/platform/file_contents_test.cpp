@@ -9,10 +9,7 @@
 namespace pixmerle {
 namespace {
 
-using testing::folder_listing;
-using testing::read_text;
-using testing::ScratchFolder;
-using testing::write_text;
+using namespace testing;
 
 TEST(ReadFileContents, MissingFileIsNoneAndOtherFailuresAreErrors) {
     ScratchFolder folder;
