@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "batch/sample_files.h"
 #include "batch/writer_fixtures.h"
 #include "imaging/error.h"
+#include "imaging/jpeg_test_encoder.h"
 
 namespace pixmerle {
 namespace {
@@ -125,32 +125,15 @@ TEST(JpegWriter, SameBytesAsRgbInputWithTheSameSettings) {
     const Raster raster = testing_rasters::noise_raster(67, 45, 5);
     const Bytes written = saved_jpeg(raster, folder);
 
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = 67;
-    cinfo.image_height = 45;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    cinfo.dct_method = JDCT_FLOAT;
-    jpeg_start_compress(&cinfo, TRUE);
-    Bytes rgb(67 * 3);
-    for (int y = 0; y < 45; ++y) {
-        for (int x = 0; x < 67; ++x)
-            for (int c = 0; c < 3; ++c) rgb[3 * x + c] = raster.row(y)[4 * x + 2 - c];
-        JSAMPROW row = rgb.data();
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    const Bytes expected(buffer, buffer + size);
-    std::free(buffer);
+    testing::JpegRecipe same_settings;
+    same_settings.width = 67;
+    same_settings.height = 45;
+    same_settings.quality = 90;
+    same_settings.dct_method = JDCT_FLOAT;
+    const Bytes expected =
+        testing::encode_jpeg(same_settings, [&](int x, int y, std::uint8_t* rgb) {
+            for (int c = 0; c < 3; ++c) rgb[c] = raster.row(y)[4 * x + 2 - c];
+        });
 
     EXPECT_EQ(written, expected);
 }

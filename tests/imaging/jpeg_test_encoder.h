@@ -24,6 +24,8 @@ struct JpegRecipe {
     bool progressive = false;
     bool full_chroma = false;                 // 1x1 sampling for every component
     std::vector<jpeg_scan_info> scan_script;  // custom progression when not empty
+    int quality = 100;
+    J_DCT_METHOD dct_method = JDCT_DEFAULT;
 };
 
 // `pixel` gives the samples of one pixel (recipe.components bytes) for (x, y).
@@ -41,8 +43,9 @@ std::vector<std::uint8_t> encode_jpeg(const JpegRecipe& recipe, PixelAt pixel) {
     cinfo.input_components = recipe.components;
     cinfo.in_color_space = recipe.input_space;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 100, TRUE);
+    jpeg_set_quality(&cinfo, recipe.quality, TRUE);
     jpeg_set_colorspace(&cinfo, recipe.stored_space);
+    cinfo.dct_method = recipe.dct_method;
     cinfo.write_Adobe_marker = recipe.adobe_marker ? TRUE : FALSE;
     if (recipe.full_chroma)
         for (int c = 0; c < cinfo.num_components; ++c)
