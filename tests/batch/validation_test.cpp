@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "batch/batch_texts.h"
+#include "batch/rule_shorthand.h"
 #include "imaging/error.h"
 
 namespace pixmerle {
@@ -17,14 +18,7 @@ struct CheckCase {
     std::string_view text;
 };
 
-ResizeRule rule(ResizeMode mode, std::string width, std::string height,
-                ChosenSide side = ChosenSide::Width) {
-    return {mode, std::move(width), std::move(height), side};
-}
-
-constexpr auto P = ResizeMode::Percent;
-constexpr auto X = ResizeMode::Pixels;
-constexpr auto S = ResizeMode::ByOneSide;
+using namespace testing_rules;
 constexpr auto W = CheckOutcome::Warning;
 constexpr auto OK = CheckOutcome::Passed;
 
