@@ -1,5 +1,7 @@
 #include "batch/save_image.h"
 
+#include <new>
+
 #include "batch/batch_texts.h"
 #include "batch/resize_image_file.h"
 #include "imaging/error.h"
@@ -27,6 +29,9 @@ BatchOutcome SaveImage(int qty, BatchHost& host) {
         return outcome;
     } catch (const Error& e) {
         throw Error(e.what());
+    } catch (const std::bad_alloc&) {
+        // The window's handler catches ordinary errors only.
+        throw Error(kOutOfResources);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <set>
 
 #include "batch/batch_texts.h"
@@ -237,6 +238,13 @@ TEST_F(SaveImageTest, VanishedRowEndsTheRunWithAnOrdinaryError) {
     host.folder = outputs.string();
     EXPECT_EQ(run_expecting_error(3), "List row 2 no longer exists");
     EXPECT_EQ(host.done, (std::vector<int>{0, 1}));
+}
+
+TEST_F(SaveImageTest, FailedAllocationEndsTheRunWithAnOrdinaryError) {
+    add_rows({"a.png"});
+    host.folder = outputs.string();
+    host.rule_for_image = [](int) -> ResizeRule { throw std::bad_alloc(); };
+    EXPECT_EQ(run_expecting_error(1), kOutOfResources);
 }
 
 TEST_F(SaveImageTest, StopRequestEndsTheRunAfterTheCurrentImage) {
