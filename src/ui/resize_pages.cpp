@@ -45,6 +45,8 @@ QWidget* add_page(QTabWidget* pages, const char* name, const QString& caption) {
     auto* page = new QWidget;
     page->setObjectName(QString::fromLatin1(name));
     page->setAutoFillBackground(true);
+    // The hand belongs to the tab strip; the page and its controls keep their own cursors.
+    page->setCursor(Qt::ArrowCursor);
     pages->addTab(page, caption);
     return page;
 }
@@ -100,7 +102,7 @@ ResizePages build_resize_pages(QWidget* parent) {
                       add_page(p.PageControl1, "TabSheet2", QStringLiteral("    按像素修改    ")));
     build_one_side_page(
         p, add_page(p.PageControl1, "TabSheet3", QStringLiteral("    按宽或高的像素修改    ")));
-    // Fields keep the ordinary text cursor; only the tabs and the page show the hand.
+    // Fields keep the ordinary text cursor.
     for (QLineEdit* edit :
          {p.edtWidth_1, p.edtHeight_1, p.edtWidth_2, p.edtHeight_2, p.edtWidth_3, p.edtHeight_3}) {
         edit->setCursor(Qt::IBeamCursor);

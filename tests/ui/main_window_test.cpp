@@ -7,6 +7,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -121,6 +122,13 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
         EXPECT_EQ(hand->cursor().shape(), Qt::PointingHandCursor)
             << hand->objectName().toStdString();
     }
+    // Only the tab strip of the resize pages shows the hand, not the pages' own controls.
+    EXPECT_EQ(w.PageControl1->tabBar()->cursor().shape(), Qt::PointingHandCursor);
+    for (QWidget* plain :
+         std::vector<QWidget*>{w.cb_1, w.RadioButton4, w.Label3, w.PageControl1->currentWidget()}) {
+        EXPECT_EQ(plain->cursor().shape(), Qt::ArrowCursor) << plain->objectName().toStdString();
+    }
+    EXPECT_EQ(w.edtWidth_1->cursor().shape(), Qt::IBeamCursor);
     EXPECT_EQ(w.Label8->palette().color(QPalette::WindowText), QColor(Qt::red));
     EXPECT_EQ(w.Panel1->palette().color(QPalette::Window), QColor(0xFA, 0xFA, 0xFA));
     EXPECT_EQ(w.Panel2->palette().color(QPalette::Window), QColor(0xF6, 0xF6, 0xF6));
