@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "base/error.h"
 #include "imaging/decode.h"
-#include "imaging/error.h"
 
 namespace {
 

@@ -75,17 +75,17 @@ void run_writer(benchmark::State& state, Save save, const char* name) {
 
 void BM_PNG(benchmark::State& state) {
     run_writer(
-        state, [](const Raster& r, const auto& f) { return PNGSaveToFile(&r, f); },
+        state, [](const Raster& r, const auto& f) { return PNGSaveToFile(r, f); },
         "pixmerle-bench.png");
 }
 void BM_JPEG(benchmark::State& state) {
     run_writer(
-        state, [](const Raster& r, const auto& f) { return JPGSaveToFile(&r, f); },
+        state, [](const Raster& r, const auto& f) { return JPGSaveToFile(r, f); },
         "pixmerle-bench.jpg");
 }
 void BM_GIF(benchmark::State& state) {
     run_writer(
-        state, [](const Raster& r, const auto& f) { return GIFSaveToFile(&r, f); },
+        state, [](const Raster& r, const auto& f) { return GIFSaveToFile(r, f); },
         "pixmerle-bench.gif");
 }
 void BM_BMP(benchmark::State& state) {
@@ -139,7 +139,7 @@ int encode_jpeg(const char* ppm, const char* output, int runs) {
     for (int run = 0; run < runs; ++run) {
         std::filesystem::remove(output);
         const auto start = std::chrono::steady_clock::now();
-        if (JPGSaveToFile(&raster, output) != WriteResult::Written) return 1;
+        if (JPGSaveToFile(raster, output) != WriteResult::Written) return 1;
         total += std::chrono::steady_clock::now() - start;
     }
     std::printf("JPGSaveToFile: %.1f ms per call (mean of %d)\n",

@@ -1,10 +1,24 @@
-# pixmerle_add_layer(<target> LIBS <deps...>)
-# One static library per layer, made of every .cpp of its folder; headers are included
-# as "<layer>/<name>.h" from src/.
+# pixmerle_add_layer(<target> [USES <layer targets...>] [LIBS <third-party targets...>])
+# One static library per layer, made of every .cpp of its folder. Headers are included as
+# "<layer>/<name>.h"; a layer's headers are visible only to itself and to the targets that
+# link it (directly or through a layer that uses it), so a wrong-way include fails to
+# compile. Each layer's folder is reached through its own include root in the build tree,
+# a folder that holds nothing but a link named after the layer.
 function(pixmerle_add_layer target)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "USES;LIBS" ${ARGN})
+  get_filename_component(layer "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  pixmerle_expose_layer_headers(${target} ${layer})
+  target_link_libraries(${target} PUBLIC ${ARG_USES} PRIVATE ${ARG_LIBS})
+endfunction()
+
+# Gives <target> the include root that holds only src/<layer>.
+function(pixmerle_expose_layer_headers target layer)
+  set(root "${PROJECT_BINARY_DIR}/layer-headers/${layer}")
+  file(MAKE_DIRECTORY "${root}")
+  if(NOT EXISTS "${root}/${layer}")
+    file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/${layer}" "${root}/${layer}" SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC "${root}")
 endfunction()

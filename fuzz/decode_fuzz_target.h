@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include "base/error.h"
 #include "imaging/decode.h"
-#include "imaging/error.h"
 #include "imaging/image_buffer.h"
 
 inline int fuzz_decoder(pixmerle::ImageFormat format, const std::uint8_t* data, std::size_t size) {

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <optional>
 
+#include "base/error.h"
 #include "common/data_module.h"
 #include "common/messages.h"
-#include "imaging/error.h"
 #include "platform/default_handler.h"
 #include "platform/instance_lock.h"
 #include "ui/file_dialogs.h"

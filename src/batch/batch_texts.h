@@ -24,9 +24,6 @@ inline constexpr std::string_view kSummaryBreak = "\n\r\n\r";
 inline constexpr std::string_view kSummaryFolder = "修改后的图片所在路径：";
 inline constexpr std::string_view kSummaryNote = "注意：已存在同名文件会跳过，忽略修改出。";
 
-// The prefix an error box puts in front of an ordinary error's message.
-inline constexpr std::string_view kErrorPrefix = "错误：";
-
 // Messages of the batch's own ordinary errors; the quoted text or name follows the head.
 inline constexpr std::string_view kNotAnIntegerTail = "' is not a valid integer value";
 inline constexpr std::string_view kSourceHasNoPixels = "The source image has no pixels";

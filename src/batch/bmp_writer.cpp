@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/pixel_limits.h"
 #include "batch/byte_order.h"
 #include "batch/output_file.h"
-#include "imaging/pixel_limits.h"
 
 namespace pixmerle {
 namespace {

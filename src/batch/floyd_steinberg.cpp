@@ -4,7 +4,7 @@
 
 namespace pixmerle {
 
-FloydSteinbergDither::FloydSteinbergDither(const Palette& palette, int width)
+FloydSteinbergDither::FloydSteinbergDither(const LeafPalette& palette, int width)
     : palette_(palette),
       nearest_(palette),
       width_(width),

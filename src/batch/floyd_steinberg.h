@@ -15,14 +15,14 @@ namespace pixmerle {
 
 class FloydSteinbergDither {
   public:
-    FloydSteinbergDither(const Palette& palette, int width);
+    FloydSteinbergDither(const LeafPalette& palette, int width);
 
     // Maps the next row (rows come top to bottom): `bgrx` holds width pixels of 4 bytes,
     // `indices` receives width palette indices.
     void map_row(const std::uint8_t* bgrx, std::uint8_t* indices);
 
   private:
-    Palette palette_;
+    LeafPalette palette_;
     NearestColour nearest_;
     int width_;
     bool left_to_right_ = true;

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "batch/byte_order.h"
-#include "batch/error_prefix.h"
 #include "batch/floyd_steinberg.h"
 #include "batch/lzw_encoder.h"
 #include "batch/octree_palette.h"
 #include "batch/output_file.h"
-#include "imaging/error.h"
+#include "batch/writer_texts.h"
 
 namespace pixmerle {
 namespace {
@@ -36,7 +36,7 @@ void append_image(std::vector<std::uint8_t>& out, const Raster& raster) {
     append_le16(out, static_cast<std::uint32_t>(raster.height()));
     out.push_back(kImagePacked);
 
-    const Palette palette = octree_palette(raster);
+    const LeafPalette palette = octree_palette(raster);
     for (const Rgb& colour : palette.colours) out.insert(out.end(), {colour.r, colour.g, colour.b});
 
     FloydSteinbergDither dither(palette, raster.width());
@@ -49,7 +49,9 @@ void append_image(std::vector<std::uint8_t>& out, const Raster& raster) {
     lzw.finish();
 }
 
-WriteResult save_gif(const Raster& raster, const std::filesystem::path& file_name) {
+}  // namespace
+
+WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
     // Without pixels there is nothing to describe, however long the other side.
     if (!raster.empty() && (raster.width() > kMaxSide || raster.height() > kMaxSide))
         throw Error(std::string(writer_texts::kGifTooLarge));
@@ -68,13 +70,6 @@ WriteResult save_gif(const Raster& raster, const std::filesystem::path& file_nam
     bytes.push_back(kTrailer);
     output.write(bytes);
     return output.publish();
-}
-
-}  // namespace
-
-WriteResult GIFSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName) {
-    if (bitImg == nullptr) return WriteResult::NoRaster;
-    return with_error_prefix([&] { return save_gif(*bitImg, strFileName); });
 }
 
 }  // namespace pixmerle

@@ -10,10 +10,9 @@
 
 namespace pixmerle {
 
-// Writes `bitImg` to `strFileName`. A null raster: NoRaster, no file. A raster without
-// pixels: the 14-byte file of a 0 x 0 screen and no image. A side above 65535: an error.
-// Never replaces an existing file (AlreadyExists) and never leaves a partial one. Every
-// ordinary error is raised with "错误：" in front.
-WriteResult GIFSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName);
+// Writes `raster` to `file_name`. A raster without pixels: the 14-byte file of a 0 x 0
+// screen and no image. A side above 65535: an ordinary error, before any file is created.
+// Never replaces an existing file (AlreadyExists) and never leaves a partial one.
+WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
 
 }  // namespace pixmerle

@@ -3,8 +3,8 @@
 #include <charconv>
 #include <string>
 
+#include "base/error.h"
 #include "batch/batch_texts.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 

@@ -13,10 +13,9 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "batch/error_prefix.h"
+#include "base/error.h"
 #include "batch/output_file.h"
 #include "batch/writer_texts.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
@@ -128,7 +127,9 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
     return bytes;
 }
 
-WriteResult save_jpeg(const Raster& raster, const std::filesystem::path& file_name) {
+}  // namespace
+
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
     OutputFile output(file_name);
     if (!raster.empty()) {
         std::size_t size = 0;
@@ -136,13 +137,6 @@ WriteResult save_jpeg(const Raster& raster, const std::filesystem::path& file_na
         output.write({bytes.get(), size});
     }
     return output.publish();
-}
-
-}  // namespace
-
-WriteResult JPGSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName) {
-    if (bitImg == nullptr) return WriteResult::NoRaster;
-    return with_error_prefix([&] { return save_jpeg(*bitImg, strFileName); });
 }
 
 }  // namespace pixmerle

@@ -11,10 +11,9 @@
 
 namespace pixmerle {
 
-// Writes `bitImg` to `strFileName`. A null raster: NoRaster, no file. A raster without
-// pixels: an empty file. Never replaces an existing file (AlreadyExists) and never leaves
-// a partial one. Every ordinary error is raised with "错误：" in front; libjpeg's own as
-// "JPEG error #<message number>".
-WriteResult JPGSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName);
+// Writes `raster` to `file_name`. A raster without pixels: an empty file. Never replaces
+// an existing file (AlreadyExists) and never leaves a partial one. libjpeg's own failures
+// are ordinary errors "JPEG error #<message number>".
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
 
 }  // namespace pixmerle

@@ -18,7 +18,7 @@ int farthest_part(int value, int low, int high) {
 
 }  // namespace
 
-NearestColour::NearestColour(const Palette& palette)
+NearestColour::NearestColour(const LeafPalette& palette)
     : entries_(palette.colours.begin(),
                palette.colours.begin() +
                    std::min(palette.used + 1, static_cast<int>(palette.colours.size()))),

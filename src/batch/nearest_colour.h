@@ -13,7 +13,7 @@ namespace pixmerle {
 class NearestColour {
   public:
     // Searches the leaf colours and, when the palette is padded, one black entry.
-    explicit NearestColour(const Palette& palette);
+    explicit NearestColour(const LeafPalette& palette);
 
     // The index of the entry nearest to (r, g, b), each 0..255.
     std::uint8_t index_of(int r, int g, int b);

@@ -131,11 +131,11 @@ std::uint8_t mean(std::uint64_t sum, std::uint64_t count) {
 
 }  // namespace
 
-Palette octree_palette(const Raster& raster) {
+LeafPalette octree_palette(const Raster& raster) {
     std::vector<Node> leaves = gather_leaves(raster);
     while (leaves.size() > kMaxLeaves) leaves = reduce_level(leaves);
 
-    Palette palette;
+    LeafPalette palette;
     palette.used = static_cast<int>(leaves.size());
     for (std::size_t i = 0; i < leaves.size(); ++i) {
         const Node& leaf = leaves[i];

@@ -18,12 +18,12 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
-struct Palette {
+struct LeafPalette {
     std::array<Rgb, 256> colours{};  // the leaf colours first, then black
     int used = 0;                    // how many entries are leaf colours
 };
 
 // The palette of `raster`'s leaf colours, in octree order.
-Palette octree_palette(const Raster& raster);
+LeafPalette octree_palette(const Raster& raster);
 
 }  // namespace pixmerle

@@ -2,8 +2,8 @@
 
 #include <system_error>
 
+#include "base/error.h"
 #include "batch/writer_texts.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {

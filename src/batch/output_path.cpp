@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "batch/path_text.h"
+#include "base/path_text.h"
 
 namespace pixmerle {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "batch/byte_order.h"
-#include "batch/error_prefix.h"
 #include "batch/output_file.h"
-#include "imaging/error.h"
+#include "batch/writer_texts.h"
 
 namespace pixmerle {
 namespace {
@@ -105,7 +105,9 @@ class IdatStream {
     std::array<std::uint8_t, kIdatSize> buffer_{};
 };
 
-WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name) {
+}  // namespace
+
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     OutputFile output(file_name);
     output.write(kSignature);
@@ -122,13 +124,6 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
     }
     write_chunk(output, "IEND", nullptr, 0);
     return output.publish();
-}
-
-}  // namespace
-
-WriteResult PNGSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName) {
-    if (bitImg == nullptr) return WriteResult::NoRaster;
-    return with_error_prefix([&] { return save_png(*bitImg, strFileName); });
 }
 
 }  // namespace pixmerle

@@ -11,9 +11,9 @@
 
 namespace pixmerle {
 
-// Writes `bitImg` to `strFileName`. A null raster: NoRaster, no file. Never replaces an
-// existing file (AlreadyExists) and never leaves a partial one. Every ordinary error,
-// including a raster without pixels, is raised with "错误：" in front.
-WriteResult PNGSaveToFile(const Raster* bitImg, const std::filesystem::path& strFileName);
+// Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
+// never leaves a partial one. A raster without pixels is an ordinary error, raised before
+// any file is created.
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
 
 }  // namespace pixmerle

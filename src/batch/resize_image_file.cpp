@@ -1,14 +1,15 @@
 #include "batch/resize_image_file.h"
 
+#include <optional>
 #include <string>
 
+#include "base/error.h"
+#include "base/path_text.h"
 #include "batch/batch_texts.h"
 #include "batch/output_path.h"
-#include "batch/path_text.h"
 #include "batch/target_size.h"
 #include "batch/writer_choice.h"
 #include "imaging/decode.h"
-#include "imaging/error.h"
 #include "imaging/resample.h"
 
 namespace pixmerle {
@@ -19,8 +20,8 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
     const std::filesystem::path output = output_path_for(output_dir_text, source);
     if (output_name_taken(output)) return ImageOutcome::Skipped;
 
-    const ImageWriter write = writer_for(source);
-    if (write == nullptr) {
+    const std::optional<ImageFormat> format = format_for_file_name(source);
+    if (!format) {
         throw Error(std::string(texts::kUnknownExtension) + "\"" +
                     utf8_from_path(source.filename()) + "\"");
     }
@@ -31,8 +32,9 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
         raster.set_size(target.width, target.height);
         redraw(image, raster);
     }
-    return write(raster, output) == WriteResult::Written ? ImageOutcome::Written
-                                                         : ImageOutcome::Skipped;
+    return save_image_file(*format, &raster, output) == WriteResult::Written
+               ? ImageOutcome::Written
+               : ImageOutcome::Skipped;
 }
 
 }  // namespace pixmerle

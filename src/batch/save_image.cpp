@@ -1,16 +1,15 @@
 #include "batch/save_image.h"
 
-#include <new>
-
+#include "base/error.h"
 #include "batch/batch_texts.h"
 #include "batch/resize_image_file.h"
-#include "imaging/error.h"
 #include "imaging/raster.h"
 
 namespace pixmerle {
 
 BatchOutcome SaveImage(int qty, BatchHost& host) {
-    try {
+    // The window's handler catches ordinary errors only.
+    return allocation_failure_as_error([&] {
         Raster raster;
         BatchOutcome outcome;
         for (int row = 0; row < qty; ++row) {
@@ -27,12 +26,7 @@ BatchOutcome SaveImage(int qty, BatchHost& host) {
             }
         }
         return outcome;
-    } catch (const Error& e) {
-        throw Error(e.what());
-    } catch (const std::bad_alloc&) {
-        // The window's handler catches ordinary errors only.
-        throw Error(kOutOfResources);
-    }
+    });
 }
 
 std::string batch_summary_text(int written, std::string_view output_dir_text) {

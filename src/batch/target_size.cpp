@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "base/error.h"
+#include "base/pixel_limits.h"
 #include "batch/batch_texts.h"
 #include "batch/integer_text.h"
-#include "imaging/error.h"
-#include "imaging/pixel_limits.h"
 
 namespace pixmerle {
 namespace {

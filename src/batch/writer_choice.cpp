@@ -1,47 +1,41 @@
 #include "batch/writer_choice.h"
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 
+#include "base/error.h"
 #include "batch/bmp_writer.h"
 #include "batch/gif_writer.h"
 #include "batch/jpeg_writer.h"
-#include "batch/path_text.h"
 #include "batch/png_writer.h"
 
 namespace pixmerle {
 namespace {
 
-struct WriterEntry {
-    std::string_view extension;  // lower case, dot included
-    ImageWriter writer;
-};
-
-const WriterEntry kWriters[] = {
-    {".png", [](const Raster& r, const std::filesystem::path& p) { return PNGSaveToFile(&r, p); }},
-    {".gif", [](const Raster& r, const std::filesystem::path& p) { return GIFSaveToFile(&r, p); }},
-    {".jpg", [](const Raster& r, const std::filesystem::path& p) { return JPGSaveToFile(&r, p); }},
-    {".jpeg", [](const Raster& r, const std::filesystem::path& p) { return JPGSaveToFile(&r, p); }},
-    {".bmp", [](const Raster& r, const std::filesystem::path& p) { return BMPSaveToFile(r, p); }},
-};
-
-std::string lower_ascii(std::string text) {
-    std::ranges::transform(text, text.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return text;
+template <class Save>
+WriteResult with_error_prefix(Save&& save) {
+    try {
+        return allocation_failure_as_error(save);
+    } catch (const Error& failure) {
+        throw Error(std::string(kErrorPrefix) + failure.what());
+    }
 }
 
 }  // namespace
 
-ImageWriter writer_for(const std::filesystem::path& source) {
-    const std::string name = utf8_from_path(source.filename());
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return nullptr;
-    const std::string extension = lower_ascii(name.substr(dot));
-    const auto entry = std::ranges::find(kWriters, extension, &WriterEntry::extension);
-    return entry == std::end(kWriters) ? nullptr : entry->writer;
+WriteResult save_image_file(ImageFormat format, const Raster* raster,
+                            const std::filesystem::path& output) {
+    if (raster == nullptr) return WriteResult::NoRaster;
+    switch (format) {
+        case ImageFormat::Png:
+            return with_error_prefix([&] { return PNGSaveToFile(*raster, output); });
+        case ImageFormat::Jpeg:
+            return with_error_prefix([&] { return JPGSaveToFile(*raster, output); });
+        case ImageFormat::Gif:
+            return with_error_prefix([&] { return GIFSaveToFile(*raster, output); });
+        case ImageFormat::Bmp:
+            return BMPSaveToFile(*raster, output);
+    }
+    throw Error("No writer for this image format");
 }
 
 }  // namespace pixmerle

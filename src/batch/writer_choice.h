@@ -1,17 +1,19 @@
-// The writer an output gets, by the source's extension (from its last "." on), compared
-// without regard to case: .png, .gif, .jpg and .jpeg, .bmp.
+// The one place the batch calls the writers, keeping the contract its callers have always
+// had of them: a null raster writes nothing (NoRaster); every ordinary error of the PNG,
+// JPEG and GIF writers (a failed allocation included) comes out as a new error with
+// "错误：" in front, the BMP writer's as it is.
 #pragma once
 
 #include <filesystem>
 
+#include "base/file_types.h"
 #include "batch/write_result.h"
 #include "imaging/raster.h"
 
 namespace pixmerle {
 
-using ImageWriter = WriteResult (*)(const Raster& raster, const std::filesystem::path& output);
-
-// The writer for `source`'s extension, or nullptr when no writer serves it.
-ImageWriter writer_for(const std::filesystem::path& source);
+// Writes `raster` to `output` with the writer of `format`.
+WriteResult save_image_file(ImageFormat format, const Raster* raster,
+                            const std::filesystem::path& output);
 
 }  // namespace pixmerle

@@ -6,12 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "batch/path_text.h"
+#include "base/path_text.h"
 
 namespace pixmerle::writer_texts {
-
-// Put in front of every ordinary error of the PNG, JPEG and GIF writers.
-inline constexpr std::string_view kErrorPrefix = "错误：";
 
 // The output file could not be created (missing folder, no rights, a refused name).
 inline std::string cannot_create_file(const std::filesystem::path& file,

@@ -7,13 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include "base/error.h"
 #include "batch/batch_texts.h"
 #include "batch/save_image.h"
 #include "batch/validation.h"
 #include "cli/batch_arguments.h"
 #include "cli/parallel_batch.h"
 #include "cli/progress_line.h"
-#include "imaging/error.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int kStoppedOnError = 1;
 constexpr int kBadArguments = 2;
 
 void print_error(std::string_view message) {
-    std::fprintf(stderr, "%s%.*s\n", pixmerle::texts::kErrorPrefix.data(),
+    std::fprintf(stderr, "%s%.*s\n", pixmerle::kErrorPrefix.data(),
                  static_cast<int>(message.size()), message.data());
 }
 

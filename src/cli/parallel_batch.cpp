@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <new>
 #include <thread>
 #include <vector>
 
+#include "base/error.h"
 #include "batch/resize_image_file.h"
-#include "imaging/error.h"
 #include "imaging/raster.h"
 
 namespace pixmerle::cli {
@@ -22,17 +21,17 @@ class SharedRun {
 
     void work() {
         try {
-            Raster raster;
-            while (!stopped_.load()) {
-                const std::size_t index = next_.fetch_add(1);
-                if (index >= files_.size()) return;
-                finished(files_[index],
-                         resize_image_file(files_[index], output_dir_text_, rule_, raster));
-            }
+            allocation_failure_as_error([&] {
+                Raster raster;
+                while (!stopped_.load()) {
+                    const std::size_t index = next_.fetch_add(1);
+                    if (index >= files_.size()) return;
+                    finished(files_[index],
+                             resize_image_file(files_[index], output_dir_text_, rule_, raster));
+                }
+            });
         } catch (const Error& e) {
             fail(e.what());
-        } catch (const std::bad_alloc&) {
-            fail(kOutOfResources);
         }
     }
 

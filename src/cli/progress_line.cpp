@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "batch/path_text.h"
+#include "base/path_text.h"
 
 #if defined(_WIN32)
 #include <io.h>

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "imaging/error.h"
+#include "base/ascii.h"
+#include "base/error.h"
 #include "platform/file_contents.h"
 
 namespace pixmerle {
@@ -30,15 +31,6 @@ std::string_view trim_spaces(std::string_view text) {
     if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(" \t");
     return text.substr(first, last - first + 1);
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
 }
 
 IniText split_lines(std::string_view text) {

@@ -1,6 +1,6 @@
 #include "common/version_text.h"
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/executable_path.h"
 #include "platform/version_note.h"
 

@@ -5,9 +5,9 @@
 #include <bit>
 #include <string>
 
-#include "imaging/error.h"
+#include "base/error.h"
+#include "imaging/colour_table.h"
 #include "imaging/image_buffer.h"
-#include "imaging/palette.h"
 
 namespace pixmerle {
 namespace {
@@ -150,7 +150,7 @@ Layout read_layout(std::span<const std::uint8_t> bytes) {
 
 // The colour table: as many entries as declared, the depth allows and fit before the
 // pixel data.
-Palette read_palette(std::span<const std::uint8_t> bytes, const Layout& layout) {
+ColourTable read_palette(std::span<const std::uint8_t> bytes, const Layout& layout) {
     const std::size_t depth_entries = std::size_t{1} << layout.bits;
     const std::size_t declared = layout.colours_used == 0
                                      ? depth_entries
@@ -159,7 +159,7 @@ Palette read_palette(std::span<const std::uint8_t> bytes, const Layout& layout) 
         (layout.pixel_offset - layout.table_offset) / layout.table_entry_size;
     const std::size_t count = std::min(declared, present);
     if (count == 0) throw Error("BMP colour table is missing");
-    Palette palette;
+    ColourTable palette;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* entry =
             bytes.data() + layout.table_offset + i * layout.table_entry_size;
@@ -200,7 +200,7 @@ void for_each_stored_row(std::span<const std::uint8_t> bytes, const Layout& layo
 
 template <int Bits>
 void decode_indexed(std::span<const std::uint8_t> bytes, const Layout& layout,
-                    const Palette& palette, Image& image) {
+                    const ColourTable& palette, Image& image) {
     constexpr unsigned kIndexMask = (1u << Bits) - 1;
     const auto width = static_cast<std::size_t>(layout.width);
     for_each_stored_row(bytes, layout, image, [&](const std::uint8_t* source, std::uint8_t* out) {
@@ -246,8 +246,8 @@ void decode_bit_fields(std::span<const std::uint8_t> bytes, const Layout& layout
 // bitmap, a jump, and literal runs padded to 16 bits. Pixels beyond the row are dropped.
 class RleDecoder {
   public:
-    RleDecoder(std::span<const std::uint8_t> bytes, const Layout& layout, const Palette& palette,
-               Image& image)
+    RleDecoder(std::span<const std::uint8_t> bytes, const Layout& layout,
+               const ColourTable& palette, Image& image)
         : data_(bytes.subspan(layout.pixel_offset)),
           layout_(layout),
           palette_(palette),
@@ -314,7 +314,7 @@ class RleDecoder {
 
     std::span<const std::uint8_t> data_;
     const Layout& layout_;
-    const Palette& palette_;
+    const ColourTable& palette_;
     Image& image_;
     std::size_t pos_ = 0;
     std::int64_t x_ = 0;
@@ -330,7 +330,7 @@ void set_alpha_opaque(Image& image) {
 Image decode_bmp(std::span<const std::uint8_t> bytes) {
     const Layout layout = read_layout(bytes);
     if (layout.bits <= 8) {
-        const Palette palette = read_palette(bytes, layout);
+        const ColourTable palette = read_palette(bytes, layout);
         if (layout.compression == kRgb) require_rows_present(bytes, layout);
         Image image = make_image(layout.width, layout.height);
         if (layout.compression != kRgb) {

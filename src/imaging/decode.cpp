@@ -1,12 +1,11 @@
 #include "imaging/decode.h"
 
 #include <algorithm>
-#include <array>
-#include <cctype>
 #include <string>
 
+#include "base/error.h"
+#include "base/path_text.h"
 #include "imaging/bmp_decoder.h"
-#include "imaging/error.h"
 #include "imaging/file_bytes.h"
 #include "imaging/gif_decoder.h"
 #include "imaging/jpeg_decoder.h"
@@ -19,13 +18,6 @@ bool starts_with(std::span<const std::uint8_t> bytes, std::string_view signature
     return bytes.size() >= signature.size() &&
            std::equal(signature.begin(), signature.end(), bytes.begin(),
                       [](char s, std::uint8_t b) { return static_cast<std::uint8_t>(s) == b; });
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 }  // namespace
@@ -63,23 +55,12 @@ Image decode_file(const std::filesystem::path& path) {
     try {
         return decode_bytes(bytes);
     } catch (const Error& error) {
-        throw Error("Cannot decode image \"" + path_text(path) + "\". " + error.what());
+        throw Error("Cannot decode image \"" + utf8_from_path(path) + "\". " + error.what());
     }
 }
 
 std::optional<ImageFormat> format_for_type_text(std::string_view type_text) {
-    struct TypeName {
-        std::string_view text;
-        ImageFormat format;
-    };
-    static constexpr std::array<TypeName, 5> kTypes = {{{"bmp", ImageFormat::Bmp},
-                                                        {"jpg", ImageFormat::Jpeg},
-                                                        {"jpeg", ImageFormat::Jpeg},
-                                                        {"png", ImageFormat::Png},
-                                                        {"gif", ImageFormat::Gif}}};
-    for (const TypeName& type : kTypes)
-        if (equals_ignoring_case(type_text, type.text)) return type.format;
-    return std::nullopt;
+    return format_for_extension(type_text);
 }
 
 Image load_file_as(const std::filesystem::path& path, ImageFormat format) {

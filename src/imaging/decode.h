@@ -10,11 +10,10 @@
 #include <span>
 #include <string_view>
 
-#include "image.h"
+#include "base/file_types.h"
+#include "imaging/image.h"
 
 namespace pixmerle {
-
-enum class ImageFormat { Jpeg, Png, Gif, Bmp };
 
 // The format whose signature starts `bytes`, if any.
 std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);
@@ -33,7 +32,7 @@ Image decode_bytes(std::span<const std::uint8_t> bytes);
 // (<path> as given, UTF-8; <reason> is the decoder's Error message.)
 Image decode_file(const std::filesystem::path& path);
 
-// The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", compared
+// The preview's choice by type text: an extension of the file-type table, compared
 // without regard to case; anything else has no decoder.
 std::optional<ImageFormat> format_for_type_text(std::string_view type_text);
 

@@ -5,14 +5,15 @@
 #include <limits>
 #include <system_error>
 
-#include "imaging/error.h"
+#include "base/error.h"
+#include "base/path_text.h"
 #include "imaging/pixel_buffer.h"
 
 namespace pixmerle {
 namespace {
 
 [[noreturn]] void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
-    throw Error("Cannot open file \"" + path_text(path) + "\". " + code.message());
+    throw Error("Cannot open file \"" + utf8_from_path(path) + "\". " + code.message());
 }
 
 // The reason the last stream operation failed; the streams report it through errno.
@@ -21,11 +22,6 @@ std::error_code last_stream_error() {
 }
 
 }  // namespace
-
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
 
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
     std::error_code code;

@@ -3,13 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 namespace pixmerle {
-
-// The path as UTF-8 text, for messages.
-std::string path_text(const std::filesystem::path& path);
 
 // Every byte of the file. Throws Error `Cannot open file "<path>". <system message>`
 // when it cannot be opened or read, Error(kOutOfResources) when it does not fit in memory.

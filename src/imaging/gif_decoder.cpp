@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "imaging/error.h"
+#include "base/error.h"
+#include "imaging/colour_table.h"
 #include "imaging/image_buffer.h"
-#include "imaging/palette.h"
 
 namespace pixmerle {
 namespace {
@@ -68,8 +67,8 @@ int transparent_index_before_first_image(GifFileType* gif) {
     }
 }
 
-Palette frame_palette(const ColorMapObject& map, int transparent) {
-    Palette palette;
+ColourTable frame_palette(const ColorMapObject& map, int transparent) {
+    ColourTable palette;
     const int count = std::min(map.ColorCount, 256);
     for (int i = 0; i < count; ++i) {
         const GifColorType& c = map.Colors[i];
@@ -117,13 +116,9 @@ Image decode_gif(std::span<const std::uint8_t> bytes) {
         throw Error("GIF image side exceeds 65535 pixels");
     Image image = make_image(width, height);
 
-    const Palette palette = frame_palette(*map, transparent);
+    const ColourTable palette = frame_palette(*map, transparent);
     std::vector<GifPixelType> line;
-    try {
-        line.resize(static_cast<std::size_t>(frame.Width));
-    } catch (const std::bad_alloc&) {
-        throw Error(kOutOfResources);
-    }
+    allocation_failure_as_error([&] { line.resize(static_cast<std::size_t>(frame.Width)); });
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
     for (const int y : stored_row_order(frame.Height, frame.Interlace)) {
         check(gif.get(), DGifGetLine(gif.get(), line.data(), frame.Width));

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "imaging/error.h"
+#include "base/error.h"
+#include "base/pixel_limits.h"
 #include "imaging/pixel_buffer.h"
-#include "imaging/pixel_limits.h"
 
 namespace pixmerle {
 namespace {

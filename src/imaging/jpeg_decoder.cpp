@@ -9,7 +9,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "imaging/image_buffer.h"
 
 namespace pixmerle {

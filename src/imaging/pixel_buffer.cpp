@@ -1,9 +1,6 @@
 #include "imaging/pixel_buffer.h"
 
-#include <new>
-#include <stdexcept>
-
-#include "imaging/error.h"
+#include "base/error.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -28,13 +25,10 @@ void advise_huge_pages([[maybe_unused]] std::uint8_t* data, [[maybe_unused]] std
 
 void fill_new_buffer(std::vector<std::uint8_t>& buffer, std::size_t size, std::uint8_t value) {
     std::vector<std::uint8_t> fresh;
-    try {
-        fresh.reserve(size);
-    } catch (const std::bad_alloc&) {
-        throw Error(kOutOfResources);
-    } catch (const std::length_error&) {
-        throw Error(kOutOfResources);
-    }
+    // A size beyond what a vector can hold is as much an allocation failure as one the
+    // system refuses.
+    if (size > fresh.max_size()) throw Error(kOutOfResources);
+    allocation_failure_as_error([&] { fresh.reserve(size); });
     // Advised before the first write, so the pages are faulted in as huge pages.
     advise_huge_pages(fresh.data(), fresh.capacity());
     fresh.assign(size, value);

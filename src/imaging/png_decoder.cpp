@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "imaging/image_buffer.h"
 
 namespace pixmerle {

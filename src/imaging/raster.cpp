@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "imaging/error.h"
+#include "base/error.h"
+#include "base/pixel_limits.h"
 #include "imaging/pixel_buffer.h"
-#include "imaging/pixel_limits.h"
 
 namespace pixmerle {
 

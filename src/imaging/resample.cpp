@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "imaging/resample_alpha.h"
 #include "imaging/resample_coefficients.h"
 #include "imaging/resample_kernels.h"
@@ -132,15 +131,13 @@ void redraw_with(const Image& source, Raster& target, const ResampleKernels& ker
         target.fill_white();
         return;
     }
-    try {
+    allocation_failure_as_error([&] {
         HorizontalPass horizontal(source, target.width(), kernels);
         if (source.height == target.height())
             redraw_same_height(source, target, horizontal);
         else
             redraw_through_ring(source, target, horizontal, kernels);
-    } catch (const std::bad_alloc&) {
-        throw Error(kOutOfResources);
-    }
+    });
 }
 
 void redraw(const Image& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }

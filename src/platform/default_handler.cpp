@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/start_detached.h"
 
 namespace pixmerle {

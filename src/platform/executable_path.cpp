@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <string>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/system_error_text.h"
 
 namespace pixmerle {

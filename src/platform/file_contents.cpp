@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/system_error_text.h"
 
 namespace pixmerle {

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/system_error_text.h"
 
 namespace pixmerle {

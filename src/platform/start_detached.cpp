@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/system_error_text.h"
 
 namespace pixmerle {

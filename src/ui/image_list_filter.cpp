@@ -1,5 +1,9 @@
 #include "ui/image_list_filter.h"
 
+#include <utility>
+
+#include "base/file_types.h"
+
 namespace pixmerle::ui {
 
 namespace {
@@ -10,10 +14,12 @@ const QString kDescription = QStringLiteral("图片文件|");
 
 QString build_image_filter(const ImageTypeChoice& choice) {
     QString filter = kDescription;
-    if (choice.jpg) filter += QStringLiteral("*.jpg;*.jpeg;");
-    if (choice.png) filter += QStringLiteral("*.png;");
-    if (choice.bmp) filter += QStringLiteral("*.bmp;");
-    if (choice.gif) filter += QStringLiteral("*.gif;");
+    const std::pair<bool, ImageFormat> boxes[] = {{choice.jpg, ImageFormat::Jpeg},
+                                                  {choice.png, ImageFormat::Png},
+                                                  {choice.bmp, ImageFormat::Bmp},
+                                                  {choice.gif, ImageFormat::Gif}};
+    for (const auto& [checked, format] : boxes)
+        if (checked) filter += QString::fromStdString(dialog_patterns(format));
     return filter;
 }
 

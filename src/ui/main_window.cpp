@@ -13,12 +13,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/error.h"
+#include "base/path_text.h"
 #include "batch/batch_texts.h"
 #include "common/data_module.h"
 #include "common/messages.h"
 #include "common/text_trim.h"
 #include "common/version_text.h"
-#include "imaging/error.h"
 #include "ui/click_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/glyphs.h"
@@ -42,7 +43,7 @@ QFont window_font() {
 }
 
 void show_error_with_prefix(const Error& error) {
-    ShowError(std::string(texts::kErrorPrefix) + error.what());
+    ShowError(std::string(kErrorPrefix) + error.what());
 }
 
 }  // namespace
@@ -88,8 +89,7 @@ void TfrmMain::FormShow() {
                     QString::fromStdString(GetMajorVersion()));
     const std::string& remembered = services_.dm.OutputDir;
     std::error_code ignored;
-    if (!remembered.empty() &&
-        std::filesystem::is_directory(std::filesystem::u8path(remembered), ignored)) {
+    if (!remembered.empty() && std::filesystem::is_directory(path_from_utf8(remembered), ignored)) {
         edtDir->setText(QString::fromStdString(trim_blanks(remembered)));
     }
     emit formShown();

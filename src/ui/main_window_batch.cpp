@@ -4,10 +4,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "base/error.h"
 #include "batch/batch_texts.h"
 #include "batch/validation.h"
 #include "common/messages.h"
-#include "imaging/error.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
 #include "ui/window_texts.h"
@@ -40,7 +40,7 @@ void TfrmMain::btnBatchClick() {
         const BatchOutcome outcome = SaveImage(imageList->count(), *this);
         if (!outcome.stopped) ShowInfo(batch_summary_text(outcome.written, output_dir_text()));
     } catch (const Error& error) {
-        ShowError(std::string(texts::kErrorPrefix) + error.what());
+        ShowError(std::string(kErrorPrefix) + error.what());
     }
     batch_running_ = false;
     btnBatch->setEnabled(true);

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTableView>
 
+#include "base/error.h"
 #include "common/messages.h"
-#include "imaging/error.h"
 #include "ui/file_dialogs.h"
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"

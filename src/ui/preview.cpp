@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <bit>
 
+#include "base/error.h"
 #include "imaging/decode.h"
-#include "imaging/error.h"
 #include "ui/image_list_entry.h"
 #include "ui/preview_rect.h"
 

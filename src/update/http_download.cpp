@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "update/update_texts.h"
 
 namespace pixmerle::update {

@@ -10,8 +10,8 @@
 #include <limits>
 #include <span>
 
+#include "base/error.h"
 #include "common/messages.h"
-#include "imaging/error.h"
 #include "platform/start_detached.h"
 #include "update/publisher_key.h"
 #include "update/thread_msg_event.h"

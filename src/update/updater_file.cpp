@@ -4,7 +4,7 @@
 #include <QString>
 #include <system_error>
 
-#include "imaging/error.h"
+#include "base/error.h"
 
 namespace pixmerle::update {
 

@@ -11,19 +11,20 @@
 #include <tuple>
 #include <vector>
 
+#include "base/error.h"
 #include "batch/floyd_steinberg.h"
 #include "batch/nearest_colour.h"
 #include "batch/octree_palette.h"
 #include "batch/sample_files.h"
+#include "batch/writer_choice.h"
 #include "batch/writer_fixtures.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
 
 using namespace testing_files;
-using testing_rasters::Bgrx;
 using testing::ScratchFolder;
+using testing_rasters::Bgrx;
 
 struct DecodedGif {
     int width = 0, height = 0;
@@ -62,7 +63,7 @@ DecodedGif decoded_by_giflib(const std::filesystem::path& file) {
 }
 
 Bytes saved_gif(const Raster& raster, const ScratchFolder& folder) {
-    EXPECT_EQ(GIFSaveToFile(&raster, folder / "out.gif"), WriteResult::Written);
+    EXPECT_EQ(GIFSaveToFile(raster, folder / "out.gif"), WriteResult::Written);
     return read_bytes(folder / "out.gif");
 }
 
@@ -226,7 +227,7 @@ TEST(GifWriter, DitheredGradientKeepsBlockAverages) {
 TEST(FloydSteinbergDither, SpreadsTheErrorToTheRightNeighbours) {
     const int width = 9, height = 6;
     const Raster raster = testing_rasters::noise_raster(width, height, 8);
-    Palette palette;
+    LeafPalette palette;
     palette.used = 6;
     palette.colours = {Rgb{0, 0, 0},     Rgb{255, 255, 255}, Rgb{200, 40, 40},
                        Rgb{40, 200, 40}, Rgb{40, 40, 200},   Rgb{128, 128, 128}};
@@ -281,7 +282,7 @@ TEST(GifWriter, SideBeyond65535IsAnErrorAndWritesNothing) {
         Raster raster;
         raster.set_size(width, height);
         try {
-            GIFSaveToFile(&raster, folder / "out.gif");
+            save_image_file(ImageFormat::Gif, &raster, folder / "out.gif");
             ADD_FAILURE() << width << "x" << height << " raised nothing";
         } catch (const Error& error) {
             EXPECT_STREQ(
@@ -304,7 +305,7 @@ TEST(OctreePalette, LeafColourIsTheRoundedMeanOfItsPixels) {
                             {100, 100, 100, 0},
                             {102, 101, 103, 0},
                             {0, 0, 250, 0}};
-    const Palette palette =
+    const LeafPalette palette =
         octree_palette(testing_rasters::raster_of(5, 1, [&](int x, int) { return pixels[x]; }));
     ASSERT_EQ(palette.used, 2);
     const std::set<std::tuple<int, int, int>> leaves = {
@@ -314,7 +315,7 @@ TEST(OctreePalette, LeafColourIsTheRoundedMeanOfItsPixels) {
 }
 
 TEST(OctreePalette, ManyColoursAreReducedToAtMost256) {
-    const Palette palette = octree_palette(testing_rasters::noise_raster(512, 512, 9));
+    const LeafPalette palette = octree_palette(testing_rasters::noise_raster(512, 512, 9));
     EXPECT_LE(palette.used, 256);
     EXPECT_GT(palette.used, 64);
 }
@@ -324,7 +325,7 @@ TEST(NearestColour, AgreesWithAFullScan) {
     std::mt19937 generator(2);
     std::uniform_int_distribution<int> byte(0, 255);
     for (const int used : {1, 37, 255, 256}) {
-        Palette palette;
+        LeafPalette palette;
         palette.used = used;
         for (int i = 0; i < used; ++i)
             palette.colours[static_cast<std::size_t>(i)] = {

@@ -8,21 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "batch/writer_choice.h"
+
 // After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include "base/error.h"
 #include "batch/sample_files.h"
 #include "batch/writer_fixtures.h"
-#include "imaging/error.h"
 #include "imaging/jpeg_test_encoder.h"
 
 namespace pixmerle {
 namespace {
 
 using namespace testing_files;
-using testing_rasters::Bgrx;
 using testing::ScratchFolder;
+using testing_rasters::Bgrx;
 
 struct Segment {
     int marker;
@@ -54,7 +56,7 @@ std::vector<Bytes> segments_with(const std::vector<Segment>& segments, int marke
 
 Bytes saved_jpeg(const Raster& raster, const ScratchFolder& folder,
                  const std::string& name = "out.jpg") {
-    EXPECT_EQ(JPGSaveToFile(&raster, folder / name), WriteResult::Written);
+    EXPECT_EQ(JPGSaveToFile(raster, folder / name), WriteResult::Written);
     return read_bytes(folder / name);
 }
 
@@ -179,7 +181,7 @@ TEST(JpegWriter, RasterWithoutPixelsGivesAnEmptyFile) {
         Raster raster;
         raster.set_size(width, height);
         const auto name = std::to_string(width) + "x" + std::to_string(height) + ".jpg";
-        EXPECT_EQ(JPGSaveToFile(&raster, folder / name), WriteResult::Written);
+        EXPECT_EQ(JPGSaveToFile(raster, folder / name), WriteResult::Written);
         ASSERT_TRUE(std::filesystem::exists(folder / name));
         EXPECT_EQ(std::filesystem::file_size(folder / name), 0u);
     }
@@ -190,7 +192,7 @@ TEST(JpegWriter, LibjpegFailureIsNumberedAndLeavesNoFile) {
     Raster raster;
     raster.set_size(JPEG_MAX_DIMENSION + 1, 1);
     try {
-        JPGSaveToFile(&raster, folder / "wide.jpg");
+        save_image_file(ImageFormat::Jpeg, &raster, folder / "wide.jpg");
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),

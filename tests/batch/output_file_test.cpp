@@ -4,23 +4,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <functional>
 #include <string>
 
-#include "batch/bmp_writer.h"
-#include "batch/gif_writer.h"
-#include "batch/jpeg_writer.h"
-#include "batch/png_writer.h"
+#include "base/error.h"
 #include "batch/sample_files.h"
+#include "batch/writer_choice.h"
 #include "batch/writer_fixtures.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
 
+using testing::ScratchFolder;
 using testing_files::names_in;
 using testing_files::read_bytes;
-using testing::ScratchFolder;
 
 std::string error_of(const std::function<void()>& action) {
     try {
@@ -103,8 +99,11 @@ TEST(OutputFile, MissingFolderNamesTheAbsolutePathAndTheReason) {
 // or leaving a partial file.
 struct WriterCase {
     const char* name;
-    std::function<WriteResult(const Raster*, const std::filesystem::path&)> save;
+    ImageFormat format;
     const char* error_prefix;
+    WriteResult save(const Raster* raster, const std::filesystem::path& file) const {
+        return save_image_file(format, raster, file);
+    }
     friend void PrintTo(const WriterCase& writer, std::ostream* out) { *out << writer.name; }
 };
 
@@ -139,22 +138,17 @@ TEST_P(EveryWriter, WritesACompleteFileAndNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, EveryWriter,
-                         ::testing::Values(WriterCase{"PNG", PNGSaveToFile, "错误："},
-                                           WriterCase{"JPEG", JPGSaveToFile, "错误："},
-                                           WriterCase{"GIF", GIFSaveToFile, "错误："},
-                                           WriterCase{
-                                               "BMP",
-                                               [](const Raster* r, const std::filesystem::path& p) {
-                                                   return BMPSaveToFile(*r, p);
-                                               },
-                                               ""}),
+                         ::testing::Values(WriterCase{"PNG", ImageFormat::Png, "错误："},
+                                           WriterCase{"JPEG", ImageFormat::Jpeg, "错误："},
+                                           WriterCase{"GIF", ImageFormat::Gif, "错误："},
+                                           WriterCase{"BMP", ImageFormat::Bmp, ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NullRaster, PngJpegAndGifCreateNothing) {
     ScratchFolder folder;
-    EXPECT_EQ(PNGSaveToFile(nullptr, folder / "a.png"), WriteResult::NoRaster);
-    EXPECT_EQ(JPGSaveToFile(nullptr, folder / "a.jpg"), WriteResult::NoRaster);
-    EXPECT_EQ(GIFSaveToFile(nullptr, folder / "a.gif"), WriteResult::NoRaster);
+    EXPECT_EQ(save_image_file(ImageFormat::Png, nullptr, folder / "a.png"), WriteResult::NoRaster);
+    EXPECT_EQ(save_image_file(ImageFormat::Jpeg, nullptr, folder / "a.jpg"), WriteResult::NoRaster);
+    EXPECT_EQ(save_image_file(ImageFormat::Gif, nullptr, folder / "a.gif"), WriteResult::NoRaster);
     EXPECT_TRUE(names_in(folder.path()).empty());
 }
 

@@ -7,16 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "batch/sample_files.h"
+#include "batch/writer_choice.h"
 #include "batch/writer_fixtures.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
 
 using namespace testing_files;
-using testing_rasters::Bgrx;
 using testing::ScratchFolder;
+using testing_rasters::Bgrx;
 
 struct Chunk {
     std::string type;
@@ -57,7 +58,7 @@ Bytes inflated(const Bytes& stream) {
 
 Bytes saved_png(const Raster& raster, const ScratchFolder& folder,
                 const std::string& name = "out.png") {
-    EXPECT_EQ(PNGSaveToFile(&raster, folder / name), WriteResult::Written);
+    EXPECT_EQ(PNGSaveToFile(raster, folder / name), WriteResult::Written);
     return read_bytes(folder / name);
 }
 
@@ -137,7 +138,7 @@ TEST(PngWriter, FourthByteNeverChangesTheFile) {
 TEST(PngWriter, LibpngReadsBackTheExactColours) {
     ScratchFolder folder;
     const Raster raster = testing_rasters::noise_raster(97, 41, 11);
-    PNGSaveToFile(&raster, folder / "out.png");
+    PNGSaveToFile(raster, folder / "out.png");
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -161,7 +162,7 @@ TEST(PngWriter, RasterWithoutPixelsIsAnErrorAndWritesNothing) {
         Raster raster;
         raster.set_size(width, height);
         try {
-            PNGSaveToFile(&raster, folder / "out.png");
+            save_image_file(ImageFormat::Png, &raster, folder / "out.png");
             ADD_FAILURE() << width << "x" << height << " raised nothing";
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), "错误：A PNG image must have at least one pixel");

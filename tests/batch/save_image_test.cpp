@@ -6,9 +6,9 @@
 #include <new>
 #include <set>
 
+#include "base/error.h"
 #include "batch/batch_texts.h"
 #include "batch/sample_files.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
@@ -209,7 +209,7 @@ TEST_F(SaveImageTest, WriteFailuresKeepTheirWritersPrefix) {
     };
     for (const auto& c : cases) {
         host.rows = {source(c.name)};
-        const std::string shown = std::string(texts::kErrorPrefix) + run_expecting_error(1);
+        const std::string shown = std::string(kErrorPrefix) + run_expecting_error(1);
         EXPECT_EQ(shown.rfind(c.shown_prefix, 0), 0u) << shown;
         EXPECT_EQ(shown.rfind(c.shown_prefix + "错误：", 0), std::string::npos) << shown;
     }

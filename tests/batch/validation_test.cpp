@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/error.h"
 #include "batch/batch_texts.h"
 #include "batch/rule_shorthand.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {

@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/scratch_folder.h"
 
 namespace pixmerle {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "imaging/decode.h"
 #include "imaging/decoder_fixtures.h"
-#include "imaging/error.h"
 #include "imaging/image_buffer.h"
 
 namespace pixmerle {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/error.h"
 #include "imaging/decode.h"
 #include "imaging/decoder_fixtures.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {

@@ -9,10 +9,10 @@
 #include <new>
 #include <string>
 
+#include "base/error.h"
 #include "imaging/byte_writer.h"
 #include "imaging/decode.h"
 #include "imaging/decoder_fixtures.h"
-#include "imaging/error.h"
 #include "imaging/jpeg_test_encoder.h"
 
 namespace {

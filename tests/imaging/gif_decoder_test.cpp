@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "imaging/argb_pixels.h"
 #include "imaging/byte_writer.h"
-#include "imaging/error.h"
 
 namespace pixmerle {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "imaging/jpeg_test_encoder.h"
 
 namespace pixmerle {

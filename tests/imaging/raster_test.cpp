@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/error.h"
+#include "base/error.h"
 
 namespace pixmerle {
 namespace {

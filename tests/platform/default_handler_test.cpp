@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/environment_override.h"
 #include "platform/probe_program.h"
 #include "platform/scratch_folder.h"

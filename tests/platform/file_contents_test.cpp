@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/scratch_folder.h"
 
 namespace pixmerle {

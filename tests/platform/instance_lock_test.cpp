@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/environment_override.h"
 #include "platform/scratch_folder.h"
 

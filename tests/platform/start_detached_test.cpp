@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "platform/probe_program.h"
 #include "platform/scratch_folder.h"
 

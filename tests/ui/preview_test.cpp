@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "ui/preview_rect.h"
 
 namespace pixmerle::ui {

@@ -33,11 +33,11 @@ void write_image_with(const std::filesystem::path& file, int width, int height, 
     const QString extension = QString::fromStdString(file.extension().string()).toLower();
     WriteResult result = WriteResult::NoRaster;
     if (extension == ".png")
-        result = PNGSaveToFile(&raster, file);
+        result = PNGSaveToFile(raster, file);
     else if (extension == ".jpg" || extension == ".jpeg")
-        result = JPGSaveToFile(&raster, file);
+        result = JPGSaveToFile(raster, file);
     else if (extension == ".gif")
-        result = GIFSaveToFile(&raster, file);
+        result = GIFSaveToFile(raster, file);
     else if (extension == ".bmp")
         result = BMPSaveToFile(raster, file);
     if (result != WriteResult::Written)

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "support/recording_sink.h"
 #include "update/local_http_server.h"
 #include "update/thread_msg_event.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/error.h"
+#include "base/error.h"
 
 namespace pixmerle::update {
 namespace {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/error.h"
+#include "base/error.h"
 #include "update/signing/updater_signature.h"
 
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "imaging/error.h"
+#include "base/error.h"
 
 namespace pixmerle::update {
 namespace {

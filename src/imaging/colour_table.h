@@ -10,10 +10,10 @@ namespace pixmerle {
 using Bgra = std::array<std::uint8_t, 4>;
 
 // Indices a file does not define come out opaque black.
-struct Palette {
+struct ColourTable {
     std::array<Bgra, 256> colours;
 
-    Palette() { colours.fill(Bgra{0, 0, 0, 255}); }
+    ColourTable() { colours.fill(Bgra{0, 0, 0, 255}); }
 
     void write(std::uint8_t* out, std::uint8_t index) const {
         std::memcpy(out, colours[index].data(), 4);
