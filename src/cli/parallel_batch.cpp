@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/resize_image_file.h"
+#include "batch/writer_threads.h"
 #include "imaging/error.h"
 #include "imaging/raster.h"
 
@@ -17,11 +18,16 @@ namespace {
 class SharedRun {
   public:
     SharedRun(std::span<const std::filesystem::path> files, std::string_view output_dir_text,
-              const ResizeRule& rule, const ProgressReport& progress)
-        : files_(files), output_dir_text_(output_dir_text), rule_(rule), progress_(progress) {}
+              const ResizeRule& rule, const ProgressReport& progress, int threads_per_worker)
+        : files_(files),
+          output_dir_text_(output_dir_text),
+          rule_(rule),
+          progress_(progress),
+          threads_per_worker_(threads_per_worker) {}
 
     void work() {
         try {
+            const WriterThreadsScope writer_threads(threads_per_worker_);
             Raster raster;
             while (!stopped_.load()) {
                 const std::size_t index = next_.fetch_add(1);
@@ -56,6 +62,7 @@ class SharedRun {
     std::string_view output_dir_text_;
     const ResizeRule& rule_;
     const ProgressReport& progress_;
+    int threads_per_worker_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopped_{false};
     std::mutex mutex_;
@@ -69,9 +76,12 @@ class SharedRun {
 ParallelOutcome run_parallel_batch(std::span<const std::filesystem::path> files,
                                    std::string_view output_dir_text, const ResizeRule& rule,
                                    int jobs, const ProgressReport& progress) {
-    SharedRun run(files, output_dir_text, rule, progress);
-    const std::size_t workers = std::min(static_cast<std::size_t>(std::max(jobs, 1)),
-                                         std::max<std::size_t>(files.size(), 1));
+    const int thread_count = std::max(jobs, 1);
+    const std::size_t workers =
+        std::min(static_cast<std::size_t>(thread_count), std::max<std::size_t>(files.size(), 1));
+    // Threads the files leave idle go to the writers; with more files than threads, none.
+    SharedRun run(files, output_dir_text, rule, progress,
+                  std::max(1, thread_count / static_cast<int>(workers)));
     {
         std::vector<std::jthread> threads;
         threads.reserve(workers - 1);

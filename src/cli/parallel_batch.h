@@ -1,6 +1,7 @@
 // Runs the batch's per-image step over many files on several workers. Each worker owns
 // one working raster and holds at most one decoded source at a time, however many files
-// there are. The first error stops new work; images already started finish.
+// there are. The first error stops new work; images already started finish. Threads that
+// the files leave idle (fewer files than jobs) are shared out to the writers.
 #pragma once
 
 #include <filesystem>
