@@ -14,6 +14,7 @@
 #include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
 #include "imaging/jpeg_icc_segments.h"
+#include "imaging/srgb_conversion.h"
 
 namespace pixmerle {
 namespace {
@@ -41,6 +42,8 @@ struct JpegSession {
     jpeg_progress_mgr progress{};
     std::span<const std::uint8_t> bytes;
     std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+    // Turns CMYK rows into sRGB through the file's own profile, when it has a usable one.
+    const SrgbConversion* cmyk_profile = nullptr;
 
     JpegSession() = default;
     JpegSession(const JpegSession&) = delete;
@@ -142,9 +145,13 @@ void read_rows(JpegSession& session) {
         const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo->output_height - first);
         for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = session.pixels + (first + i) * stride;
         const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, wanted);
-        if (cmyk)
-            for (JDIMENSION i = 0; i < read; ++i)
+        if (!cmyk) continue;
+        for (JDIMENSION i = 0; i < read; ++i) {
+            if (session.cmyk_profile != nullptr)
+                session.cmyk_profile->convert(rows[i], cinfo->output_width);
+            else
                 cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
+        }
     }
 }
 
@@ -193,6 +200,15 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes) {
     // Refused before libjpeg sizes its buffers for the image.
     require_decodable_size(session.cinfo.image_width, session.cinfo.image_height);
     ImageMetadata metadata = metadata_of(session.cinfo);
+    // CMYK samples become sRGB while they are read (the raster has no room for inks):
+    // through the profile when it is usable, by the plain ink formula otherwise.
+    SrgbConversion cmyk_profile;
+    if (metadata.model == ColourModel::Cmyk) {
+        cmyk_profile =
+            SrgbConversion::for_cmyk(metadata.icc_profile, session.cinfo.saw_Adobe_marker != FALSE);
+        if (cmyk_profile.converts()) session.cmyk_profile = &cmyk_profile;
+        metadata.icc_profile.clear();
+    }
 
     // Progressive data is read in full here, so a bomb fails before the output exists.
     if (!run_trapped(session, start_decompress)) throw_reason(session);
