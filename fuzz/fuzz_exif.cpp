@@ -1,3 +1,4 @@
+// seeds: *.exif
 // The EXIF reader takes any bytes, as a PNG eXIf chunk and as a JPEG APP1 payload: it
 // must answer one of the eight orientations and never read outside the block.
 #include <cstddef>

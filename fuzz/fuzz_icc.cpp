@@ -1,3 +1,4 @@
+// seeds: *.icc
 // The profile reader takes any bytes as an embedded ICC profile: it must either decline
 // or give a conversion that runs over pixels of each kind without a fault.
 #include <array>

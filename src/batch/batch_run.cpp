@@ -6,11 +6,11 @@
 #include <mutex>
 #include <thread>
 
+#include "base/error.h"
 #include "batch/image_need.h"
 #include "batch/output_path.h"
 #include "batch/resize_image_file.h"
 #include "batch/writer_threads.h"
-#include "base/error.h"
 #include "imaging/raster.h"
 #include "platform/available_memory.h"
 
@@ -129,8 +129,8 @@ class Run {
         std::string error;
         try {
             result = allocation_failure_as_error([&] {
-                return resize_image_file(request_.sources[image.index],
-                                         request_.output_dir_text, request_.rule, raster);
+                return resize_image_file(request_.sources[image.index], request_.output_dir_text,
+                                         request_.rule, raster);
             });
         } catch (const Error& e) {
             error = e.what();

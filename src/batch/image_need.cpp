@@ -4,8 +4,8 @@
 #include <limits>
 #include <system_error>
 
-#include "batch/target_size.h"
 #include "base/error.h"
+#include "batch/target_size.h"
 #include "imaging/source_need.h"
 
 namespace pixmerle {

@@ -128,7 +128,8 @@ TEST_F(CommandLine, TaggedImagesComeOutUpright) {
     for (const auto& c : cases) {
         const fs::path out = scratch.make_folder("out" + std::to_string(index++));
         std::vector<std::string> arguments = c.mode;
-        arguments.insert(arguments.end(), {"--output", out.string(), (sources / "o6.png").string()});
+        arguments.insert(arguments.end(),
+                         {"--output", out.string(), (sources / "o6.png").string()});
         const ProgramRun run = run_batch(scratch, arguments);
         ASSERT_EQ(run.exit_code, 0) << run.err;
         EXPECT_EQ(png_size(out / "o6.png"), c.size) << c.mode[0];

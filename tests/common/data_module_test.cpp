@@ -8,7 +8,6 @@
 #include <csignal>
 
 #include "base/error.h"
-#include "base/error.h"
 #include "platform/environment_override.h"
 #include "platform/scratch_folder.h"
 #include "support/read_only_folder.h"
