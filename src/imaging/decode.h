@@ -14,7 +14,7 @@
 
 namespace pixmerle {
 
-enum class ImageFormat { Jpeg, Png, Gif, Bmp };
+enum class ImageFormat { Jpeg, Png, Gif, Bmp, Webp, Tiff, Heic, Avif };
 
 // The format whose signature starts `bytes`, if any.
 std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);

@@ -25,7 +25,7 @@ std::vector<std::string> source_fixtures() {
         if (name.ends_with(".expected.png") || ext == ".md" || ext == ".txt") continue;
         names.push_back(name);
     }
-    EXPECT_EQ(names.size(), 34u);
+    EXPECT_EQ(names.size(), 59u);
     return names;
 }
 
@@ -43,11 +43,11 @@ TEST(DecodeErrors, TruncatedFilesFailWithAnError) {
     for (const std::string& name : source_fixtures()) {
         const auto bytes = fixture_bytes(name);
         // Cuts in the signature, the headers and the pixel data. The first frame of
-        // animated.gif ends before the middle of the file, so that file only gets cuts
-        // up to a quarter.
+        // animated.gif and the first page of multipage.tif end before the middle of the
+        // file, so those files only get cuts up to a quarter.
         std::vector<std::size_t> cuts = {
             0, 1, 2, 3, 5, 8, 12, 16, 20, 26, 33, 40, 54, 70, bytes.size() / 4};
-        if (name != "animated.gif")
+        if (name != "animated.gif" && name != "multipage.tif")
             cuts.insert(cuts.end(), {bytes.size() / 2, bytes.size() * 3 / 4});
         for (const std::size_t cut : cuts) {
             const std::span<const std::uint8_t> head(bytes.data(), cut);
