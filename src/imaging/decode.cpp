@@ -91,11 +91,17 @@ std::optional<ImageFormat> format_for_type_text(std::string_view type_text) {
         std::string_view text;
         ImageFormat format;
     };
-    static constexpr std::array<TypeName, 5> kTypes = {{{"bmp", ImageFormat::Bmp},
-                                                        {"jpg", ImageFormat::Jpeg},
-                                                        {"jpeg", ImageFormat::Jpeg},
-                                                        {"png", ImageFormat::Png},
-                                                        {"gif", ImageFormat::Gif}}};
+    static constexpr std::array<TypeName, 11> kTypes = {{{"bmp", ImageFormat::Bmp},
+                                                         {"jpg", ImageFormat::Jpeg},
+                                                         {"jpeg", ImageFormat::Jpeg},
+                                                         {"png", ImageFormat::Png},
+                                                         {"gif", ImageFormat::Gif},
+                                                         {"webp", ImageFormat::Webp},
+                                                         {"tif", ImageFormat::Tiff},
+                                                         {"tiff", ImageFormat::Tiff},
+                                                         {"heic", ImageFormat::Heic},
+                                                         {"heif", ImageFormat::Heic},
+                                                         {"avif", ImageFormat::Avif}}};
     for (const TypeName& type : kTypes)
         if (equals_ignoring_case(type_text, type.text)) return type.format;
     return std::nullopt;
