@@ -4,13 +4,16 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
 // After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
+#include "imaging/jpeg_icc_segments.h"
 
 namespace pixmerle {
 namespace {
@@ -98,6 +101,9 @@ void read_header(JpegSession& session) {
     cinfo->progress = &session.progress;
 
     jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
+    // EXIF (APP1) and ICC (APP2) segments are kept for the metadata.
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     const bool four_channel =
         cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -144,6 +150,39 @@ void read_rows(JpegSession& session) {
 
 [[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
 
+ColourModel colour_model_of(J_COLOR_SPACE space) {
+    switch (space) {
+        case JCS_GRAYSCALE:
+            return ColourModel::Grey;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            return ColourModel::Cmyk;
+        default:
+            return ColourModel::Rgb;
+    }
+}
+
+// The first EXIF APP1 gives the orientation; the APP2 set gives the profile.
+ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
+    ImageMetadata metadata;
+    metadata.model = colour_model_of(cinfo.jpeg_color_space);
+    bool exif_seen = false;
+    JpegIccSegments icc;
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
+         marker = marker->next) {
+        const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 2) {
+            icc.add(data);
+        } else if (!exif_seen && data.size() >= 4 &&
+                   std::equal(data.begin(), data.begin() + 4, "Exif")) {
+            exif_seen = true;
+            metadata.orientation = exif_orientation_of_app1(data);
+        }
+    }
+    metadata.icc_profile = icc.profile();
+    return metadata;
+}
+
 }  // namespace
 
 Image decode_jpeg(std::span<const std::uint8_t> bytes) {
@@ -153,11 +192,13 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes) {
 
     // Refused before libjpeg sizes its buffers for the image.
     require_decodable_size(session.cinfo.image_width, session.cinfo.image_height);
+    ImageMetadata metadata = metadata_of(session.cinfo);
 
     // Progressive data is read in full here, so a bomb fails before the output exists.
     if (!run_trapped(session, start_decompress)) throw_reason(session);
     Image image = make_image(session.cinfo.output_width, session.cinfo.output_height);
     image.opaque = true;
+    image.metadata = std::move(metadata);
     session.pixels = image.bgra.data();
     if (!run_trapped(session, read_rows)) throw_reason(session);
     return image;
