@@ -50,6 +50,31 @@ void to_straight_bgra(Image& image, bool premultiplied) {
     }
 }
 
+// The Orientation tag has the EXIF values; a value out of range is ignored.
+Orientation orientation_of(TIFF* tiff) {
+    std::uint16_t value = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &value);
+    return value >= 1 && value <= 8 ? static_cast<Orientation>(value) : Orientation::Upright;
+}
+
+// libtiff turns inks into RGB itself, so a CMYK profile no longer describes the pixels.
+ImageMetadata metadata_of(TIFF* tiff, std::uint16_t photometric) {
+    ImageMetadata metadata;
+    metadata.orientation = orientation_of(tiff);
+    const bool grey =
+        photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    metadata.model = photometric == PHOTOMETRIC_SEPARATED ? ColourModel::Cmyk
+                     : grey                               ? ColourModel::Grey
+                                                          : ColourModel::Rgb;
+    std::uint32_t size = 0;
+    const std::uint8_t* profile = nullptr;
+    if (metadata.model != ColourModel::Cmyk &&
+        TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile != nullptr &&
+        size <= kMaxIccProfileBytes)
+        metadata.icc_profile.assign(profile, profile + size);
+    return metadata;
+}
+
 struct RgbaReader {
     TIFFRGBAImage state{};
     bool begun = false;
@@ -75,7 +100,8 @@ Image decode_tiff(std::span<const std::uint8_t> bytes) {
     if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&reader.state, tiff, 1, reason))
         throw Error(reason[0] != '\0' ? reason : "Unsupported TIFF image");
     reader.begun = true;
-    // Rows as stored, top first: the orientation step, not libtiff, turns the image.
+    // Rows as stored, top first: the orientation step, not libtiff, turns the image
+    // (libtiff would only flip, never transpose).
     reader.state.orientation = ORIENTATION_TOPLEFT;
     reader.state.req_orientation = ORIENTATION_TOPLEFT;
 
@@ -86,6 +112,7 @@ Image decode_tiff(std::span<const std::uint8_t> bytes) {
     const bool has_alpha = reader.state.alpha != 0;
     to_straight_bgra(image, delivers_premultiplied(reader.state));
     image.opaque = !has_alpha || every_alpha_opaque(image);
+    image.metadata = metadata_of(tiff, reader.state.photometric);
     return image;
 }
 

@@ -1,7 +1,7 @@
 // TIFF decoding with libtiff: the first page; 1- to 16-bit samples (16-bit reduced to
 // 8), grey, RGB, RGBA, palette, CMYK and YCbCr; strips or tiles; every compression this
 // libtiff was built with (none, PackBits, LZW, deflate, JPEG, ...). Pixels come in the
-// order stored, whatever the Orientation tag says.
+// order stored; the Orientation tag and the embedded ICC profile go to the metadata.
 #pragma once
 
 #include <cstdint>

@@ -183,12 +183,16 @@ TEST(DecodeErrors, TypeTextPicksTheDecoderWithoutRegardToCase) {
          {Case{"bmp", ImageFormat::Bmp}, Case{"BMP", ImageFormat::Bmp},
           Case{"jpg", ImageFormat::Jpeg}, Case{"JPG", ImageFormat::Jpeg},
           Case{"jPeG", ImageFormat::Jpeg}, Case{"png", ImageFormat::Png},
-          Case{"Gif", ImageFormat::Gif}, Case{"", std::nullopt}, Case{"tif", std::nullopt},
+          Case{"Gif", ImageFormat::Gif}, Case{"WebP", ImageFormat::Webp},
+          Case{"TIF", ImageFormat::Tiff}, Case{"tiff", ImageFormat::Tiff},
+          Case{"HEIC", ImageFormat::Heic}, Case{"heif", ImageFormat::Heic},
+          Case{"avif", ImageFormat::Avif}, Case{"", std::nullopt}, Case{"jxl", std::nullopt},
           Case{"jpe", std::nullopt}, Case{"png ", std::nullopt}, Case{".png", std::nullopt}})
         EXPECT_EQ(format_for_type_text(c.text), c.format) << '"' << c.text << '"';
 }
 
 TEST(DecodeErrors, SniffingNeedsTheWholeSignature) {
+    using namespace std::string_view_literals;
     struct Case {
         std::vector<std::uint8_t> bytes;
         std::optional<ImageFormat> format;
@@ -203,6 +207,17 @@ TEST(DecodeErrors, SniffingNeedsTheWholeSignature) {
         {text_bytes("GIF87a"), ImageFormat::Gif},
         {text_bytes("B"), std::nullopt},
         {text_bytes("BM"), ImageFormat::Bmp},
+        {text_bytes("RIFF\x10\0\0\0WEB"sv), std::nullopt},
+        {text_bytes("RIFF\x10\0\0\0WEBP"sv), ImageFormat::Webp},
+        {text_bytes("RIFF\x10\0\0\0WAVE"sv), std::nullopt},
+        {{'I', 'I', '*'}, std::nullopt},
+        {{'I', 'I', '*', 0}, ImageFormat::Tiff},
+        {{'M', 'M', 0, '*'}, ImageFormat::Tiff},
+        {{'M', 'M', 0, '+'}, ImageFormat::Tiff},
+        {{'M', 'M', 1, '*'}, std::nullopt},
+        {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'}, ImageFormat::Heic},
+        {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f'}, ImageFormat::Avif},
+        {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm'}, std::nullopt},  // MP4 video
     };
     for (const Case& c : cases)
         EXPECT_EQ(sniff_format(c.bytes), c.format) << c.bytes.size() << " bytes";
