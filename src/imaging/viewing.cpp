@@ -1,6 +1,7 @@
 #include "imaging/viewing.h"
 
 #include "imaging/resample.h"
+#include "imaging/srgb_conversion.h"
 
 namespace pixmerle {
 
@@ -10,6 +11,11 @@ PixelSize shown_size(const Image& image) {
 
 void finish_for_viewing(const ImageMetadata& metadata, Raster& raster) {
     orient_raster(raster, metadata.orientation);
+    if (metadata.icc_profile.empty() || raster.empty()) return;
+    const SrgbConversion conversion =
+        SrgbConversion::for_bgra(metadata.icc_profile, metadata.model);
+    conversion.convert(raster.data(), static_cast<std::size_t>(raster.width()) *
+                                          static_cast<std::size_t>(raster.height()));
 }
 
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster) {
