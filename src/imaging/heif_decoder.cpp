@@ -7,9 +7,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/error.h"
 #include "imaging/image_buffer.h"
+#include "imaging/nclx_profile.h"
 
 namespace pixmerle {
 namespace {
@@ -74,6 +76,33 @@ void copy_pixels(const heif_image* decoded, bool alpha, Image& image) {
         copy_rows<3>(plane, stride, image);
 }
 
+struct NclxFree {
+    void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+};
+
+// The embedded ICC profile, or one built from the nclx colour description. A profile
+// that cannot be read is ignored: the pixels are then taken as sRGB.
+std::vector<std::uint8_t> colour_profile_of(const heif_image_handle* handle) {
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size > 0 && size <= kMaxIccProfileBytes) {
+        std::vector<std::uint8_t> profile(size);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
+            return profile;
+    }
+    heif_color_profile_nclx* found = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &found).code != heif_error_Ok) return {};
+    const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(found);
+    // Unspecified primaries come without chromaticities: taken as sRGB, as untagged files.
+    if (nclx->color_primaries == heif_color_primaries_unspecified) return {};
+    const std::optional<TransferCurve> curve = transfer_curve_for(nclx->transfer_characteristics);
+    if (!curve) return {};
+    const Chromaticities primaries{nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                                   nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                   nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                                   nclx->color_primary_white_x, nclx->color_primary_white_y};
+    return profile_for(primaries, *curve);
+}
+
 }  // namespace
 
 std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes) {
@@ -109,6 +138,8 @@ Image decode_heif(std::span<const std::uint8_t> bytes) {
                              heif_image_get_height(decoded.get(), heif_channel_interleaved));
     copy_pixels(decoded.get(), alpha, image);
     image.opaque = !alpha || every_alpha_opaque(image);
+    // libheif has already applied the turn and mirror: the orientation stays upright.
+    image.metadata.icc_profile = colour_profile_of(primary);
     return image;
 }
 

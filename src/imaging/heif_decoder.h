@@ -1,6 +1,8 @@
 // HEIF decoding with libheif: HEIC (HEVC, through libde265) and AVIF (AV1, through
 // dav1d). The primary image, with the file's cropping, rotation and mirroring applied
-// by libheif; alpha where the file has it; more than 8 bits per sample reduced to 8.
+// by libheif; alpha where the file has it; more than 8 bits per sample reduced to 8. The
+// embedded ICC profile, or one built from the nclx colour description, goes to the
+// metadata for the sRGB conversion.
 #pragma once
 
 #include <cstdint>

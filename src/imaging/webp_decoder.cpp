@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "imaging/error.h"
 #include "imaging/image_buffer.h"
@@ -68,6 +69,25 @@ void decode_still(std::span<const std::uint8_t> bytes, Image& image) {
     if (status != VP8_STATUS_OK) fail(status);
 }
 
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+
+// The ICCP chunk of an extended file, when its header flags one.
+std::vector<std::uint8_t> colour_profile_of(std::span<const std::uint8_t> bytes) {
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+    if (!demuxer || (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0)
+        return {};
+    WebPChunkIterator chunk;
+    if (!WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) return {};
+    std::vector<std::uint8_t> profile;
+    if (chunk.chunk.size <= kMaxIccProfileBytes)
+        profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return profile;
+}
+
 }  // namespace
 
 Image decode_webp(std::span<const std::uint8_t> bytes) {
@@ -83,6 +103,7 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
         image.lossless_coding = features.format == kLosslessFormat;
     }
     image.opaque = !features.has_alpha || every_alpha_opaque(image);
+    image.metadata.icc_profile = colour_profile_of(bytes);
     return image;
 }
 

@@ -1,5 +1,6 @@
 // WebP decoding with libwebp: lossy (VP8), lossless (VP8L) and either with alpha. An
-// animated file gives its first frame on the full canvas, as the GIF decoder does.
+// animated file gives its first frame on the full canvas, as the GIF decoder does. An
+// ICCP chunk goes to the metadata for the sRGB conversion.
 #pragma once
 
 #include <cstdint>
