@@ -35,23 +35,30 @@ QImage wrap_as_qimage(const Image& image) {
                   image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 }
 
-QImage render_preview(const QString& path, const QString& type_text, QSize surface_size) {
-    QImage surface = blank_preview(surface_size);
+std::optional<Image> load_preview_image(const QString& path, const QString& type_text) {
     const auto format = format_for_type_text(type_text.toStdString());
-    if (!format) return surface;
+    if (!format) return std::nullopt;
+    return load_file_as(to_fs_path(path), *format);
+}
 
-    const Image decoded = load_file_as(to_fs_path(path), *format);
-    const QRect target = preview_rect(QSize(decoded.width, decoded.height), surface_size);
+QImage draw_preview(const Image& image, QSize surface_size) {
+    QImage surface = blank_preview(surface_size);
+    const QRect target = preview_rect(QSize(image.width, image.height), surface_size);
     if (target.isEmpty()) return surface;
 
     // QImage's smooth scaling averages areas when shrinking, where a painter's bilinear
     // stretch would alias.
-    const QImage scaled = wrap_as_qimage(decoded).scaled(target.size(), Qt::IgnoreAspectRatio,
-                                                         Qt::SmoothTransformation);
+    const QImage scaled = wrap_as_qimage(image).scaled(target.size(), Qt::IgnoreAspectRatio,
+                                                       Qt::SmoothTransformation);
     require_allocated(scaled);
     QPainter painter(&surface);
     painter.drawImage(target.topLeft(), scaled);
     return surface;
+}
+
+QImage render_preview(const QString& path, const QString& type_text, QSize surface_size) {
+    const std::optional<Image> image = load_preview_image(path, type_text);
+    return image ? draw_preview(*image, surface_size) : blank_preview(surface_size);
 }
 
 }  // namespace pixmerle::ui
