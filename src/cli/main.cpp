@@ -1,17 +1,15 @@
 // pixmerle-batch: the batch engine without a window. Exit 0 when the run completes, 1
 // when it stopped on an error, 2 for arguments that do not form a run.
-#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
+#include "batch/batch_run.h"
 #include "batch/batch_texts.h"
 #include "batch/save_image.h"
 #include "batch/validation.h"
 #include "cli/batch_arguments.h"
-#include "cli/parallel_batch.h"
 #include "cli/progress_line.h"
 #include "imaging/error.h"
 
@@ -32,6 +30,24 @@ int bad_arguments(std::string_view message) {
     return kBadArguments;
 }
 
+// Shows "[done/total] file" after each image that is written or skipped.
+class ProgressListener : public pixmerle::BatchRunListener {
+  public:
+    ProgressListener(const std::vector<std::filesystem::path>& sources,
+                     pixmerle::cli::ProgressLine& line)
+        : sources_(sources), line_(line) {}
+    void written(std::size_t index) override { done(index); }
+    void skipped(std::size_t index, pixmerle::SkipReason, std::size_t) override { done(index); }
+
+  private:
+    void done(std::size_t index) {
+        line_.show(++done_, static_cast<int>(sources_.size()), sources_[index]);
+    }
+    const std::vector<std::filesystem::path>& sources_;
+    pixmerle::cli::ProgressLine& line_;
+    int done_ = 0;
+};
+
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
     CheckResult check;
@@ -43,20 +59,16 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
     }
     if (check.outcome != CheckOutcome::Passed) return bad_arguments(check.text);
 
-    const int jobs = arguments.jobs > 0
-                         ? arguments.jobs
-                         : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    cli::ParallelOutcome outcome;
+    BatchRequest request{arguments.files, arguments.output_dir_text, arguments.rule,
+                         arguments.jobs};
+    BatchRunOutcome outcome;
     {
         cli::ProgressLine progress(arguments.quiet);
-        outcome = cli::run_parallel_batch(
-            arguments.files, arguments.output_dir_text, arguments.rule, jobs,
-            [&progress](int done, int total, const std::filesystem::path& file) {
-                progress.show(done, total, file);
-            });
+        ProgressListener listener(request.sources, progress);
+        outcome = run_batch(request, listener);
     }
-    if (outcome.error) {
-        print_error(*outcome.error);
+    if (outcome.first_error) {
+        print_error(*outcome.first_error);
         return kStoppedOnError;
     }
     std::printf("%s\n", batch_summary_text(outcome.written, arguments.output_dir_text).c_str());

@@ -1,0 +1,98 @@
+#include "imaging/source_need.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "imaging/decode.h"
+#include "imaging/decoder_fixtures.h"
+#include "support/scratch_folder.h"
+
+namespace pixmerle {
+namespace {
+
+using testing::decoder_fixture;
+using testing::fixture_bytes;
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// The header's size is the size the decoder produces, for every kind of file it reads.
+TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
+    for (const char* name :
+         {"animated.gif", "interlaced.gif", "plain.gif",     "transparent.gif", "arithmetic.jpg",
+          "base420.jpg",  "base422.jpg",    "cmyk.jpg",      "gray.jpg",        "progressive.jpg",
+          "restart.jpg",  "gray1.png",      "gray16.png",    "interlaced.png",  "pal8_trns.png",
+          "rgba8.png",    "png_named.jpg",  "argb32_v5.bmp", "mono1.bmp",       "os2_v1.bmp",
+          "rle4.bmp",     "rgb565.bmp",     "topdown24.bmp"}) {
+        const std::optional<SourceHeader> header = probe_source_header(decoder_fixture(name));
+        ASSERT_TRUE(header) << name;
+        const Image image = decode_file(decoder_fixture(name));
+        EXPECT_EQ(header->width, image.width) << name;
+        EXPECT_EQ(header->height, image.height) << name;
+        EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
+        EXPECT_GE(decode_need(*header), header->file_bytes + image.bgra.size()) << name;
+    }
+}
+
+TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoefficients) {
+    testing::ScratchFolder scratch;
+    std::vector<std::uint8_t> bytes = fixture_bytes("base420.jpg");
+    // Two 60000-byte APP1 segments after SOI, as a large EXIF block and XMP would be.
+    std::vector<std::uint8_t> segment{0xFF, 0xE1, 0xEA, 0x60};
+    segment.resize(60000 + 2, 0x20);
+    bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
+    bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
+    write_file(scratch / "exif.jpg", bytes);
+
+    const std::optional<SourceHeader> sequential = probe_source_header(scratch / "exif.jpg");
+    const std::optional<SourceHeader> progressive =
+        probe_source_header(decoder_fixture("progressive.jpg"));
+    ASSERT_TRUE(sequential && progressive);
+    const Image image = decode_file(decoder_fixture("base420.jpg"));
+    EXPECT_EQ(sequential->width, image.width);
+    EXPECT_EQ(sequential->height, image.height);
+    EXPECT_FALSE(sequential->progressive);
+    EXPECT_TRUE(progressive->progressive);
+
+    // A 12 MP photo: libjpeg keeps the coefficients of a progressive one whole.
+    const SourceHeader photo{ImageFormat::Jpeg, 4000, 3000, 3000000, false};
+    SourceHeader progressive_photo = photo;
+    progressive_photo.progressive = true;
+    EXPECT_GE(decode_need(photo), 3000000u + 4000u * 3000 * 4);
+    EXPECT_GE(decode_need(progressive_photo), decode_need(photo) + 4000u * 3000 * 2 * 3);
+}
+
+TEST(SourceHeader, NoneForWhatIsNoReadableImageHeader) {
+    testing::ScratchFolder scratch;
+    write_file(scratch / "empty.png", {});
+    write_file(scratch / "text.png", {'h', 'e', 'l', 'l', 'o'});
+    std::vector<std::uint8_t> cut = fixture_bytes("rgba8.png");
+    cut.resize(20);  // signature and the start of IHDR, no size
+    write_file(scratch / "cut.png", cut);
+    std::vector<std::uint8_t> no_frame = fixture_bytes("plain.gif");
+    no_frame.resize(13 + 3 * 256);
+    no_frame.push_back(0x3B);  // the trailer right after the colour table
+    write_file(scratch / "no_frame.gif", no_frame);
+
+    for (const fs::path& file : {scratch / "empty.png", scratch / "text.png", scratch / "cut.png",
+                                 scratch / "no_frame.gif", scratch / "missing.png", scratch.path(),
+                                 fs::path("/dev/null")}) {
+        EXPECT_FALSE(probe_source_header(file)) << file;
+    }
+}
+
+// Beyond the pixel limit the decoder refuses the header before it allocates anything.
+TEST(SourceHeader, SizeBeyondThePixelLimitNeedsOnlyTheFile) {
+    const SourceHeader bomb{ImageFormat::Png, 100000, 100000, 1000, false};
+    EXPECT_EQ(decode_need(bomb), 1000u);
+    const SourceHeader negative{ImageFormat::Bmp, -5, 10, 70, false};
+    EXPECT_EQ(decode_need(negative), 70u);
+}
+
+}  // namespace
+}  // namespace pixmerle
