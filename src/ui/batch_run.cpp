@@ -1,73 +1,52 @@
 #include "ui/batch_run.h"
 
-#include <algorithm>
-#include <mutex>
-#include <new>
-
-#include "batch/resize_image_file.h"
-#include "imaging/error.h"
-#include "imaging/raster.h"
-
 namespace pixmerle::ui {
+namespace {
 
-BatchRun::BatchRun(RunRequest request, QObject* parent)
+// Hands each event of the scheduler's worker threads to the run's own (the window's)
+// thread; the run object is the context, so nothing arrives once it is gone.
+class QueuedRelay : public BatchRunListener {
+  public:
+    explicit QueuedRelay(BatchRun& run) : run_(run) {}
+
+    void written(std::size_t index) override { post(index, RowOutcome::Written, {}); }
+    void skipped(std::size_t index, SkipReason, std::size_t) override {
+        post(index, RowOutcome::Skipped, {});
+    }
+    void failed(std::size_t index, const std::string& message) override {
+        post(index, RowOutcome::Failed, QString::fromStdString(message));
+    }
+
+  private:
+    void post(std::size_t index, RowOutcome outcome, QString error) {
+        BatchRun* run = &run_;
+        QMetaObject::invokeMethod(
+            run,
+            [run, row = static_cast<int>(index), outcome, error] {
+                emit run->imageDone(row, outcome, error);
+            },
+            Qt::QueuedConnection);
+    }
+
+    BatchRun& run_;
+};
+
+}  // namespace
+
+BatchRun::BatchRun(BatchRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request)) {}
 
-BatchRun::~BatchRun() {
-    stop();
-    if (driver_.joinable()) driver_.join();
-}
+BatchRun::~BatchRun() = default;  // the jthread asks the run to stop and joins it
 
 void BatchRun::start() {
-    driver_ = std::jthread([this] { drive(); });
+    driver_ = std::jthread([this](std::stop_token stop) { drive(stop); });
 }
 
-void BatchRun::stop() { stop_requested_.store(true); }
+void BatchRun::stop() { driver_.request_stop(); }
 
-void BatchRun::drive() {
-    std::atomic<std::size_t> next{0};
-    std::mutex mutex;
-    RunOutcome outcome;
-    const auto report = [this](int index, RowOutcome row, QString error) {
-        QMetaObject::invokeMethod(
-            this, [this, index, row, error] { emit imageDone(index, row, error); },
-            Qt::QueuedConnection);
-    };
-    const auto work = [&] {
-        Raster raster;
-        while (!stop_requested_.load()) {
-            const std::size_t index = next.fetch_add(1);
-            if (index >= request_.files.size()) return;
-            std::optional<std::string> error;
-            ImageOutcome done = ImageOutcome::Skipped;
-            try {
-                done = resize_image_file(request_.files[index], request_.output_dir_text,
-                                         request_.rule, raster);
-            } catch (const Error& e) {
-                error = e.what();
-            } catch (const std::bad_alloc&) {
-                error = kOutOfResources;
-            }
-            const std::lock_guard lock(mutex);
-            if (error) {
-                if (!outcome.error) outcome.error = error;
-                stop_requested_.store(true);
-                report(static_cast<int>(index), RowOutcome::Failed, QString::fromStdString(*error));
-            } else if (done == ImageOutcome::Written) {
-                ++outcome.written;
-                report(static_cast<int>(index), RowOutcome::Written, {});
-            } else {
-                report(static_cast<int>(index), RowOutcome::Skipped, {});
-            }
-        }
-    };
-    const std::size_t workers = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1,
-                                                        std::max<std::size_t>(total(), 1));
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t i = 0; i < workers; ++i) threads.emplace_back(work);
-    }
-    outcome.stopped = !outcome.error && next.load() < request_.files.size();
+void BatchRun::drive(std::stop_token stop) {
+    QueuedRelay relay(*this);
+    const BatchRunOutcome outcome = run_batch(request_, relay, stop);
     QMetaObject::invokeMethod(
         this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
 }

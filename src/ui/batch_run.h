@@ -1,41 +1,26 @@
-// One run of the window's batch: the files, the rule and the output folder are fixed when
-// it starts, the images are done on worker threads, and every event reaches the window on
-// its own thread (queued), so decoding, redrawing and writing never hold up the window.
+// One run of the window's batch on the shared run scheduler (batch/batch_run.h): the
+// files, the rule and the output folder are fixed when it starts, the images are done on
+// worker threads within the scheduler's memory budget, and every event reaches the window
+// on its own thread (queued), so decoding, redrawing and writing never hold up the window.
 #pragma once
 
 #include <QObject>
 #include <QString>
-#include <atomic>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
 #include <thread>
-#include <vector>
 
-#include "batch/resize_rule.h"
+#include "batch/batch_run.h"
 
 namespace pixmerle::ui {
 
-struct RunRequest {
-    std::vector<std::filesystem::path> files;  // the rows, in order
-    std::string output_dir_text;               // used unchanged
-    ResizeRule rule;
-};
-
 enum class RowOutcome { Written, Skipped, Failed };
-
-struct RunOutcome {
-    int written = 0;
-    bool stopped = false;                // stop() was called before every image was done
-    std::optional<std::string> error;    // the first error's message; it ended the run
-};
 
 class BatchRun : public QObject {
     Q_OBJECT
 
   public:
-    explicit BatchRun(RunRequest request, QObject* parent = nullptr);
+    // `request.jobs` and `request.memory_budget` left at 0 give one worker per core and the
+    // scheduler's default budget.
+    explicit BatchRun(BatchRequest request, QObject* parent = nullptr);
     // Stops the run and waits for the images in progress.
     ~BatchRun() override;
 
@@ -43,19 +28,18 @@ class BatchRun : public QObject {
     // No new image starts; the images in progress finish (never a partial file).
     void stop();
 
-    int total() const { return static_cast<int>(request_.files.size()); }
+    int total() const { return static_cast<int>(request_.sources.size()); }
 
   signals:
     // Image `index` of the request is done; `error` is the message of a failed one.
     void imageDone(int index, pixmerle::ui::RowOutcome outcome, const QString& error);
     // The run has ended; no imageDone follows.
-    void finished(const pixmerle::ui::RunOutcome& outcome);
+    void finished(const pixmerle::BatchRunOutcome& outcome);
 
   private:
-    void drive();
+    void drive(std::stop_token stop);
 
-    RunRequest request_;
-    std::atomic<bool> stop_requested_{false};
+    BatchRequest request_;
     std::jthread driver_;
 };
 

@@ -34,6 +34,7 @@ class QToolButton;
 
 namespace pixmerle {
 class TDM;
+struct BatchRunOutcome;
 }
 
 namespace pixmerle::ui {
@@ -43,7 +44,6 @@ class ClickLabel;
 class FileDialogs;
 class ImageListModel;
 struct ImageEntry;
-struct RunOutcome;
 enum class RowOutcome;
 
 struct MainWindowServices {
@@ -139,7 +139,7 @@ class TfrmMain : public QWidget, public ResizePages {
     // The run
     void start_run();
     void show_row_done(int row, RowOutcome outcome, const QString& error);
-    void end_run(const RunOutcome& outcome);
+    void end_run(const BatchRunOutcome& outcome);
     void lock_run_controls(Activity activity);
 
     // The list and the preview

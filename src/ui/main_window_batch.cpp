@@ -52,9 +52,11 @@ void TfrmMain::btnBatchClick() {
 }
 
 void TfrmMain::start_run() {
-    RunRequest request{{}, edtDir->text().toStdString(), read_resize_rule(*this)};
+    BatchRequest request;
+    request.output_dir_text = edtDir->text().toStdString();
+    request.rule = read_resize_rule(*this);
     for (int row = 0; row < imageList->count(); ++row) {
-        request.files.push_back(to_fs_path(imageList->entry(row).path));
+        request.sources.push_back(to_fs_path(imageList->entry(row).path));
         imageList->set_status(row, QString::fromUtf8(kStatusPending));
     }
     busy_.begin(Activity::Batch);
@@ -92,13 +94,13 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
     ListView1->scrollTo(imageList->index(row, 0));
 }
 
-void TfrmMain::end_run(const RunOutcome& outcome) {
+void TfrmMain::end_run(const BatchRunOutcome& outcome) {
     // Deleted from the event loop: this is called from one of the run's own signals.
     run_.release()->deleteLater();
     pnlBatch->hide();
     if (!close_requested_) {
-        if (outcome.error) {
-            ShowError(std::string(texts::kErrorPrefix) + *outcome.error);
+        if (outcome.first_error) {
+            ShowError(std::string(texts::kErrorPrefix) + *outcome.first_error);
         } else {
             ShowInfo(batch_summary_text(outcome.written, run_output_dir_text_));
         }

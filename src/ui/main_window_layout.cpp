@@ -205,10 +205,7 @@ void TfrmMain::build_layout() {
     for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
         ListView1->setColumnWidth(column, ImageListModel::column_width(column));
     }
-    // The path column gives and takes the width that changes, so the columns always fit
-    // beside the vertical scrollbar; a long path shows whole in its tooltip.
-    ListView1->horizontalHeader()->setSectionResizeMode(ImageListModel::PathColumn,
-                                                        QHeaderView::Stretch);
+    // A long path is shortened in its middle; its tooltip shows it whole.
     ListView1->setTextElideMode(Qt::ElideMiddle);
     bare_layout<QVBoxLayout>(Panel6)->addWidget(ListView1);
     Panel6->setMinimumWidth(kListMinimumWidth);

@@ -97,7 +97,7 @@ TEST_F(WindowTest, ListIsAReadOnlyGridWithWholeRowSelection) {
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view.columnWidth(0), 250);
-    EXPECT_EQ(view.columnWidth(1), view.horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(view.columnWidth(1), 50);  // a list column's default width
     EXPECT_EQ(view.columnWidth(2), 70);
     EXPECT_EQ(view.columnWidth(3), 70);
     const QStringList headers = {"所在位置", "类型", "大小(KB)", "状态"};

@@ -204,8 +204,11 @@ TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
     for (const char* name : {"one.png", "two.png", "three.png"}) {
         write_sample_image(sources / name, 1920, 1080);
     }
+    fs::create_directory(sources / "sub");
+    write_sample_image(sources / "sub" / "one.png", 64, 64);  // the first "one.png" wins
     std::ofstream(outputs / "two.png", std::ios::binary) << "keep me";
-    add_files({sources / "one.png", sources / "two.png", sources / "three.png"});
+    add_files({sources / "one.png", sources / "two.png", sources / "three.png",
+               sources / "sub" / "one.png"});
     window->edtDir->setText(qt_path(outputs));
     window->PageControl1->setCurrentIndex(2);
     window->edtWidth_3->setText("800");
@@ -219,7 +222,7 @@ TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
 
     EXPECT_EQ(sink.messages,
               (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(2)}}));
-    EXPECT_EQ(statuses(), QStringList({"已完成", "已跳过", "已完成"}));
+    EXPECT_EQ(statuses(), QStringList({"已完成", "已跳过", "已完成", "已跳过"}));
     EXPECT_EQ(output_size("one.png"), QSize(800, 450));
     EXPECT_EQ(output_size("three.png"), QSize(800, 450));
     std::ifstream kept(outputs / "two.png", std::ios::binary);
@@ -229,9 +232,9 @@ TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
     window->edtDir->setText(qt_path(outputs));
     sink.messages.clear();
     click_batch();
-    EXPECT_EQ(statuses(), QStringList({"未完成", "未完成", "未完成"}));
+    EXPECT_EQ(statuses(), QStringList(4, "未完成"));
     wait_for_run_end();
-    EXPECT_EQ(statuses(), QStringList({"已跳过", "已跳过", "已跳过"}));
+    EXPECT_EQ(statuses(), QStringList(4, "已跳过"));
     EXPECT_EQ(sink.messages,
               (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(0)}}));
 }
