@@ -42,7 +42,7 @@ std::optional<FoundWindow> find_program_window() {
 
 std::optional<FoundWindow> wait_for_program_window() {
     std::optional<FoundWindow> window;
-    QTest::qWaitFor([&] { return (window = find_program_window()).has_value(); }, 60000);
+    (void)QTest::qWaitFor([&] { return (window = find_program_window()).has_value(); }, 60000);
     return window;
 }
 

@@ -162,7 +162,10 @@ TEST_F(ListEditingTest, DeleteKeyAndMenuRemoveTheSelectedRows) {
 }
 
 TEST_F(ListEditingTest, MenuOpensTheImageAndItsFolderWithTheDefaultHandler) {
-    window->add_files({touch("photos/a.png")});
+    fs::create_directories(root / "photos");
+    write_sample_image(root / "photos/a.png", 8, 8);  // selecting it previews it
+    const QString image = qt_path(root / "photos/a.png");
+    window->add_files({image});
     select_rows({0});
     ASSERT_NE(action("actOpenImage"), nullptr);
     ASSERT_NE(action("actOpenFolder"), nullptr);

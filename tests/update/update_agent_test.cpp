@@ -394,6 +394,10 @@ TEST_F(UpdateAgentTest, DownloadCutShortByQuittingFailsAndStartsNothing) {
     EXPECT_EQ(sink.texts(), std::vector<std::string>{download_error(kDownloadCutShort)});
     EXPECT_TRUE(started.empty());
     EXPECT_FALSE(fs::exists(updater_file()));
+    // After exit() every event loop returns at once until exec() runs again: give the
+    // later tests working loops back.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
 }
 
 TEST_F(UpdateAgentTest, NoticeWhileTheWindowIsBusyWaitsAndTheDownloadHoldsIt) {
