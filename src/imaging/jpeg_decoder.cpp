@@ -4,13 +4,17 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
 // After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
+#include "imaging/jpeg_icc_segments.h"
+#include "imaging/srgb_conversion.h"
 
 namespace pixmerle {
 namespace {
@@ -38,6 +42,8 @@ struct JpegSession {
     jpeg_progress_mgr progress{};
     std::span<const std::uint8_t> bytes;
     std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+    // Turns CMYK rows into sRGB through the file's own profile, when it has a usable one.
+    const SrgbConversion* cmyk_profile = nullptr;
 
     JpegSession() = default;
     JpegSession(const JpegSession&) = delete;
@@ -98,6 +104,9 @@ void read_header(JpegSession& session) {
     cinfo->progress = &session.progress;
 
     jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
+    // EXIF (APP1) and ICC (APP2) segments are kept for the metadata.
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     const bool four_channel =
         cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -136,13 +145,50 @@ void read_rows(JpegSession& session) {
         const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo->output_height - first);
         for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = session.pixels + (first + i) * stride;
         const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, wanted);
-        if (cmyk)
-            for (JDIMENSION i = 0; i < read; ++i)
+        if (!cmyk) continue;
+        for (JDIMENSION i = 0; i < read; ++i) {
+            if (session.cmyk_profile != nullptr)
+                session.cmyk_profile->convert(rows[i], cinfo->output_width);
+            else
                 cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
+        }
     }
 }
 
 [[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
+
+ColourModel colour_model_of(J_COLOR_SPACE space) {
+    switch (space) {
+        case JCS_GRAYSCALE:
+            return ColourModel::Grey;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            return ColourModel::Cmyk;
+        default:
+            return ColourModel::Rgb;
+    }
+}
+
+// The first EXIF APP1 gives the orientation; the APP2 set gives the profile.
+ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
+    ImageMetadata metadata;
+    metadata.model = colour_model_of(cinfo.jpeg_color_space);
+    bool exif_seen = false;
+    JpegIccSegments icc;
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
+         marker = marker->next) {
+        const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 2) {
+            icc.add(data);
+        } else if (!exif_seen && data.size() >= 4 &&
+                   std::equal(data.begin(), data.begin() + 4, "Exif")) {
+            exif_seen = true;
+            metadata.orientation = exif_orientation_of_app1(data);
+        }
+    }
+    metadata.icc_profile = icc.profile();
+    return metadata;
+}
 
 }  // namespace
 
@@ -153,11 +199,22 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes) {
 
     // Refused before libjpeg sizes its buffers for the image.
     require_decodable_size(session.cinfo.image_width, session.cinfo.image_height);
+    ImageMetadata metadata = metadata_of(session.cinfo);
+    // CMYK samples become sRGB while they are read (the raster has no room for inks):
+    // through the profile when it is usable, by the plain ink formula otherwise.
+    SrgbConversion cmyk_profile;
+    if (metadata.model == ColourModel::Cmyk) {
+        cmyk_profile =
+            SrgbConversion::for_cmyk(metadata.icc_profile, session.cinfo.saw_Adobe_marker != FALSE);
+        if (cmyk_profile.converts()) session.cmyk_profile = &cmyk_profile;
+        metadata.icc_profile.clear();
+    }
 
     // Progressive data is read in full here, so a bomb fails before the output exists.
     if (!run_trapped(session, start_decompress)) throw_reason(session);
     Image image = make_image(session.cinfo.output_width, session.cinfo.output_height);
     image.opaque = true;
+    image.metadata = std::move(metadata);
     session.pixels = image.bgra.data();
     if (!run_trapped(session, read_rows)) throw_reason(session);
     return image;

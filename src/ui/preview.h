@@ -20,8 +20,8 @@ QImage blank_preview(QSize size);
 // nothing for an empty or unknown type (the file is not touched). Throws as below.
 std::optional<Image> load_preview_image(const QString& path, const QString& type_text);
 
-// `image` drawn on a white surface of `surface`, scaled to fit and centred. Throws
-// Error(kOutOfResources) when a surface cannot be allocated.
+// `image` drawn on a white surface of `surface`, upright and in sRGB, scaled to fit and
+// centred. Throws Error(kOutOfResources) when a surface cannot be allocated.
 QImage draw_preview(const Image& image, QSize surface);
 
 // The preview of the file `path` with type text `type_text` ("jpg", "JPG", "png", ...,
