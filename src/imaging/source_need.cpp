@@ -121,12 +121,12 @@ std::optional<Size> jpeg_size(HeaderReader& reader) {
 }
 
 // A progressive frame makes libjpeg keep two bytes of coefficients for each of up to four
-// samples a pixel, within its 1 GiB cap (jpeg_decoder.cpp); a sequential one holds a band
-// of rows: at most 16 rows of four samples, the colour conversion's and the output's.
+// samples a pixel (its memory limit is sized from the image, jpeg_memory_limit.h); a
+// sequential one holds a band of rows: at most 16 rows of four samples, the colour
+// conversion's and the output's.
 std::uint64_t jpeg_need(const SourceHeader& header) {
-    constexpr std::uint64_t kLibjpegCap = std::uint64_t{1} << 30;
-    const std::uint64_t working = header.progressive ? std::min(pixels(header) * 4 * 2, kLibjpegCap)
-                                                     : row_pixels(header) * 16 * 4 * 3;
+    const std::uint64_t working =
+        header.progressive ? pixels(header) * 4 * 2 : row_pixels(header) * 16 * 4 * 3;
     return file_and_image(header) + working;
 }
 
