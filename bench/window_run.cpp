@@ -105,8 +105,13 @@ int main(int argc, char** argv) {
     const double window_seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     ticker.stop();
 
-    QStringList arguments{"--percent", "50", "--jobs", QString::number(workers), "--quiet",
-                          "--output", QString::fromStdString((base / "cli").string())};
+    QStringList arguments{"--percent",
+                          "50",
+                          "--jobs",
+                          QString::number(workers),
+                          "--quiet",
+                          "--output",
+                          QString::fromStdString((base / "cli").string())};
     arguments << paths;
     QElapsedTimer cli_clock;
     cli_clock.start();

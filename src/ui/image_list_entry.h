@@ -20,10 +20,10 @@ inline constexpr char kStatusSkipped[] = "已跳过";
 inline constexpr char kStatusFailed[] = "失败";
 
 struct ImageEntry {
-    QString path;     // full path, unchanged
-    QString type;     // "jpg", "JPG", "png", ...; empty when the name has no extension
-    QString size_kb;  // e.g. "1.5"; empty when the size could not be learned
-    QString status;   // one of the status texts above
+    QString path;        // full path, unchanged
+    QString type;        // "jpg", "JPG", "png", ...; empty when the name has no extension
+    QString size_kb;     // e.g. "1.5"; empty when the size could not be learned
+    QString status;      // one of the status texts above
     QString status_tip;  // the error of a failed row; empty otherwise
 };
 

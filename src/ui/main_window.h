@@ -35,7 +35,7 @@ class QToolButton;
 namespace pixmerle {
 class TDM;
 struct BatchRunOutcome;
-}
+}  // namespace pixmerle
 
 namespace pixmerle::ui {
 

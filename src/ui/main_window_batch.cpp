@@ -89,8 +89,8 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
             break;
     }
     ++run_done_;
-    ProgressBar2->setValue(run_done_);
     lbBatchCount->setText(count_text(run_done_, run_->total()));
+    ProgressBar2->setValue(run_done_);
     ListView1->scrollTo(imageList->index(row, 0));
 }
 
@@ -112,8 +112,8 @@ void TfrmMain::end_run(const BatchRunOutcome& outcome) {
 
 void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP, cbGIF, btnBatch}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd,
+                                                            cbJPG, cbPNG, cbBMP, cbGIF, btnBatch}) {
         control->setEnabled(idle);
     }
 }

@@ -70,8 +70,7 @@ QImage draw_preview(const Image& image, QSize surface_size) {
     // would alias.
     const PixelSize stored =
         oriented_size(target.width(), target.height(), image.metadata.orientation);
-    const QImage::Format pixel_format =
-        image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+    const QImage::Format pixel_format = image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32;
     const QImage scaled = wrap_as_qimage(image)
                               .scaled(QSize(stored.width, stored.height), Qt::IgnoreAspectRatio,
                                       Qt::SmoothTransformation)

@@ -56,8 +56,9 @@ bool xdotool(const QStringList& arguments) {
 // A real click at `at` in the window, then the keys of `text` typed where the focus is.
 bool click(const FoundWindow& window, QPoint at, const QString& text = QString()) {
     QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--window"),
-                          QString::number(window.id), QString::number(at.x()),
-                          QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")};
+                          QString::number(window.id),  QString::number(at.x()),
+                          QString::number(at.y()),     QStringLiteral("click"),
+                          QStringLiteral("1")};
     if (!text.isEmpty()) arguments << QStringLiteral("type") << text;
     return xdotool(arguments);
 }

@@ -1,21 +1,21 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTableView>
-#include <QToolButton>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "batch/save_image.h"
-#include "imaging/error.h"
 #include "imaging/decode.h"
+#include "imaging/error.h"
 #include "sample_images.h"
 #include "ui/image_list_model.h"
 #include "window_fixture.h"
@@ -72,13 +72,14 @@ class BatchTest : public WindowTest {
     // user's click or key would arrive.
     void on_first_done(std::function<void()> user_action) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(
-            window->imageList, &QAbstractItemModel::dataChanged, window.get(),
-            [this, connection, user_action](const QModelIndex& cell) {
-                if (window->imageList->entry(cell.row()).status == "未完成") return;
-                QObject::disconnect(*connection);
-                QTimer::singleShot(0, window.get(), user_action);
-            });
+        *connection =
+            QObject::connect(window->imageList, &QAbstractItemModel::dataChanged, window.get(),
+                             [this, connection, user_action](const QModelIndex& cell) {
+                                 if (window->imageList->entry(cell.row()).status == "未完成")
+                                     return;
+                                 QObject::disconnect(*connection);
+                                 QTimer::singleShot(0, window.get(), user_action);
+                             });
     }
     std::vector<fs::path> sources_named(int count, int side = 200) {
         std::vector<fs::path> files;
@@ -88,9 +89,7 @@ class BatchTest : public WindowTest {
         }
         return files;
     }
-    std::string summary(int written) const {
-        return batch_summary_text(written, outputs.string());
-    }
+    std::string summary(int written) const { return batch_summary_text(written, outputs.string()); }
 
     QTemporaryDir source_dir;
     QTemporaryDir output_dir;
@@ -244,10 +243,9 @@ TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
     TfrmMain& w = *window;
-    const std::vector<QWidget*> locked = {w.PageControl1, w.edtWidth_1, w.edtHeight_2,
-                                          w.edtWidth_3,   w.RadioButton5, w.edtDir,
-                                          w.btnDir,       w.btnAdd,     w.cbJPG,
-                                          w.cbPNG,        w.cbBMP,      w.cbGIF,
+    const std::vector<QWidget*> locked = {w.PageControl1, w.edtWidth_1, w.edtHeight_2, w.edtWidth_3,
+                                          w.RadioButton5, w.edtDir,     w.btnDir,      w.btnAdd,
+                                          w.cbJPG,        w.cbPNG,      w.cbBMP,       w.cbGIF,
                                           w.btnBatch};
     std::vector<bool> enabled_mid_run;
     int page_after_tab_click = -1;
@@ -288,8 +286,8 @@ TEST_F(BatchTest, FirstFailureEndsTheRunWithTheErrorBoxAndMarksItsRow) {
     const ImageEntry& failed = window->imageList->entry(0);
     EXPECT_EQ(failed.status, "失败");
     const QString tip =
-        window->imageList->data(window->imageList->index(0, ImageListModel::StatusColumn),
-                                Qt::ToolTipRole)
+        window->imageList
+            ->data(window->imageList->index(0, ImageListModel::StatusColumn), Qt::ToolTipRole)
             .toString();
     EXPECT_EQ("错误：" + tip.toStdString(), sink.messages[0].text);
     // Images already under way when the error came finish; no others start. A row is done

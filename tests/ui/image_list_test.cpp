@@ -139,8 +139,11 @@ TEST_F(ImageListFiles, EnginePathReachesTheSameFile) {
 // ---- model --------------------------------------------------------------------------
 
 ImageEntry entry_named(const char* path) {
-    return ImageEntry{QString::fromUtf8(path), QStringLiteral("png"), QStringLiteral("1.0"),
-                      QString::fromUtf8(kStatusPending), {}};
+    return ImageEntry{QString::fromUtf8(path),
+                      QStringLiteral("png"),
+                      QStringLiteral("1.0"),
+                      QString::fromUtf8(kStatusPending),
+                      {}};
 }
 
 QString cell(const ImageListModel& model, int row, int column) {

@@ -184,8 +184,7 @@ TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndColumnsFitBesideTheScroll
     QTest::qWait(0);
 
     const QTableView& view = *window->ListView1;
-    EXPECT_EQ(window->imageList->data(window->imageList->index(0, 0), Qt::ToolTipRole),
-              long_path);
+    EXPECT_EQ(window->imageList->data(window->imageList->index(0, 0), Qt::ToolTipRole), long_path);
     ASSERT_TRUE(view.verticalScrollBar()->isVisible());
     const QHeaderView& header = *view.horizontalHeader();
     const int status_right = header.sectionViewportPosition(ImageListModel::StatusColumn) +

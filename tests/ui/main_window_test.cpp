@@ -152,8 +152,8 @@ TEST_F(WindowTest, MinimumSizeKeepsEveryControlInView) {
     EXPECT_LT(window->minimumHeight(), 663);
     TfrmMain& w = *window;
     for (QWidget* control : std::initializer_list<QWidget*>{
-             w.btnAdd, w.cbGIF, w.Label8, w.edtDir, w.btnDir, w.btnBatch, w.Label7,
-             w.PageControl1, w.edtWidth_1, w.cb_1, w.ListView1, w.Image1}) {
+             w.btnAdd, w.cbGIF, w.Label8, w.edtDir, w.btnDir, w.btnBatch, w.Label7, w.PageControl1,
+             w.edtWidth_1, w.cb_1, w.ListView1, w.Image1}) {
         const QRect in_window(control->mapTo(window.get(), QPoint(0, 0)), control->size());
         EXPECT_TRUE(window->rect().contains(in_window)) << control->objectName().toStdString();
         EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();

@@ -32,7 +32,10 @@ std::pair<SeenBox, bool> show_and_press(MessageKind kind, QMessageBox::StandardB
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+        seen = {box->windowTitle(),
+                box->text(),
+                box->icon(),
+                box->standardButtons(),
                 box->standardButton(box->defaultButton()),
                 box->windowModality() == Qt::ApplicationModal};
         box->button(button)->click();

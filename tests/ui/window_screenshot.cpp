@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -17,7 +18,6 @@
 #include "sample_images.h"
 #include "scripted_file_dialogs.h"
 #include "support/recording_sink.h"
-#include "ui/image_list_model.h"
 #include "ui/main_window.h"
 
 namespace {
@@ -50,14 +50,10 @@ int main(int argc, char** argv) {
     const fs::path resized = base / fs::u8path("缩小后");
     fs::create_directories(photos);
     fs::create_directories(resized);
-    const std::vector<std::pair<std::string, QSize>> files = {{"海边日落.jpg", {1600, 1000}},
-                                                              {"山谷.png", {1200, 900}},
-                                                              {"图标.bmp", {256, 256}},
-                                                              {"动画.gif", {480, 320}},
-                                                              {"长图.jpg", {600, 1400}},
-                                                              {"全景.png", {4000, 1500}},
-                                                              {"街景.jpg", {3000, 2000}},
-                                                              {"森林.png", {2400, 1800}}};
+    const std::vector<std::pair<std::string, QSize>> files = {
+        {"海边日落.jpg", {1600, 1000}}, {"山谷.png", {1200, 900}}, {"图标.bmp", {256, 256}},
+        {"动画.gif", {480, 320}},       {"长图.jpg", {600, 1400}}, {"全景.png", {4000, 1500}},
+        {"街景.jpg", {3000, 2000}},     {"森林.png", {2400, 1800}}};
     QStringList paths;
     for (const auto& [name, size] : files) {
         const int width = size.width(), height = size.height();
@@ -82,14 +78,10 @@ int main(int argc, char** argv) {
     window.edtWidth_1->setText("50");
     window.edtHeight_1->setText("50");
     bool during_saved = argc < 3;
-    QObject::connect(window.imageList, &QAbstractItemModel::dataChanged, [&] {
-        if (during_saved || !window.batch_running()) return;
-        for (int row = 0; row < window.imageList->count(); ++row) {
-            if (window.imageList->entry(row).status == QString::fromUtf8(kStatusDone)) {
-                during_saved = window.grab().save(QString::fromLocal8Bit(argv[2]));
-                return;
-            }
-        }
+    // Taken once a few rows are done, with the strip showing their count.
+    QObject::connect(window.ProgressBar2, &QProgressBar::valueChanged, [&](int done) {
+        if (during_saved || done < 3) return;
+        during_saved = window.grab().save(QString::fromLocal8Bit(argv[2]));
     });
     QTest::mouseClick(window.btnBatch, Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return !window.batch_running(); }, 120000)) return 1;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -99,7 +99,8 @@ TEST_F(MainWindowUpdateTest, NoticeDuringARunWaitsForItsEnd) {
     const fs::path dir = images.path().toStdString();
     QStringList files;
     for (int i = 0; i < 8; ++i) {
-        const QString file = QString::fromStdString((dir / ("p" + std::to_string(i) + ".png")).string());
+        const QString file =
+            QString::fromStdString((dir / ("p" + std::to_string(i) + ".png")).string());
         ui::write_sample_image(file.toStdString(), 300, 300);
         files << file;
     }

@@ -1,7 +1,6 @@
 // The update feature against a scripted local server, on a stand-in window that has only
 // the download strip.
 #include "update/update_agent.h"
-#include "ui/busy_state.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +18,7 @@
 
 #include "imaging/error.h"
 #include "support/recording_sink.h"
+#include "ui/busy_state.h"
 #include "update/local_http_server.h"
 #include "update/thread_msg_event.h"
 #include "update/update_texts.h"
@@ -406,8 +406,7 @@ TEST_F(UpdateAgentTest, DestroyingTheWindowEndsARunningDownload) {
 }
 
 TEST_F(UpdateAgentTest, DownloadCutShortByQuittingFailsAndStartsNothing) {
-    server.reply_with(
-        {{testing::http_head("200 OK", {"Content-Length: 5000"}) + "abc"}, 0, false});
+    server.reply_with({{testing::http_head("200 OK", {"Content-Length: 5000"}) + "abc"}, 0, false});
     QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
     agent->DownLoadUpdate(server.url("/updater").toString());
     EXPECT_EQ(sink.texts(), std::vector<std::string>{download_error(kDownloadCutShort)});
@@ -427,7 +426,8 @@ TEST_F(UpdateAgentTest, NoticeWhileTheWindowIsBusyWaitsAndTheDownloadHoldsIt) {
     EXPECT_TRUE(server.requests.empty());
 
     std::vector<ui::Activity> seen;
-    QObject::connect(&busy, &ui::BusyState::changed, [&](ui::Activity now) { seen.push_back(now); });
+    QObject::connect(&busy, &ui::BusyState::changed,
+                     [&](ui::Activity now) { seen.push_back(now); });
     busy.end();
     EXPECT_EQ(sink.texts(), std::vector<std::string>{kMandatoryUpdate});
     EXPECT_EQ(started, std::vector<fs::path>{updater_file()});
