@@ -20,8 +20,8 @@ BatchOutcome SaveImage(int qty, BatchHost& host) {
                 break;
             }
             const std::filesystem::path source = host.row_path(row);
-            if (resize_image_file(source, host.output_dir_text(), host.current_rule(), raster,
-                                  host.output_format()) == ImageOutcome::Written) {
+            if (resize_image_file(source, host.output_dir_text(), host.current_rule(), raster) ==
+                ImageOutcome::Written) {
                 ++outcome.written;
                 host.mark_done(row);
             }

@@ -3,11 +3,9 @@
 #pragma once
 
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "imaging/decode.h"
 #include "resize_rule.h"
 
 namespace pixmerle {
@@ -25,9 +23,6 @@ class BatchHost {
     virtual ResizeRule current_rule() = 0;
     // The output-folder text, used unchanged.
     virtual std::string output_dir_text() = 0;
-    // The format every output is converted to, read afresh for every image; nullopt
-    // keeps each source's format.
-    virtual std::optional<ImageFormat> output_format() { return std::nullopt; }
     // Row `row` was written: its status becomes "已完成".
     virtual void mark_done(int row) = 0;
 };
