@@ -22,15 +22,15 @@ std::optional<ImageFormat> format_for_file_name(const std::filesystem::path& fil
     return format_for_extension(std::string_view(name).substr(dot + 1));
 }
 
-std::string dialog_patterns(ImageFormat format) {
-    std::string patterns;
-    for (const FileType& type : kFileTypes) {
-        if (type.format != format) continue;
-        patterns += "*.";
-        patterns += type.extension;
-        patterns += ';';
-    }
-    return patterns;
+std::vector<std::string_view> extensions_of(ImageFormat format) {
+    std::vector<std::string_view> extensions;
+    for (const FileType& type : kFileTypes)
+        if (type.format == format) extensions.push_back(type.extension);
+    return extensions;
+}
+
+std::string_view output_extension(ImageFormat format) {
+    return std::ranges::find(kFileTypes, format, &FileType::format)->extension;
 }
 
 }  // namespace pixmerle

@@ -1,28 +1,32 @@
 // The file types the program knows: one row per extension, naming the image format
 // whose decoder reads it and whose writer writes it. The batch's writer choice, the
-// preview's decoder choice by type text and the open dialog's patterns all come from here.
+// preview's decoder choice by type text, the command line's --format and the open
+// dialog's patterns all come from here.
 #pragma once
 
 #include <array>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pixmerle {
 
-enum class ImageFormat { Jpeg, Png, Gif, Bmp };
+enum class ImageFormat { Jpeg, Png, Gif, Bmp, Webp, Tiff, Heic, Avif };
 
 struct FileType {
     std::string_view extension;  // lower case, without the dot
     ImageFormat format;
 };
 
-// In the open dialog's order: the patterns of one format follow this order.
+// In the open dialog's order; a format's first extension is the one a converted output takes.
 inline constexpr std::array kFileTypes = {
-    FileType{"jpg", ImageFormat::Jpeg}, FileType{"jpeg", ImageFormat::Jpeg},
-    FileType{"png", ImageFormat::Png},  FileType{"bmp", ImageFormat::Bmp},
-    FileType{"gif", ImageFormat::Gif},
+    FileType{"jpg", ImageFormat::Jpeg},  FileType{"jpeg", ImageFormat::Jpeg},
+    FileType{"png", ImageFormat::Png},   FileType{"bmp", ImageFormat::Bmp},
+    FileType{"gif", ImageFormat::Gif},   FileType{"webp", ImageFormat::Webp},
+    FileType{"tif", ImageFormat::Tiff},  FileType{"tiff", ImageFormat::Tiff},
+    FileType{"heic", ImageFormat::Heic}, FileType{"heif", ImageFormat::Heic},
+    FileType{"avif", ImageFormat::Avif},
 };
 
 // The format an extension (without the dot) names, compared without regard to case.
@@ -32,7 +36,10 @@ std::optional<ImageFormat> format_for_extension(std::string_view extension);
 // leading one included (".png" is a PNG).
 std::optional<ImageFormat> format_for_file_name(const std::filesystem::path& file);
 
-// The open dialog's patterns of `format`, each with its trailing ";": "*.jpg;*.jpeg;".
-std::string dialog_patterns(ImageFormat format);
+// Every extension of `format`, in table order: {"jpg", "jpeg"}.
+std::vector<std::string_view> extensions_of(ImageFormat format);
+
+// The extension a converted output of `format` takes: "jpg", "png", "tif", "heic", ...
+std::string_view output_extension(ImageFormat format);
 
 }  // namespace pixmerle

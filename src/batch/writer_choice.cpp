@@ -5,8 +5,11 @@
 #include "base/error.h"
 #include "batch/bmp_writer.h"
 #include "batch/gif_writer.h"
+#include "batch/heif_writer.h"
 #include "batch/jpeg_writer.h"
 #include "batch/png_writer.h"
+#include "batch/tiff_writer.h"
+#include "batch/webp_writer.h"
 
 namespace pixmerle {
 namespace {
@@ -22,8 +25,14 @@ WriteResult with_error_prefix(Save&& save) {
 
 }  // namespace
 
+std::optional<ImageFormat> output_format_for(const std::filesystem::path& source,
+                                             std::optional<ImageFormat> chosen) {
+    if (chosen) return chosen;
+    return format_for_file_name(source);
+}
+
 WriteResult save_image_file(ImageFormat format, const Raster* raster,
-                            const std::filesystem::path& output) {
+                            const std::filesystem::path& output, bool lossless_source) {
     if (raster == nullptr) return WriteResult::NoRaster;
     switch (format) {
         case ImageFormat::Png:
@@ -34,6 +43,17 @@ WriteResult save_image_file(ImageFormat format, const Raster* raster,
             return with_error_prefix([&] { return GIFSaveToFile(*raster, output); });
         case ImageFormat::Bmp:
             return BMPSaveToFile(*raster, output);
+        case ImageFormat::Webp:
+            return with_error_prefix([&] {
+                return lossless_source ? WEBPLosslessSaveToFile(*raster, output)
+                                       : WEBPSaveToFile(*raster, output);
+            });
+        case ImageFormat::Tiff:
+            return with_error_prefix([&] { return TIFFSaveToFile(*raster, output); });
+        case ImageFormat::Heic:
+            return with_error_prefix([&] { return HEICSaveToFile(*raster, output); });
+        case ImageFormat::Avif:
+            return with_error_prefix([&] { return AVIFSaveToFile(*raster, output); });
     }
     throw Error("No writer for this image format");
 }
