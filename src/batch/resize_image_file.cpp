@@ -1,5 +1,6 @@
 #include "batch/resize_image_file.h"
 
+#include <memory>
 #include <string>
 
 #include "batch/batch_texts.h"
@@ -25,11 +26,12 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
                     utf8_from_path(source.filename()) + "\"");
     }
     {
-        // The decoded source lives only while it is drawn.
-        const Image image = decode_file(source);
-        const TargetSize target = compute_target_size(rule, image.width, image.height);
+        // The source is decoded as it is drawn, and lives only while it is drawn.
+        const std::unique_ptr<SourceStream> image = open_source(source);
+        const TargetSize target = compute_target_size(rule, image->width(), image->height());
         raster.set_size(target.width, target.height);
-        redraw(image, raster);
+        image->start(target.width, target.height, true);
+        redraw(*image, raster);
     }
     return write(raster, output) == WriteResult::Written ? ImageOutcome::Written
                                                          : ImageOutcome::Skipped;

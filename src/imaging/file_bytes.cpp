@@ -11,16 +11,16 @@
 namespace pixmerle {
 namespace {
 
-[[noreturn]] void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
-    throw Error("Cannot open file \"" + path_text(path) + "\". " + code.message());
-}
-
 // The reason the last stream operation failed; the streams report it through errno.
 std::error_code last_stream_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
 }
 
 }  // namespace
+
+void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
+    throw Error("Cannot open file \"" + path_text(path) + "\". " + code.message());
+}
 
 std::string path_text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();

@@ -4,12 +4,16 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace pixmerle {
 
 // The path as UTF-8 text, for messages.
 std::string path_text(const std::filesystem::path& path);
+
+// Error `Cannot open file "<path>". <message of code>`, for every reader of source files.
+[[noreturn]] void throw_open_error(const std::filesystem::path& path, const std::error_code& code);
 
 // Every byte of the file. Throws Error `Cannot open file "<path>". <system message>`
 // when it cannot be opened or read, Error(kOutOfResources) when it does not fit in memory.

@@ -4,6 +4,8 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 // After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
@@ -11,6 +13,7 @@
 
 #include "imaging/error.h"
 #include "imaging/image_buffer.h"
+#include "imaging/jpeg_scale.h"
 
 namespace pixmerle {
 namespace {
@@ -20,7 +23,6 @@ namespace {
 constexpr long kMaxLibjpegMemory = 1L << 30;
 // Real progressive files have about ten scans; thousands only burn time.
 constexpr int kMaxScans = 500;
-constexpr int kRowsPerRead = 16;
 
 // libjpeg reports fatal errors by calling error_exit, which must not return. Ours
 // records the message and jumps back to the trap that started the libjpeg call, so no
@@ -36,8 +38,10 @@ struct JpegSession {
     jpeg_decompress_struct cinfo{};
     TrapErrorManager errors{};
     jpeg_progress_mgr progress{};
-    std::span<const std::uint8_t> bytes;
-    std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+    std::span<const std::uint8_t> bytes;  // the data, unless it is read from `file`
+    std::FILE* file = nullptr;
+    bool cmyk = false;
+    std::uint8_t* row = nullptr;  // where read_row puts the next BGRA row
 
     JpegSession() = default;
     JpegSession(const JpegSession&) = delete;
@@ -97,11 +101,15 @@ void read_header(JpegSession& session) {
     session.progress.progress_monitor = limit_scans;
     cinfo->progress = &session.progress;
 
-    jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
+    if (session.file != nullptr)
+        jpeg_stdio_src(cinfo, session.file);
+    else
+        jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
     jpeg_read_header(cinfo, TRUE);
     const bool four_channel =
         cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = four_channel ? JCS_CMYK : JCS_EXT_BGRA;
+    session.cmyk = four_channel;
 }
 
 void start_decompress(JpegSession& session) { jpeg_start_decompress(&session.cinfo); }
@@ -125,42 +133,80 @@ void cmyk_to_bgra(std::uint8_t* row, JDIMENSION width, unsigned ink_flip) {
     }
 }
 
-void read_rows(JpegSession& session) {
+void read_row(JpegSession& session) {
     j_decompress_ptr cinfo = &session.cinfo;
-    const std::size_t stride = static_cast<std::size_t>(cinfo->output_width) * 4;
-    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
-    const unsigned ink_flip = cinfo->saw_Adobe_marker ? 0u : 255u;
-    JSAMPROW rows[kRowsPerRead];
-    while (cinfo->output_scanline < cinfo->output_height) {
-        const JDIMENSION first = cinfo->output_scanline;
-        const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo->output_height - first);
-        for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = session.pixels + (first + i) * stride;
-        const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, wanted);
-        if (cmyk)
-            for (JDIMENSION i = 0; i < read; ++i)
-                cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
-    }
+    JSAMPROW rows[1] = {session.row};
+    // libjpeg keeps the rest of an MCU row decoded, so rows one at a time cost no extra.
+    jpeg_read_scanlines(cinfo, rows, 1);
+    if (session.cmyk)
+        cmyk_to_bgra(session.row, cinfo->output_width, cinfo->saw_Adobe_marker ? 0u : 255u);
 }
 
 [[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
 
+// The rows of one JPEG, from memory or from a file, as libjpeg decodes them.
+class JpegRows final : public SourceStream {
+  public:
+    explicit JpegRows(std::span<const std::uint8_t> bytes) {
+        session_.bytes = bytes;
+        open();
+    }
+
+    explicit JpegRows(SourceFile file) : file_(std::move(file)) {
+        session_.file = file_->get();
+        open();
+    }
+
+    int width() const override { return static_cast<int>(session_.cinfo.image_width); }
+    int height() const override { return static_cast<int>(session_.cinfo.image_height); }
+
+    void start(int target_width, int target_height, bool allow_reduced_scale) override {
+        session_.cinfo.scale_num = 1;
+        session_.cinfo.scale_denom = static_cast<unsigned>(
+            allow_reduced_scale
+                ? jpeg_scale_denominator(width(), height(), target_width, target_height)
+                : 1);
+        // Progressive data is read in full here, so a bomb fails before any row exists.
+        if (!run_trapped(session_, start_decompress)) throw_reason(session_);
+    }
+
+    RowLayout layout() const override {
+        return {static_cast<int>(session_.cinfo.output_width),
+                static_cast<int>(session_.cinfo.output_height), true, false};
+    }
+
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        session_.row = scratch;
+        if (!run_trapped(session_, read_row)) throw_reason(session_);
+        return scratch;
+    }
+
+  private:
+    void open() {
+        if (!run_trapped(session_, read_header)) throw_reason(session_);
+        // Refused before libjpeg sizes its buffers for the image.
+        require_decodable_size(session_.cinfo.image_width, session_.cinfo.image_height);
+    }
+
+    std::optional<SourceFile> file_;
+    JpegSession session_;
+};
+
 }  // namespace
 
 Image decode_jpeg(std::span<const std::uint8_t> bytes) {
-    JpegSession session;
-    session.bytes = bytes;
-    if (!run_trapped(session, read_header)) throw_reason(session);
-
-    // Refused before libjpeg sizes its buffers for the image.
-    require_decodable_size(session.cinfo.image_width, session.cinfo.image_height);
-
-    // Progressive data is read in full here, so a bomb fails before the output exists.
-    if (!run_trapped(session, start_decompress)) throw_reason(session);
-    Image image = make_image(session.cinfo.output_width, session.cinfo.output_height);
+    JpegRows rows(bytes);
+    rows.start(rows.width(), rows.height(), false);
+    const RowLayout layout = rows.layout();
+    Image image = make_image(layout.width, layout.height);
     image.opaque = true;
-    session.pixels = image.bgra.data();
-    if (!run_trapped(session, read_rows)) throw_reason(session);
+    for (int y = 0; y < layout.height; ++y)
+        rows.next_row(image.bgra.data() + static_cast<std::size_t>(y) * layout.width * 4);
     return image;
+}
+
+std::unique_ptr<SourceStream> stream_jpeg(SourceFile file) {
+    return std::make_unique<JpegRows>(std::move(file));
 }
 
 }  // namespace pixmerle
