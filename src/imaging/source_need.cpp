@@ -55,7 +55,7 @@ std::uint32_t little_endian(const std::uint8_t* p, int count) {
 struct Size {
     std::int64_t width;
     std::int64_t height;
-    bool progressive = false;
+    bool whole = false;
 };
 
 // A negative side or a size beyond the pixel limit is refused before anything is
@@ -75,17 +75,18 @@ std::uint64_t file_and_image(const SourceHeader& header) {
     return header.file_bytes + pixels(header) * 4;
 }
 
-// PNG: IHDR is the first chunk, at a fixed place.
+// PNG: IHDR is the first chunk, at a fixed place; its last byte is the interlace method.
 std::optional<Size> png_size(HeaderReader& reader) {
-    const auto ihdr = reader.bytes<8>(16);
+    const auto ihdr = reader.bytes<13>(16);
     if (!ihdr) return std::nullopt;
-    return Size{big_endian(ihdr->data(), 4), big_endian(ihdr->data() + 4, 4)};
+    return Size{big_endian(ihdr->data(), 4), big_endian(ihdr->data() + 4, 4), (*ihdr)[12] != 0};
 }
 
-// libpng decodes into the image's rows in place, interlaced or not; its own row buffers
-// hold at most two rows of 16-bit RGBA.
+// libpng's own row buffers hold at most two rows of 16-bit RGBA. A non-interlaced image is
+// read from the file row by row into the redraw; an interlaced one is decoded whole.
 std::uint64_t png_need(const SourceHeader& header) {
-    return file_and_image(header) + row_pixels(header) * 8 * 2;
+    const std::uint64_t rows = row_pixels(header) * 8 * 2;
+    return header.whole ? pixels(header) * 4 + rows : rows;
 }
 
 // JPEG: the frame header (SOFn) follows any number of other segments, which are skipped
@@ -120,14 +121,14 @@ std::optional<Size> jpeg_size(HeaderReader& reader) {
     }
 }
 
-// A progressive frame makes libjpeg keep two bytes of coefficients for each of up to four
-// samples a pixel, within its 1 GiB cap (jpeg_decoder.cpp); a sequential one holds a band
-// of rows: at most 16 rows of four samples, the colour conversion's and the output's.
+// The file is read as it is decoded and the rows go into the redraw one by one. libjpeg
+// holds a band of rows (at most 16 rows of four samples, the colour conversion's and the
+// output's); a progressive frame makes it keep two bytes of coefficients for each of up to
+// four samples a pixel besides, within its 1 GiB cap (jpeg_decoder.cpp).
 std::uint64_t jpeg_need(const SourceHeader& header) {
     constexpr std::uint64_t kLibjpegCap = std::uint64_t{1} << 30;
-    const std::uint64_t working = header.progressive ? std::min(pixels(header) * 4 * 2, kLibjpegCap)
-                                                     : row_pixels(header) * 16 * 4 * 3;
-    return file_and_image(header) + working;
+    const std::uint64_t band = row_pixels(header) * 16 * 4 * 3;
+    return header.whole ? std::min(pixels(header) * 4 * 2, kLibjpegCap) + band : band;
 }
 
 // GIF: the canvas is the logical screen, enlarged when the first frame reaches past it;
@@ -221,7 +222,7 @@ std::optional<SourceHeader> probe_source_header(const std::filesystem::path& fil
 
     const std::optional<Size> found = entry_for(*format).size(reader);
     if (!found) return std::nullopt;
-    return SourceHeader{*format, found->width, found->height, size, found->progressive};
+    return SourceHeader{*format, found->width, found->height, size, found->whole};
 }
 
 std::uint64_t decode_need(const SourceHeader& header) {

@@ -17,7 +17,9 @@ struct SourceHeader {
     std::int64_t width = 0;  // as the header gives them; not yet checked against the limits
     std::int64_t height = 0;
     std::uint64_t file_bytes = 0;
-    bool progressive = false;  // JPEG: the decoder keeps every coefficient until the end
+    // JPEG: progressive, so libjpeg keeps every coefficient until the end; PNG: interlaced,
+    // so the decoder holds the whole image.
+    bool whole = false;
 };
 
 // Reads the header of `file` (its signature picks the format) without decoding pixels.
@@ -25,8 +27,9 @@ struct SourceHeader {
 // decoder knows: decoding it will then fail and say why.
 std::optional<SourceHeader> probe_source_header(const std::filesystem::path& file);
 
-// Peak bytes the decoder of `header.format` holds while it decodes such a file: the file's
-// bytes, the decoded image and the decoder's own buffers.
+// Peak bytes the decoder of `header.format` holds while it decodes such a file for the
+// batch (open_source, decode.h): the file's bytes and the decoded image where it holds
+// them whole, and the decoder's own buffers.
 std::uint64_t decode_need(const SourceHeader& header);
 
 }  // namespace pixmerle

@@ -35,8 +35,16 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
         EXPECT_EQ(header->width, image.width) << name;
         EXPECT_EQ(header->height, image.height) << name;
         EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
-        EXPECT_GE(decode_need(*header), header->file_bytes + image.bgra.size()) << name;
+        // Sequential JPEG and non-interlaced PNG stream their rows; the others are held whole.
+        const bool streamed =
+            (header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png) &&
+            !header->whole;
+        EXPECT_GE(decode_need(*header),
+                  streamed ? image.bgra.size() / image.height : header->file_bytes + image.bgra.size())
+            << name;
     }
+    EXPECT_TRUE(probe_source_header(decoder_fixture("interlaced.png"))->whole);
+    EXPECT_FALSE(probe_source_header(decoder_fixture("rgba8.png"))->whole);
 }
 
 TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoefficients) {
@@ -56,14 +64,16 @@ TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoeffici
     const Image image = decode_file(decoder_fixture("base420.jpg"));
     EXPECT_EQ(sequential->width, image.width);
     EXPECT_EQ(sequential->height, image.height);
-    EXPECT_FALSE(sequential->progressive);
-    EXPECT_TRUE(progressive->progressive);
+    EXPECT_FALSE(sequential->whole);
+    EXPECT_TRUE(progressive->whole);
 
-    // A 12 MP photo: libjpeg keeps the coefficients of a progressive one whole.
+    // A 12 MP photo: a sequential one streams through a band of rows, libjpeg keeps the
+    // coefficients of a progressive one whole.
     const SourceHeader photo{ImageFormat::Jpeg, 4000, 3000, 3000000, false};
     SourceHeader progressive_photo = photo;
-    progressive_photo.progressive = true;
-    EXPECT_GE(decode_need(photo), 3000000u + 4000u * 3000 * 4);
+    progressive_photo.whole = true;
+    EXPECT_GE(decode_need(photo), 4000u * 16 * 4);
+    EXPECT_LT(decode_need(photo), 4000u * 3000);
     EXPECT_GE(decode_need(progressive_photo), decode_need(photo) + 4000u * 3000 * 2 * 3);
 }
 
@@ -86,10 +96,11 @@ TEST(SourceHeader, NoneForWhatIsNoReadableImageHeader) {
     }
 }
 
-// Beyond the pixel limit the decoder refuses the header before it allocates anything.
+// Beyond the pixel limit the decoder refuses the header before it allocates anything: a
+// streaming decoder has read nothing else, the others the file.
 TEST(SourceHeader, SizeBeyondThePixelLimitNeedsOnlyTheFile) {
     const SourceHeader bomb{ImageFormat::Png, 100000, 100000, 1000, false};
-    EXPECT_EQ(decode_need(bomb), 1000u);
+    EXPECT_EQ(decode_need(bomb), 0u);
     const SourceHeader negative{ImageFormat::Bmp, -5, 10, 70, false};
     EXPECT_EQ(decode_need(negative), 70u);
 }
