@@ -10,7 +10,7 @@
 #include "batch/writer_choice.h"
 #include "imaging/decode.h"
 #include "imaging/error.h"
-#include "imaging/resample.h"
+#include "imaging/viewing.h"
 
 namespace pixmerle {
 
@@ -28,10 +28,9 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
     {
         // The source is decoded as it is drawn, and lives only while it is drawn.
         const std::unique_ptr<SourceStream> image = open_source(source);
-        const TargetSize target = compute_target_size(rule, image->width(), image->height());
-        raster.set_size(target.width, target.height);
-        image->start(target.width, target.height, true);
-        redraw(*image, raster);
+        const PixelSize shown = shown_size(*image);
+        const TargetSize target = compute_target_size(rule, shown.width, shown.height);
+        redraw_for_viewing(*image, target, raster);
     }
     return write(raster, output) == WriteResult::Written ? ImageOutcome::Written
                                                          : ImageOutcome::Skipped;

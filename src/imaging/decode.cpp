@@ -42,6 +42,7 @@ class WholeImage final : public SourceStream {
 
     int width() const override { return image_.width; }
     int height() const override { return image_.height; }
+    const ImageMetadata& metadata() const override { return image_.metadata; }
     void start(int, int, bool) override {}
     RowLayout layout() const override { return rows_.layout(); }
     const std::uint8_t* next_row(std::uint8_t* scratch) override { return rows_.next_row(scratch); }
@@ -59,6 +60,7 @@ class NamedStream final : public SourceStream {
 
     int width() const override { return decoder_->width(); }
     int height() const override { return decoder_->height(); }
+    const ImageMetadata& metadata() const override { return decoder_->metadata(); }
     RowLayout layout() const override { return decoder_->layout(); }
 
     void start(int target_width, int target_height, bool allow_reduced_scale) override {

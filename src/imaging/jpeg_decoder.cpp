@@ -12,8 +12,11 @@
 #include <jpeglib.h>
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
+#include "imaging/jpeg_icc_segments.h"
 #include "imaging/jpeg_scale.h"
+#include "imaging/srgb_conversion.h"
 
 namespace pixmerle {
 namespace {
@@ -42,6 +45,8 @@ struct JpegSession {
     std::FILE* file = nullptr;
     bool cmyk = false;
     std::uint8_t* row = nullptr;  // where read_row puts the next BGRA row
+    // Turns CMYK rows into sRGB through the file's own profile, when it has a usable one.
+    const SrgbConversion* cmyk_profile = nullptr;
 
     JpegSession() = default;
     JpegSession(const JpegSession&) = delete;
@@ -105,6 +110,9 @@ void read_header(JpegSession& session) {
         jpeg_stdio_src(cinfo, session.file);
     else
         jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
+    // EXIF (APP1) and ICC (APP2) segments are kept for the metadata.
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     const bool four_channel =
         cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -138,11 +146,46 @@ void read_row(JpegSession& session) {
     JSAMPROW rows[1] = {session.row};
     // libjpeg keeps the rest of an MCU row decoded, so rows one at a time cost no extra.
     jpeg_read_scanlines(cinfo, rows, 1);
-    if (session.cmyk)
+    if (!session.cmyk) return;
+    if (session.cmyk_profile != nullptr)
+        session.cmyk_profile->convert(session.row, cinfo->output_width);
+    else
         cmyk_to_bgra(session.row, cinfo->output_width, cinfo->saw_Adobe_marker ? 0u : 255u);
 }
 
 [[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
+ColourModel colour_model_of(J_COLOR_SPACE space) {
+    switch (space) {
+        case JCS_GRAYSCALE:
+            return ColourModel::Grey;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            return ColourModel::Cmyk;
+        default:
+            return ColourModel::Rgb;
+    }
+}
+
+// The first EXIF APP1 gives the orientation; the APP2 set gives the profile.
+ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
+    ImageMetadata metadata;
+    metadata.model = colour_model_of(cinfo.jpeg_color_space);
+    bool exif_seen = false;
+    JpegIccSegments icc;
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
+         marker = marker->next) {
+        const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 2) {
+            icc.add(data);
+        } else if (!exif_seen && data.size() >= 4 &&
+                   std::equal(data.begin(), data.begin() + 4, "Exif")) {
+            exif_seen = true;
+            metadata.orientation = exif_orientation_of_app1(data);
+        }
+    }
+    metadata.icc_profile = icc.profile();
+    return metadata;
+}
 
 // The rows of one JPEG, from memory or from a file, as libjpeg decodes them.
 class JpegRows final : public SourceStream {
@@ -170,6 +213,8 @@ class JpegRows final : public SourceStream {
         if (!run_trapped(session_, start_decompress)) throw_reason(session_);
     }
 
+    const ImageMetadata& metadata() const override { return metadata_; }
+
     RowLayout layout() const override {
         return {static_cast<int>(session_.cinfo.output_width),
                 static_cast<int>(session_.cinfo.output_height), true, false};
@@ -186,10 +231,21 @@ class JpegRows final : public SourceStream {
         if (!run_trapped(session_, read_header)) throw_reason(session_);
         // Refused before libjpeg sizes its buffers for the image.
         require_decodable_size(session_.cinfo.image_width, session_.cinfo.image_height);
+        metadata_ = metadata_of(session_.cinfo);
+        // CMYK samples become sRGB while they are read (the raster has no room for inks):
+        // through the profile when it is usable, by the plain ink formula otherwise.
+        if (metadata_.model == ColourModel::Cmyk) {
+            cmyk_profile_ = SrgbConversion::for_cmyk(metadata_.icc_profile,
+                                                     session_.cinfo.saw_Adobe_marker != FALSE);
+            if (cmyk_profile_.converts()) session_.cmyk_profile = &cmyk_profile_;
+            metadata_.icc_profile.clear();
+        }
     }
 
     std::optional<SourceFile> file_;
     JpegSession session_;
+    ImageMetadata metadata_;
+    SrgbConversion cmyk_profile_;
 };
 
 }  // namespace
@@ -200,6 +256,7 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes) {
     const RowLayout layout = rows.layout();
     Image image = make_image(layout.width, layout.height);
     image.opaque = true;
+    image.metadata = rows.metadata();
     for (int y = 0; y < layout.height; ++y)
         rows.next_row(image.bgra.data() + static_cast<std::size_t>(y) * layout.width * 4);
     return image;

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
 
 namespace pixmerle {
@@ -77,6 +78,8 @@ void read_header(PngSession& session) {
                     session.file != nullptr ? read_from_file : read_from_memory);
     // The pixel limit is ours; libpng's own default refuses widths a valid image may have.
     png_set_user_limits(session.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Bounds every chunk libpng allocates, an inflated iCCP profile among them.
+    png_set_chunk_malloc_max(session.png, kMaxIccProfileBytes);
     png_read_info(session.png, session.info);
 }
 
@@ -115,6 +118,29 @@ void read_row(PngSession& session) { png_read_row(session.png, session.row, null
 
 [[noreturn]] void throw_reason(const PngSession& session) { throw Error(session.message); }
 
+// From the chunks before the image data: eXIf, iCCP and sRGB. libpng drops an iCCP
+// that is damaged or does not suit the colour type; an sRGB chunk means no conversion.
+ImageMetadata metadata_of(png_structp png, png_infop info) {
+    ImageMetadata metadata;
+    metadata.model = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0
+                         ? ColourModel::Rgb
+                         : ColourModel::Grey;
+    png_uint_32 exif_size = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png, info, &exif_size, &exif) != 0 && exif != nullptr)
+        metadata.orientation = exif_orientation({exif, exif_size});
+
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profile_size = 0;
+    if (png_get_valid(png, info, PNG_INFO_sRGB) == 0 &&
+        png_get_iCCP(png, info, &name, &compression, &profile, &profile_size) != 0 &&
+        profile != nullptr)
+        metadata.icc_profile.assign(profile, profile + profile_size);
+    return metadata;
+}
+
 // The rows of one PNG, from memory or from a file. Non-interlaced images are handed over
 // row by row as libpng decodes them; interlaced ones need every pass before any row is
 // whole, so they are decoded whole at start().
@@ -144,6 +170,8 @@ class PngRows final : public SourceStream {
         layout_ = {width(), height(), !session_.has_alpha, false};
     }
 
+    const ImageMetadata& metadata() const override { return metadata_; }
+
     RowLayout layout() const override {
         return whole_ ? RowLayout{whole_->width, whole_->height, whole_->opaque, false} : layout_;
     }
@@ -168,6 +196,7 @@ class PngRows final : public SourceStream {
         session_.pixels = image.bgra.data();
         if (!run_trapped(session_, read_rows)) throw_reason(session_);
         image.opaque = !session_.has_alpha || every_alpha_opaque(image);
+        image.metadata = metadata_;
         return image;
     }
 
@@ -184,10 +213,12 @@ class PngRows final : public SourceStream {
         if (!run_trapped(session_, read_header)) throw_reason(session_);
         require_decodable_size(png_get_image_width(png(), info()),
                                png_get_image_height(png(), info()));
+        metadata_ = metadata_of(png(), info());
     }
 
     std::optional<SourceFile> file_;
     PngSession session_;
+    ImageMetadata metadata_;
     RowLayout layout_;
     std::optional<Image> whole_;
     int next_ = 0;

@@ -4,6 +4,7 @@
 // decode them do so; the others decode the whole image at start().
 #pragma once
 
+#include "image_metadata.h"
 #include "row_source.h"
 
 namespace pixmerle {
@@ -13,6 +14,9 @@ class SourceStream : public RowSource {
     // The size the file stores.
     virtual int width() const = 0;
     virtual int height() const = 0;
+
+    // How the pixels are meant to be shown (orientation, colour profile), from the header.
+    virtual const ImageMetadata& metadata() const = 0;
 
     // Begins decoding for a redraw to target_width x target_height. With
     // `allow_reduced_scale`, a decoder that can decode at a reduced scale within the
