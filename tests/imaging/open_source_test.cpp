@@ -98,6 +98,28 @@ TEST(OpenSource, StreamedRedrawMatchesTheWholeDecodeOrItsError) {
     EXPECT_GT(fixtures, 30);
 }
 
+// The header's metadata reaches the step after the redraw as the whole decode gives it.
+TEST(OpenSource, MetadataIsTheWholeDecodesForEveryTaggedFixture) {
+    int files = 0;
+    for (const char* folder : {"orientation", "colour"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(PIXMERLE_FIXTURES_DIR) / folder)) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".expected.png") ||
+                !(name.ends_with(".jpg") || name.ends_with(".png") || name.ends_with(".bmp") ||
+                  name.ends_with(".gif")))
+                continue;
+            ++files;
+            const ImageMetadata whole = decode_file(entry.path()).metadata;
+            const ImageMetadata streamed = open_source(entry.path())->metadata();
+            EXPECT_EQ(streamed.orientation, whole.orientation) << name;
+            EXPECT_EQ(streamed.model, whole.model) << name;
+            EXPECT_EQ(streamed.icc_profile, whole.icc_profile) << name;
+        }
+    }
+    EXPECT_GT(files, 20);
+}
+
 TEST(OpenSource, MissingFileOrFolderIsTheOpenError) {
     testing::ScratchFolder folder;
     for (const std::filesystem::path& path : {folder / "missing.jpg", folder.path()}) {
