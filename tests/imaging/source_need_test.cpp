@@ -35,13 +35,15 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
         EXPECT_EQ(header->width, image.width) << name;
         EXPECT_EQ(header->height, image.height) << name;
         EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
-        // Sequential JPEG and non-interlaced PNG stream their rows; the others are held whole.
-        const bool streamed =
-            (header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png) &&
-            !header->whole;
-        EXPECT_GE(decode_need(*header),
-                  streamed ? image.bgra.size() / image.height : header->file_bytes + image.bgra.size())
-            << name;
+        // JPEG and PNG are read from the file as they are decoded: sequential JPEG and
+        // non-interlaced PNG hold a few rows, the others the image; GIF and BMP are
+        // decoded from the whole file.
+        const bool from_file =
+            header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png;
+        const std::uint64_t least = !from_file      ? header->file_bytes + image.bgra.size()
+                                    : header->whole ? image.bgra.size()
+                                                    : image.bgra.size() / image.height;
+        EXPECT_GE(decode_need(*header), least) << name;
     }
     EXPECT_TRUE(probe_source_header(decoder_fixture("interlaced.png"))->whole);
     EXPECT_FALSE(probe_source_header(decoder_fixture("rgba8.png"))->whole);
