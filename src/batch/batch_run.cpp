@@ -9,10 +9,12 @@
 
 #include "batch/image_need.h"
 #include "batch/output_path.h"
+#include "batch/path_text.h"
 #include "batch/resize_image_file.h"
 #include "imaging/error.h"
 #include "imaging/raster.h"
 #include "platform/available_memory.h"
+#include "platform/file_publish.h"
 
 namespace pixmerle {
 namespace {
@@ -182,6 +184,7 @@ std::uint64_t default_memory_budget() {
 
 BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
                           std::stop_token stop) {
+    remove_stale_temporaries(path_from_utf8(request.output_dir_text));
     Run run(request, listener, std::move(stop));
     {
         std::vector<std::jthread> workers;
