@@ -11,6 +11,7 @@
 #include "batch/output_path.h"
 #include "batch/path_text.h"
 #include "batch/resize_image_file.h"
+#include "batch/writer_threads.h"
 #include "imaging/error.h"
 #include "imaging/raster.h"
 #include "platform/available_memory.h"
@@ -39,14 +40,17 @@ std::vector<std::optional<std::size_t>> earlier_owners(const BatchRequest& reque
 
 class Run {
   public:
-    Run(const BatchRequest& request, BatchRunListener& listener, std::stop_token stop)
+    Run(const BatchRequest& request, BatchRunListener& listener, std::stop_token stop,
+        int writer_threads)
         : request_(request),
           listener_(listener),
           stop_(std::move(stop)),
           budget_(request.memory_budget > 0 ? request.memory_budget : default_memory_budget()),
-          owners_(earlier_owners(request)) {}
+          owners_(earlier_owners(request)),
+          writer_threads_(writer_threads) {}
 
     void work() {
+        const WriterThreadsScope writer_threads(writer_threads_);
         Raster raster;
         while (const std::optional<Admitted> image = next_image()) {
             process(*image, raster);
@@ -156,6 +160,7 @@ class Run {
     std::stop_token stop_;
     const std::uint64_t budget_;
     const std::vector<std::optional<std::size_t>> owners_;
+    const int writer_threads_;
 
     std::mutex mutex_;
     std::condition_variable_any changed_;
@@ -185,10 +190,14 @@ std::uint64_t default_memory_budget() {
 BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
                           std::stop_token stop) {
     remove_stale_temporaries(path_from_utf8(request.output_dir_text));
-    Run run(request, listener, std::move(stop));
+    const int count = worker_count(request.jobs, request.sources.size());
+    // Threads the images leave idle go to the writers; with more images than threads, none.
+    // The same cap as the workers': --jobs 1000 over two images is not 500 threads each.
+    const int threads =
+        std::min(request.jobs > 0 ? request.jobs : cores(), kMaxWorkersPerCore * cores());
+    Run run(request, listener, std::move(stop), std::max(1, threads / std::max(count, 1)));
     {
         std::vector<std::jthread> workers;
-        const int count = worker_count(request.jobs, request.sources.size());
         for (int i = 0; i < count; ++i) workers.emplace_back([&run] { run.work(); });
     }
     return run.outcome();

@@ -5,7 +5,8 @@
 // The rules of a run:
 // - Workers: at most one per source, and at most `jobs` (default one per core), never
 //   more than kMaxWorkersPerCore per core (worker_count). Each worker owns its working
-//   raster and holds one image at a time.
+//   raster and holds one image at a time. Threads the workers leave idle (fewer images
+//   than jobs) go to the writers (writer_threads.h), shared out evenly.
 // - Memory: before an image starts, its need is estimated from its header (image_need.h).
 //   It starts only when the needs of the images in progress plus its own fit the budget;
 //   when nothing is in progress it starts whatever its need, so an image larger than the

@@ -2,14 +2,18 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "batch/byte_order.h"
 #include "batch/error_prefix.h"
 #include "batch/output_file.h"
+#include "batch/parallel_deflate.h"
+#include "batch/writer_threads.h"
 #include "imaging/error.h"
 
 namespace pixmerle {
@@ -58,51 +62,35 @@ void filter_row(const std::uint8_t* bgrx, int width, std::uint8_t* scanline) {
     }
 }
 
-// One deflate stream, emptied into IDAT chunks of exactly kIdatSize bytes.
-class IdatStream {
+// Collects the compressed stream and writes it as IDAT chunks of exactly kIdatSize bytes,
+// then the non-empty remainder.
+class IdatChunks {
   public:
-    explicit IdatStream(OutputFile& output) : output_(output) {
-        if (deflateInit2(&stream_, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw Error(kOutOfResources);
-        reset_output();
-    }
-    ~IdatStream() { deflateEnd(&stream_); }
-    IdatStream(const IdatStream&) = delete;
-    IdatStream& operator=(const IdatStream&) = delete;
+    explicit IdatChunks(OutputFile& output) : output_(output) {}
 
-    void add(std::uint8_t* data, std::size_t size) {
-        stream_.next_in = data;
-        stream_.avail_in = static_cast<uInt>(size);
-        while (stream_.avail_in > 0) run(Z_NO_FLUSH);
+    void add(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            const std::size_t taken = std::min(bytes.size(), kIdatSize - filled_);
+            std::copy_n(bytes.begin(), taken, buffer_.begin() + filled_);
+            filled_ += taken;
+            bytes = bytes.subspan(taken);
+            if (filled_ == kIdatSize) flush();
+        }
     }
 
     void finish() {
-        while (run(Z_FINISH) != Z_STREAM_END) {
-        }
-        const std::size_t remainder = kIdatSize - stream_.avail_out;
-        if (remainder > 0) write_chunk(output_, "IDAT", buffer_.data(), remainder);
+        if (filled_ > 0) flush();
     }
 
   private:
-    int run(int flush) {
-        const int status = deflate(&stream_, flush);
-        if (status == Z_STREAM_ERROR)
-            throw Error("zlib: " + std::string(stream_.msg ? stream_.msg : "stream error"));
-        if (stream_.avail_out == 0) {
-            write_chunk(output_, "IDAT", buffer_.data(), kIdatSize);
-            reset_output();
-        }
-        return status;
-    }
-
-    void reset_output() {
-        stream_.next_out = buffer_.data();
-        stream_.avail_out = static_cast<uInt>(kIdatSize);
+    void flush() {
+        write_chunk(output_, "IDAT", buffer_.data(), filled_);
+        filled_ = 0;
     }
 
     OutputFile& output_;
-    z_stream stream_{};
     std::array<std::uint8_t, kIdatSize> buffer_{};
+    std::size_t filled_ = 0;
 };
 
 WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name) {
@@ -112,12 +100,13 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
     const std::vector<std::uint8_t> ihdr = ihdr_data(raster);
     write_chunk(output, "IHDR", ihdr.data(), ihdr.size());
     {
-        IdatStream idat(output);
-        std::vector<std::uint8_t> scanline(1 + 3 * static_cast<std::size_t>(raster.width()));
-        for (int y = 0; y < raster.height(); ++y) {
-            filter_row(raster.row(y), raster.width(), scanline.data());
-            idat.add(scanline.data(), scanline.size());
-        }
+        IdatChunks idat(output);
+        deflate_rows(
+            1 + 3 * static_cast<std::size_t>(raster.width()), raster.height(), writer_threads(),
+            [&](int y, std::uint8_t* scanline) {
+                filter_row(raster.row(y), raster.width(), scanline);
+            },
+            [&](std::span<const std::uint8_t> bytes) { idat.add(bytes); });
         idat.finish();
     }
     write_chunk(output, "IEND", nullptr, 0);

@@ -1,7 +1,9 @@
 // PNG output: 8-bit truecolour without alpha (R, G, B from the raster's B, G, R; the
 // fourth byte dropped), no interlacing, the Sub filter on every row, one zlib stream at
 // level 9 (window 15, memory level 8, default strategy) cut into IDAT chunks of exactly
-// 65535 bytes plus a non-empty remainder, and only the IHDR, IDAT and IEND chunks.
+// 65535 bytes plus a non-empty remainder, and only the IHDR, IDAT and IEND chunks. Large
+// images are compressed in chunks on up to writer_threads() threads (parallel_deflate.h);
+// one whose filtered rows fit in a chunk gets the bytes of a single zlib call.
 #pragma once
 
 #include <filesystem>

@@ -9,7 +9,7 @@
 #include "batch/writer_choice.h"
 #include "imaging/decode.h"
 #include "imaging/error.h"
-#include "imaging/resample.h"
+#include "imaging/viewing.h"
 
 namespace pixmerle {
 
@@ -27,9 +27,9 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
     {
         // The decoded source lives only while it is drawn.
         const Image image = decode_file(source);
-        const TargetSize target = compute_target_size(rule, image.width, image.height);
-        raster.set_size(target.width, target.height);
-        redraw(image, raster);
+        const PixelSize shown = shown_size(image);
+        const TargetSize target = compute_target_size(rule, shown.width, shown.height);
+        redraw_for_viewing(image, target, raster);
     }
     return write(raster, output) == WriteResult::Written ? ImageOutcome::Written
                                                          : ImageOutcome::Skipped;

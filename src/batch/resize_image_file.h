@@ -1,6 +1,7 @@
 // One image of a batch, the step the window's loop and the command line's workers share:
-// skip when the output name is taken, otherwise decode, size the raster by the rule,
-// redraw and write with the writer of the source's extension.
+// skip when the output name is taken, otherwise decode, size the raster by the rule
+// (applied to the upright image), redraw, turn upright and into sRGB, and write with the
+// writer of the source's extension.
 #pragma once
 
 #include <filesystem>

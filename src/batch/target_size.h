@@ -5,14 +5,11 @@
 #pragma once
 
 #include "batch/resize_rule.h"
+#include "imaging/pixel_size.h"
 
 namespace pixmerle {
 
-struct TargetSize {
-    int width = 0;
-    int height = 0;
-    bool operator==(const TargetSize&) const = default;
-};
+using TargetSize = PixelSize;
 
 // Reads the rule's fields of its mode (the rule is read afresh for every image, so they
 // are checked again here) and computes the target for a source of `source_width` x

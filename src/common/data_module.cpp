@@ -3,6 +3,8 @@
 #include "common/ini_file.h"
 #include "common/text_trim.h"
 #include "platform/executable_path.h"
+#include "platform/folder_access.h"
+#include "platform/user_folders.h"
 
 namespace pixmerle {
 
@@ -20,13 +22,20 @@ void TDM::DataModuleCreate() { DataModuleCreate(executable_path()); }
 
 void TDM::DataModuleCreate(const std::filesystem::path& executable) {
     AppPath = app_path_of(executable);
-    OutputDir = read_ini_value(config_file(), kConfigSection, kOutputDirKey).value_or("");
+    config_file_ = AppPath + kConfigFileName;
+    in_user_config_home_ = false;
+    if (!can_create_files_in(AppPath)) {
+        if (const auto config_home = user_config_home()) {
+            config_file_ = *config_home / kUserConfigFolder / kConfigFileName;
+            in_user_config_home_ = true;
+        }
+    }
+    OutputDir = read_ini_value(config_file_, kConfigSection, kOutputDirKey).value_or("");
 }
-
-std::filesystem::path TDM::config_file() const { return AppPath + kConfigFileName; }
 
 std::string TDM::write_output_dir(std::string_view chosen_folder) const {
     std::string folder = trim_blanks(chosen_folder);
+    if (in_user_config_home_) create_private_folders(config_file_.parent_path());
     write_ini_value(config_file(), kConfigSection, kOutputDirKey, folder);
     return folder;
 }

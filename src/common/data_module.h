@@ -8,8 +8,10 @@
 
 namespace pixmerle {
 
-// The settings file's name beside the program, and its one entry.
+// The settings file's name, its folder under the user's config home (used when the
+// program folder cannot be written, as for an installed program), and its one entry.
 inline constexpr const char* kConfigFileName = "config.ini";
+inline constexpr const char* kUserConfigFolder = "pixmerle";
 inline constexpr const char* kConfigSection = "cfg";
 inline constexpr const char* kOutputDirKey = "outputdir";
 
@@ -18,24 +20,32 @@ class TDM {
     // Folder of the executable, ending in exactly one "/" (the root folder gives "/").
     // Files kept beside the program are named by appending a bare name to it.
     std::string AppPath;
-    // cfg/outputdir of AppPath + "config.ini" exactly as stored (not trimmed); empty when
-    // the file, the section or the key is missing or the file cannot be read.
+    // cfg/outputdir of the settings file exactly as stored (not trimmed); empty when the
+    // file, the section or the key is missing or the file cannot be read.
     std::string OutputDir;
 
-    // Fixes AppPath from the running executable and reads OutputDir. Throws Error only
-    // when the executable's own path cannot be found.
+    // Fixes AppPath from the running executable, chooses the settings file and reads
+    // OutputDir. Throws Error only when the executable's own path cannot be found.
     void DataModuleCreate();
     // The same for a program file at `executable` (which need not exist).
     void DataModuleCreate(const std::filesystem::path& executable);
 
-    // AppPath + "config.ini".
-    std::filesystem::path config_file() const;
+    // The settings file, chosen once by DataModuleCreate: AppPath + "config.ini" when this
+    // process may create files in AppPath; otherwise
+    // "<user config home>/pixmerle/config.ini" (platform/user_folders.h), with the same
+    // section, key and rules. With no home to be found it stays beside the program.
+    const std::filesystem::path& config_file() const { return config_file_; }
 
     // Stores `chosen_folder` trimmed of leading and trailing blanks as cfg/outputdir,
     // keeping every other line of the file, and returns the trimmed text. OutputDir is not
-    // changed. Throws Error with a message for the user when the file cannot be written
+    // changed. A settings folder under the user's config home is created (0700) when
+    // missing. Throws Error with a message for the user when the file cannot be written
     // (the file then keeps its old contents) or the folder name holds a line break.
     std::string write_output_dir(std::string_view chosen_folder) const;
+
+  private:
+    std::filesystem::path config_file_;
+    bool in_user_config_home_ = false;
 };
 
 // The folder part of `executable`, ending in exactly one "/".

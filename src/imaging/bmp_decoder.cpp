@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <string>
+#include <utility>
 
 #include "imaging/error.h"
 #include "imaging/image_buffer.h"
@@ -325,10 +326,25 @@ void set_alpha_opaque(Image& image) {
     for (std::size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 255;
 }
 
-}  // namespace
+// A version 5 header may embed an ICC profile ("MBED"), placed by an offset from the
+// start of the header. One that does not lie wholly inside the file is ignored.
+ImageMetadata metadata_of(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kV5HeaderSize = 124;
+    constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
+    ImageMetadata metadata;
+    if (read_le<std::uint32_t>(bytes, kFileHeaderSize) != kV5HeaderSize ||
+        read_le<std::uint32_t>(bytes, kFileHeaderSize + 56) != kProfileEmbedded)
+        return metadata;
+    const std::uint64_t offset =
+        kFileHeaderSize + std::uint64_t{read_le<std::uint32_t>(bytes, kFileHeaderSize + 112)};
+    const std::uint64_t size = read_le<std::uint32_t>(bytes, kFileHeaderSize + 116);
+    if (offset <= bytes.size() && size <= bytes.size() - offset)
+        metadata.icc_profile.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                                    bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    return metadata;
+}
 
-Image decode_bmp(std::span<const std::uint8_t> bytes) {
-    const Layout layout = read_layout(bytes);
+Image decode_pixels(std::span<const std::uint8_t> bytes, const Layout& layout) {
     if (layout.bits <= 8) {
         const Palette palette = read_palette(bytes, layout);
         if (layout.compression == kRgb) require_rows_present(bytes, layout);
@@ -374,6 +390,16 @@ Image decode_bmp(std::span<const std::uint8_t> bytes) {
     } else {
         image.opaque = every_alpha_opaque(image);
     }
+    return image;
+}
+
+}  // namespace
+
+Image decode_bmp(std::span<const std::uint8_t> bytes) {
+    const Layout layout = read_layout(bytes);
+    ImageMetadata metadata = metadata_of(bytes);
+    Image image = decode_pixels(bytes, layout);
+    image.metadata = std::move(metadata);
     return image;
 }
 

@@ -46,14 +46,27 @@ void check(GifFileType* gif, int status) {
     if (status == GIF_ERROR) throw_gif_error(gif->Error);
 }
 
-// Walks the records up to the first image descriptor, keeping the transparent index
-// of the graphic control extension that precedes it.
-int transparent_index_before_first_image(GifFileType* gif) {
+// What the records before the first image descriptor say about it: the transparent
+// index of the graphic control extension, and an ICC profile in an "ICCRGBG1012"
+// application extension (ImageMagick writes one; a profile beyond the size bound is
+// dropped).
+struct BeforeFirstImage {
     int transparent = NO_TRANSPARENT_COLOR;
+    std::vector<std::uint8_t> icc_profile;
+};
+
+bool is_icc_application(const GifByteType* block) {
+    static constexpr char kIdentifier[] = "ICCRGBG1012";
+    return block[0] == sizeof kIdentifier - 1 &&
+           std::equal(kIdentifier, kIdentifier + sizeof kIdentifier - 1, block + 1);
+}
+
+BeforeFirstImage read_records_before_first_image(GifFileType* gif) {
+    BeforeFirstImage found;
     for (;;) {
         GifRecordType record = UNDEFINED_RECORD_TYPE;
         check(gif, DGifGetRecordType(gif, &record));
-        if (record == IMAGE_DESC_RECORD_TYPE) return transparent;
+        if (record == IMAGE_DESC_RECORD_TYPE) return found;
         if (record == TERMINATE_RECORD_TYPE) throw Error("GIF data holds no image");
         if (record != EXTENSION_RECORD_TYPE) continue;
         int code = 0;
@@ -62,9 +75,17 @@ int transparent_index_before_first_image(GifFileType* gif) {
         if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
             GraphicsControlBlock control;
             if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
-                transparent = control.TransparentColor;
+                found.transparent = control.TransparentColor;
         }
-        while (block != nullptr) check(gif, DGifGetExtensionNext(gif, &block));
+        bool icc = code == APPLICATION_EXT_FUNC_CODE && block != nullptr &&
+                   found.icc_profile.empty() && is_icc_application(block);
+        std::vector<std::uint8_t> profile;
+        for (check(gif, DGifGetExtensionNext(gif, &block)); block != nullptr;
+             check(gif, DGifGetExtensionNext(gif, &block))) {
+            icc = icc && profile.size() + block[0] <= kMaxIccProfileBytes;
+            if (icc) profile.insert(profile.end(), block + 1, block + 1 + block[0]);
+        }
+        if (icc) found.icc_profile = std::move(profile);
     }
 }
 
@@ -103,7 +124,7 @@ Image decode_gif(std::span<const std::uint8_t> bytes) {
     GifHandle gif(DGifOpen(&reader, read_from_memory, &open_error));
     if (!gif) throw_gif_error(open_error);
 
-    const int transparent = transparent_index_before_first_image(gif.get());
+    BeforeFirstImage records = read_records_before_first_image(gif.get());
     check(gif.get(), DGifGetImageHeader(gif.get()));
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
@@ -117,7 +138,7 @@ Image decode_gif(std::span<const std::uint8_t> bytes) {
         throw Error("GIF image side exceeds 65535 pixels");
     Image image = make_image(width, height);
 
-    const Palette palette = frame_palette(*map, transparent);
+    const Palette palette = frame_palette(*map, records.transparent);
     std::vector<GifPixelType> line;
     try {
         line.resize(static_cast<std::size_t>(frame.Width));
@@ -135,6 +156,7 @@ Image decode_gif(std::span<const std::uint8_t> bytes) {
         }
     }
     image.opaque = every_alpha_opaque(image);
+    image.metadata.icc_profile = std::move(records.icc_profile);
     return image;
 }
 

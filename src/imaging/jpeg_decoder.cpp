@@ -4,20 +4,27 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <utility>
 
 // After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
 #include <jpeglib.h>
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
+#include "imaging/jpeg_icc_segments.h"
+#include "imaging/jpeg_memory_limit.h"
+#include "imaging/jpeg_warnings.h"
+#include "imaging/srgb_conversion.h"
 
 namespace pixmerle {
 namespace {
 
-// Enough for a progressive image at the pixel limit with 4:2:0 chroma; the output
-// image is allocated separately and bounded by the pixel limit.
-constexpr long kMaxLibjpegMemory = 1L << 30;
+// libjpeg's memory while the header is read: its tables and the EXIF and ICC segments
+// kept. Once the header gives the image's layout the limit grows by what that needs
+// (jpeg_memory_limit.h); the output image is allocated separately.
+constexpr long kHeaderMemory = 32L << 20;
 // Real progressive files have about ten scans; thousands only burn time.
 constexpr int kMaxScans = 500;
 constexpr int kRowsPerRead = 16;
@@ -38,6 +45,8 @@ struct JpegSession {
     jpeg_progress_mgr progress{};
     std::span<const std::uint8_t> bytes;
     std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+    // Turns CMYK rows into sRGB through the file's own profile, when it has a usable one.
+    const SrgbConversion* cmyk_profile = nullptr;
 
     JpegSession() = default;
     JpegSession(const JpegSession&) = delete;
@@ -64,10 +73,11 @@ TrapErrorManager& trap_of(j_common_ptr cinfo) {
     jump_with_message(cinfo, text);
 }
 
-// Warnings are silent, except that running out of data ends the decode: libjpeg would
-// otherwise fill the rest of the image with grey and call it a success.
+// A warning that means lost pixels ends the decode with its message; libjpeg would
+// otherwise fill what it lost with grey and call it a success. Other warnings and trace
+// messages are silent.
 void emit_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) exit_on_error(cinfo);
+    if (level < 0 && jpeg_warning_loses_pixels(cinfo->err->msg_code)) exit_on_error(cinfo);
 }
 
 void output_nothing(j_common_ptr) {}
@@ -93,11 +103,14 @@ void read_header(JpegSession& session) {
     session.errors.base.emit_message = emit_message;
     session.errors.base.output_message = output_nothing;
     jpeg_create_decompress(cinfo);
-    cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
+    cinfo->mem->max_memory_to_use = kHeaderMemory;
     session.progress.progress_monitor = limit_scans;
     cinfo->progress = &session.progress;
 
     jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
+    // EXIF (APP1) and ICC (APP2) segments are kept for the metadata.
+    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     const bool four_channel =
         cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -136,13 +149,74 @@ void read_rows(JpegSession& session) {
         const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo->output_height - first);
         for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = session.pixels + (first + i) * stride;
         const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, wanted);
-        if (cmyk)
-            for (JDIMENSION i = 0; i < read; ++i)
+        if (!cmyk) continue;
+        for (JDIMENSION i = 0; i < read; ++i) {
+            if (session.cmyk_profile != nullptr)
+                session.cmyk_profile->convert(rows[i], cinfo->output_width);
+            else
                 cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
+        }
     }
 }
 
 [[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
+
+// Sizes libjpeg's memory limit from the image. A progressive or multi-scan file keeps
+// every coefficient until its last scan; its Huffman data codes every block of every
+// component with at least one bit, so a stream shorter than that cannot be whole and is
+// refused before those buffers are zeroed (arithmetic coding can go below a bit a block).
+void size_memory_for_image(jpeg_decompress_struct& cinfo, std::size_t stream_bytes) {
+    JpegSampling sampling[MAX_COMPONENTS];
+    std::uint64_t blocks = 0;
+    const int count = std::min(cinfo.num_components, MAX_COMPONENTS);
+    for (int c = 0; c < count; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        sampling[c] = {component.h_samp_factor, component.v_samp_factor};
+        blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    const bool whole_image_buffers =
+        cinfo.progressive_mode != FALSE || cinfo.comps_in_scan < cinfo.num_components;
+    if (whole_image_buffers && cinfo.arith_code == FALSE && stream_bytes < blocks / 8)
+        throw Error("Premature end of JPEG file");
+    cinfo.mem->max_memory_to_use =
+        kHeaderMemory +
+        static_cast<long>(libjpeg_memory_limit(
+            cinfo.image_width, cinfo.image_height,
+            std::span<const JpegSampling>(sampling, static_cast<std::size_t>(count))));
+}
+
+ColourModel colour_model_of(J_COLOR_SPACE space) {
+    switch (space) {
+        case JCS_GRAYSCALE:
+            return ColourModel::Grey;
+        case JCS_CMYK:
+        case JCS_YCCK:
+            return ColourModel::Cmyk;
+        default:
+            return ColourModel::Rgb;
+    }
+}
+
+// The first EXIF APP1 gives the orientation; the APP2 set gives the profile.
+ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
+    ImageMetadata metadata;
+    metadata.model = colour_model_of(cinfo.jpeg_color_space);
+    bool exif_seen = false;
+    JpegIccSegments icc;
+    for (jpeg_saved_marker_ptr marker = cinfo.marker_list; marker != nullptr;
+         marker = marker->next) {
+        const std::span<const std::uint8_t> data(marker->data, marker->data_length);
+        if (marker->marker == JPEG_APP0 + 2) {
+            icc.add(data);
+        } else if (!exif_seen && data.size() >= 4 &&
+                   std::equal(data.begin(), data.begin() + 4, "Exif")) {
+            exif_seen = true;
+            metadata.orientation = exif_orientation_of_app1(data);
+        }
+    }
+    metadata.icc_profile = icc.profile();
+    return metadata;
+}
 
 }  // namespace
 
@@ -153,11 +227,23 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes) {
 
     // Refused before libjpeg sizes its buffers for the image.
     require_decodable_size(session.cinfo.image_width, session.cinfo.image_height);
+    size_memory_for_image(session.cinfo, bytes.size());
+    ImageMetadata metadata = metadata_of(session.cinfo);
+    // CMYK samples become sRGB while they are read (the raster has no room for inks):
+    // through the profile when it is usable, by the plain ink formula otherwise.
+    SrgbConversion cmyk_profile;
+    if (metadata.model == ColourModel::Cmyk) {
+        cmyk_profile =
+            SrgbConversion::for_cmyk(metadata.icc_profile, session.cinfo.saw_Adobe_marker != FALSE);
+        if (cmyk_profile.converts()) session.cmyk_profile = &cmyk_profile;
+        metadata.icc_profile.clear();
+    }
 
     // Progressive data is read in full here, so a bomb fails before the output exists.
     if (!run_trapped(session, start_decompress)) throw_reason(session);
     Image image = make_image(session.cinfo.output_width, session.cinfo.output_height);
     image.opaque = true;
+    image.metadata = std::move(metadata);
     session.pixels = image.bgra.data();
     if (!run_trapped(session, read_rows)) throw_reason(session);
     return image;

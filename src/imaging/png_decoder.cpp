@@ -5,8 +5,10 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "imaging/error.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
 
 namespace pixmerle {
@@ -66,6 +68,8 @@ void read_header(PngSession& session) {
     png_set_read_fn(session.png, &session, read_from_memory);
     // The pixel limit is ours; libpng's own default refuses widths a valid image may have.
     png_set_user_limits(session.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // Bounds every chunk libpng allocates, an inflated iCCP profile among them.
+    png_set_chunk_malloc_max(session.png, kMaxIccProfileBytes);
     png_read_info(session.png, session.info);
 }
 
@@ -102,6 +106,29 @@ void read_rows(PngSession& session) {
 
 [[noreturn]] void throw_reason(const PngSession& session) { throw Error(session.message); }
 
+// From the chunks before the image data: eXIf, iCCP and sRGB. libpng drops an iCCP
+// that is damaged or does not suit the colour type; an sRGB chunk means no conversion.
+ImageMetadata metadata_of(png_structp png, png_infop info) {
+    ImageMetadata metadata;
+    metadata.model = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0
+                         ? ColourModel::Rgb
+                         : ColourModel::Grey;
+    png_uint_32 exif_size = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(png, info, &exif_size, &exif) != 0 && exif != nullptr)
+        metadata.orientation = exif_orientation({exif, exif_size});
+
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profile_size = 0;
+    if (png_get_valid(png, info, PNG_INFO_sRGB) == 0 &&
+        png_get_iCCP(png, info, &name, &compression, &profile, &profile_size) != 0 &&
+        profile != nullptr)
+        metadata.icc_profile.assign(profile, profile + profile_size);
+    return metadata;
+}
+
 }  // namespace
 
 Image decode_png(std::span<const std::uint8_t> bytes) {
@@ -117,12 +144,14 @@ Image decode_png(std::span<const std::uint8_t> bytes) {
     const png_uint_32 width = png_get_image_width(session.png, session.info);
     const png_uint_32 height = png_get_image_height(session.png, session.info);
     require_decodable_size(width, height);
+    ImageMetadata metadata = metadata_of(session.png, session.info);
     if (!run_trapped(session, request_bgra_rows)) throw_reason(session);
     Image image = make_image(width, height);
     session.pixels = image.bgra.data();
     session.stride = static_cast<std::size_t>(image.width) * 4;
     if (!run_trapped(session, read_rows)) throw_reason(session);
     image.opaque = !session.has_alpha || every_alpha_opaque(image);
+    image.metadata = std::move(metadata);
     return image;
 }
 

@@ -17,7 +17,9 @@ struct SourceHeader {
     std::int64_t width = 0;  // as the header gives them; not yet checked against the limits
     std::int64_t height = 0;
     std::uint64_t file_bytes = 0;
-    bool progressive = false;  // JPEG: the decoder keeps every coefficient until the end
+    // JPEG: what libjpeg keeps of the whole image for a progressive or multi-scan file
+    // (jpeg_memory_limit.h); 0 when it decodes in bands of rows.
+    std::uint64_t whole_image_bytes = 0;
 };
 
 // Reads the header of `file` (its signature picks the format) without decoding pixels.

@@ -2,9 +2,12 @@
 
 #include <QPainter>
 #include <bit>
+#include <cstring>
 
 #include "imaging/decode.h"
 #include "imaging/error.h"
+#include "imaging/raster.h"
+#include "imaging/viewing.h"
 #include "ui/image_list_entry.h"
 #include "ui/preview_rect.h"
 
@@ -18,6 +21,21 @@ static_assert(std::endian::native == std::endian::little,
 
 void require_allocated(const QImage& image) {
     if (image.isNull()) throw Error(kOutOfResources);
+}
+
+// The scaled image's pixels in a raster, for the step every redrawn image goes through.
+Raster raster_from(const QImage& image) {
+    Raster raster;
+    raster.set_size(image.width(), image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(raster.row(y), image.constScanLine(y), raster.stride());
+    return raster;
+}
+
+// A QImage over the raster's pixels without copying them; valid while the raster lives.
+QImage wrap_raster(const Raster& raster, QImage::Format format) {
+    return QImage(raster.data(), raster.width(), raster.height(),
+                  static_cast<qsizetype>(raster.stride()), format);
 }
 
 }  // namespace
@@ -41,16 +59,26 @@ QImage render_preview(const QString& path, const QString& type_text, QSize surfa
     if (!format) return surface;
 
     const Image decoded = load_file_as(to_fs_path(path), *format);
-    const QRect target = preview_rect(QSize(decoded.width, decoded.height), surface_size);
+    const PixelSize shown = shown_size(decoded);
+    const QRect target = preview_rect(QSize(shown.width, shown.height), surface_size);
     if (target.isEmpty()) return surface;
 
-    // QImage's smooth scaling averages areas when shrinking, where a painter's bilinear
-    // stretch would alias.
-    const QImage scaled = wrap_as_qimage(decoded).scaled(target.size(), Qt::IgnoreAspectRatio,
-                                                         Qt::SmoothTransformation);
+    // Scaled as stored, then turned upright and into sRGB like a batch's raster. QImage's
+    // smooth scaling averages areas when shrinking, where a painter's bilinear stretch
+    // would alias.
+    const PixelSize stored =
+        oriented_size(target.width(), target.height(), decoded.metadata.orientation);
+    const QImage::Format pixel_format =
+        decoded.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+    const QImage scaled = wrap_as_qimage(decoded)
+                              .scaled(QSize(stored.width, stored.height), Qt::IgnoreAspectRatio,
+                                      Qt::SmoothTransformation)
+                              .convertToFormat(pixel_format);
     require_allocated(scaled);
+    Raster raster = raster_from(scaled);
+    finish_for_viewing(decoded.metadata, raster);
     QPainter painter(&surface);
-    painter.drawImage(target.topLeft(), scaled);
+    painter.drawImage(target.topLeft(), wrap_raster(raster, pixel_format));
     return surface;
 }
 

@@ -14,6 +14,7 @@
 #include "imaging/error.h"
 #include "platform/start_detached.h"
 #include "update/publisher_key.h"
+#include "update/system_package.h"
 #include "update/thread_msg_event.h"
 #include "update/update_texts.h"
 #include "update/updater_file.h"
@@ -40,6 +41,7 @@ UpdateSettings program_update_settings(const std::filesystem::path& app_folder) 
     return {
         .app_folder = app_folder,
         .publisher_key = build_publisher_key(),
+        .ignore_notices = built_for_system_package(),
         .start_updater = [](const std::filesystem::path& updater) { start_detached(updater); },
         .terminate_application = [] { QCoreApplication::quit(); },
     };
@@ -63,7 +65,7 @@ bool UpdateAgent::eventFilter(QObject* watched, QEvent* event) {
 void UpdateAgent::getThreadMsg(const QString& notice) {
     // The question box and the download both let further events in; a second notice then
     // must not start a second download over the first.
-    if (handling_notice_ || notice.size() < kShortestNotice) return;
+    if (settings_.ignore_notices || handling_notice_ || notice.size() < kShortestNotice) return;
     handling_notice_ = true;
     const auto done = qScopeGuard([this] { handling_notice_ = false; });
 
@@ -109,7 +111,7 @@ void UpdateAgent::fetch_and_start(const QString& url) {
 
 void UpdateAgent::FormShow() {
     IdHTTP1.set_timeouts(settings_.connect_timeout_ms, settings_.read_timeout_ms);
-    remove_updater(updater_path(settings_.app_folder));
+    if (!settings_.ignore_notices) remove_updater(updater_path(settings_.app_folder));
 }
 
 void UpdateAgent::FormDestroy() { IdHTTP1.close(); }

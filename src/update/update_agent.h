@@ -29,6 +29,9 @@ struct UpdateSettings {
     std::filesystem::path app_folder;
     // The key updaters must be signed with; nullopt refuses every update.
     std::optional<PublicKey> publisher_key;
+    // A system package's build: every notice is ignored and the program folder is left
+    // alone, since the package manager updates the program.
+    bool ignore_notices = false;
     // Applied to the HTTP client when the window is shown.
     int connect_timeout_ms = 60000;
     int read_timeout_ms = 60000;
@@ -38,8 +41,8 @@ struct UpdateSettings {
     std::function<void()> terminate_application;
 };
 
-// The settings of the running program: the build's publisher key, the platform's
-// detached start and the application's quit.
+// The settings of the running program: the build's publisher key and whether it was
+// built for a system package, the platform's detached start and the application's quit.
 UpdateSettings program_update_settings(const std::filesystem::path& app_folder);
 
 // The download strip of the status bar.
@@ -58,7 +61,7 @@ class UpdateAgent : public QObject {
 
     // The notice handler: kind character then address. Shorter than 10 characters, or of
     // a kind other than "1" (ask) or "2" (inform), it is ignored; so is any notice that
-    // arrives while another one is being handled.
+    // arrives while another one is being handled, and every notice when the settings say so.
     void getThreadMsg(const QString& notice);
 
     // Downloads `url` (http or https only), verifies and saves the updater, starts it and
@@ -67,7 +70,7 @@ class UpdateAgent : public QObject {
 
   public slots:
     // When the window has been shown: sets the client's time-outs and deletes a leftover
-    // updater from an earlier update.
+    // updater from an earlier update (unless notices are ignored).
     void FormShow();
     // When the window is being destroyed: ends any running transfer.
     void FormDestroy();

@@ -9,14 +9,15 @@
 
 #include "batch/sample_files.h"
 #include "batch/writer_fixtures.h"
+#include "batch/writer_threads.h"
 #include "imaging/error.h"
 
 namespace pixmerle {
 namespace {
 
 using namespace testing_files;
-using testing_rasters::Bgrx;
 using testing::ScratchFolder;
+using testing_rasters::Bgrx;
 
 struct Chunk {
     std::string type;
@@ -134,25 +135,38 @@ TEST(PngWriter, FourthByteNeverChangesTheFile) {
     EXPECT_EQ(saved_png(varying, folder, "a.png"), saved_png(zeroed, folder, "b.png"));
 }
 
+// The small raster is one zlib call; the large one is compressed in several chunks, with
+// the same file from one thread as from several.
 TEST(PngWriter, LibpngReadsBackTheExactColours) {
     ScratchFolder folder;
-    const Raster raster = testing_rasters::noise_raster(97, 41, 11);
-    PNGSaveToFile(&raster, folder / "out.png");
+    for (const auto& [width, height] : {std::pair{97, 41}, std::pair{1100, 400}}) {
+        const Raster raster = testing_rasters::noise_raster(width, height, 11);
+        const Bytes file = saved_png(raster, folder, "out.png");
+        {
+            const WriterThreadsScope one_thread(1);
+            EXPECT_EQ(saved_png(raster, folder, "one_thread.png"), file);
+        }
+        std::filesystem::remove(folder / "one_thread.png");
 
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    ASSERT_TRUE(png_image_begin_read_from_file(&image, (folder / "out.png").c_str()));
-    image.format = PNG_FORMAT_BGR;
-    Bytes decoded(PNG_IMAGE_SIZE(image));
-    ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
-    ASSERT_EQ(image.width, 97u);
-    ASSERT_EQ(image.height, 41u);
-    for (int y = 0; y < 41; ++y)
-        for (int x = 0; x < 97; ++x)
-            for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(decoded[(static_cast<std::size_t>(y) * 97 + x) * 3 + c],
-                          raster.row(y)[4 * x + c])
-                    << x << "," << y;
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, file.data(), file.size()));
+        image.format = PNG_FORMAT_BGR;
+        Bytes decoded(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, decoded.data(), 0, nullptr));
+        ASSERT_EQ(image.width, static_cast<unsigned>(width));
+        ASSERT_EQ(image.height, static_cast<unsigned>(height));
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    ASSERT_EQ(decoded[(static_cast<std::size_t>(y) * width + x) * 3 + c],
+                              raster.row(y)[4 * x + c])
+                        << x << "," << y;
+        const auto chunks = chunks_of(file);
+        for (std::size_t i = 1; i + 2 < chunks.size(); ++i)
+            EXPECT_EQ(chunks[i].data.size(), 65535u) << width;
+        std::filesystem::remove(folder / "out.png");
+    }
 }
 
 TEST(PngWriter, RasterWithoutPixelsIsAnErrorAndWritesNothing) {

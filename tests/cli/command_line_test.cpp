@@ -53,6 +53,42 @@ TEST_F(CommandLine, EachModeWritesItsSize) {
     }
 }
 
+// The RGBA pixels of a PNG file (libpng's simplified reader).
+std::vector<std::uint8_t> png_pixels(const fs::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    return pixels;
+}
+
+// A phone photo stored sideways (16 x 24, EXIF orientation 6) shows as 24 x 16: the rule
+// and the written pixels follow what a viewer shows.
+TEST_F(CommandLine, TaggedImagesComeOutUpright) {
+    const fs::path fixtures = fs::path(PIXMERLE_FIXTURES_DIR) / "orientation";
+    fs::copy_file(fixtures / "o6.png", sources / "o6.png");
+    const struct {
+        std::vector<std::string> mode;
+        std::pair<std::uint32_t, std::uint32_t> size;
+    } cases[] = {{{"--width", "12"}, {12, 8}},
+                 {{"--percent", "50"}, {12, 8}},
+                 {{"--height", "12"}, {18, 12}},
+                 {{"--percent", "100"}, {24, 16}}};
+    int index = 0;
+    for (const auto& c : cases) {
+        const fs::path out = scratch.make_folder("out" + std::to_string(index++));
+        std::vector<std::string> arguments = c.mode;
+        arguments.insert(arguments.end(), {"--output", out.string(), (sources / "o6.png").string()});
+        const ProgramRun run = run_batch(scratch, arguments);
+        ASSERT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(png_size(out / "o6.png"), c.size) << c.mode[0];
+    }
+    // At 100 % the pixels come out exactly as the upright picture.
+    EXPECT_EQ(png_pixels(scratch / "out3" / "o6.png"), png_pixels(fixtures / "upright.png"));
+}
+
 TEST_F(CommandLine, OneWorkerAndTwoWorkersWriteTheSameFiles) {
     std::vector<std::string> files;
     for (const char* name : {"a.png", "b.JPG", "c.gif", "d.bmp", "e.jpeg", "f.png", "g.jpg"})

@@ -8,7 +8,9 @@
 #include <csignal>
 
 #include "imaging/error.h"
+#include "platform/environment_override.h"
 #include "platform/scratch_folder.h"
+#include "support/read_only_folder.h"
 
 namespace pixmerle {
 namespace {
@@ -34,7 +36,7 @@ TEST(DataModule, WithoutArgumentsItUsesTheRunningProgram) {
               std::filesystem::canonical("/proc/self/exe").parent_path().string() + "/");
 }
 
-// A data module for a program placed in a fresh folder.
+// A data module for a program placed in a fresh folder, with a user config home of its own.
 class DataModuleInFolder : public ::testing::Test {
   protected:
     TDM started() const {
@@ -45,6 +47,8 @@ class DataModuleInFolder : public ::testing::Test {
     std::filesystem::path config() const { return folder / "config.ini"; }
 
     ScratchFolder folder;
+    ScratchFolder user_home;
+    testing::EnvironmentOverride config_home{"XDG_CONFIG_HOME", (user_home / "config").string()};
 };
 
 TEST_F(DataModuleInFolder, FirstStartReadsNothingAndTheFirstChoiceCreatesTheFile) {
@@ -57,6 +61,28 @@ TEST_F(DataModuleInFolder, FirstStartReadsNothingAndTheFirstChoiceCreatesTheFile
     EXPECT_EQ(read_text(config()), "[cfg]\noutputdir=/data/out\n");
     EXPECT_EQ(dm.OutputDir, "") << "the value read at start stays as it was";
     EXPECT_EQ(started().OutputDir, "/data/out");
+    EXPECT_EQ(folder_listing(user_home.path()), "") << "a writable program folder keeps it";
+}
+
+TEST_F(DataModuleInFolder, AnUnwritableProgramFolderKeepsTheFileInTheUserConfigHome) {
+    write_text(config(), "[cfg]\noutputdir=/beside/the/program\n");
+    const auto user_config = user_home / "config" / "pixmerle" / "config.ini";
+    const ReadOnlyFolder read_only(folder.path());
+
+    const TDM dm = started();
+    EXPECT_EQ(dm.AppPath, folder.path().string() + "/");
+    EXPECT_EQ(dm.config_file(), user_config);
+    EXPECT_EQ(dm.OutputDir, "") << "the file beside the program is not the one in use";
+
+    EXPECT_EQ(dm.write_output_dir("  /data/新 文件夹 "), "/data/新 文件夹");
+    EXPECT_EQ(read_text(user_config), "[cfg]\noutputdir=/data/新 文件夹\n");
+    EXPECT_EQ(std::filesystem::status(user_config.parent_path()).permissions(),
+              std::filesystem::perms::owner_all);
+    EXPECT_EQ(started().OutputDir, "/data/新 文件夹");
+
+    write_text(user_config, "[CFG]\noutputdir= /edited\n");
+    EXPECT_EQ(started().OutputDir, " /edited");
+    EXPECT_EQ(read_text(config()), "[cfg]\noutputdir=/beside/the/program\n");
 }
 
 TEST_F(DataModuleInFolder, MissingSectionOrKeyReadsEmpty) {
@@ -102,19 +128,29 @@ TEST_F(DataModuleInFolder, AFolderNameWithALineBreakIsRefusedWithoutTouchingTheF
     EXPECT_EQ(read_text(config()), "[cfg]\noutputdir=/old\n");
 }
 
-TEST_F(DataModuleInFolder, AnUnwritableLocationIsAnErrorNamingTheFile) {
-    write_text(folder / "plain-file", "x");
-    TDM dm;
-    dm.DataModuleCreate(folder / "plain-file" / "pixmerle");
+// The write fails with an error that names `place`; nothing is read at start either.
+void expect_write_error_naming(const TDM& dm, const std::filesystem::path& place) {
     EXPECT_EQ(dm.OutputDir, "");
     try {
         dm.write_output_dir("/data/out");
-        FAIL() << "no error";
+        ADD_FAILURE() << "no error for " << dm.config_file();
     } catch (const Error& error) {
-        EXPECT_NE(std::string(error.what()).find(dm.config_file().string()), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find(place.string()), std::string::npos)
             << error.what();
     }
-    EXPECT_EQ(read_text(folder / "plain-file"), "x");
+}
+
+TEST_F(DataModuleInFolder, AnUnwritableLocationIsAnErrorNamingIt) {
+    // Beside the program, a folder where the file should be; in the user config home, a
+    // file where its folder should be.
+    std::filesystem::create_directory(config());
+    write_text(user_home / "config", "x");
+    expect_write_error_naming(started(), config());
+    {
+        const ReadOnlyFolder read_only(folder.path());
+        expect_write_error_naming(started(), user_home / "config");
+    }
+    EXPECT_EQ(read_text(user_home / "config"), "x");
 }
 
 // Runs `body` in a child process whose files may not grow beyond `limit` bytes (so a write

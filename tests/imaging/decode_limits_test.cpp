@@ -79,8 +79,9 @@ std::vector<std::uint8_t> jpeg_claiming(int width, int height) {
     return bytes;
 }
 
-// A full-chroma progressive stream needs libjpeg to hold every coefficient: 1.5 GiB
-// at this size, over the budget, though the pixel count is within the limit.
+// A full-chroma progressive stream needs libjpeg to hold every coefficient: 1.5 GiB at
+// this size, within the pixel limit; a few hundred bytes cannot code that many blocks,
+// so the stream is refused before those buffers exist.
 std::vector<std::uint8_t> progressive_jpeg_claiming(int width, int height) {
     testing::JpegRecipe recipe;
     recipe.progressive = true;
@@ -135,7 +136,7 @@ TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
         {"PNG one row", png_claiming((1u << 28) + 1, 1),
          "Image is too large (268435457 x 1 pixels)"},
         {"JPEG", jpeg_claiming(20000, 20000), "Image is too large (20000 x 20000 pixels)"},
-        {"progressive JPEG", progressive_jpeg_claiming(16384, 16384), kOutOfResources},
+        {"progressive JPEG", progressive_jpeg_claiming(16384, 16384), "Premature end of JPEG file"},
         {"GIF", gif_claiming(40000, 40000, 0, 1), "Image is too large (40000 x 40000 pixels)"},
         {"GIF side", gif_claiming(10, 10, 65535, 1), "GIF image side exceeds 65535 pixels"},
         {"BMP", bmp_claiming(20000, -20000), "Image is too large (20000 x 20000 pixels)"},

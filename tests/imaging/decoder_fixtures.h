@@ -30,10 +30,11 @@ struct RgbaPixels {
     std::vector<std::uint8_t> rgba;
 };
 
-inline RgbaPixels read_expected_rgba(const std::string& name) {
+// Any PNG file's pixels as RGBA 8-bit, read by libpng's simplified API.
+inline RgbaPixels read_png_rgba(const std::filesystem::path& file) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    const std::string path = decoder_fixture(name + ".expected.png").string();
+    const std::string path = file.string();
     if (!png_image_begin_read_from_file(&image, path.c_str()))
         throw std::runtime_error("cannot read " + path);
     image.format = PNG_FORMAT_RGBA;
@@ -44,6 +45,10 @@ inline RgbaPixels read_expected_rgba(const std::string& name) {
         throw std::runtime_error("cannot decode " + path);
     }
     return pixels;
+}
+
+inline RgbaPixels read_expected_rgba(const std::string& name) {
+    return read_png_rgba(decoder_fixture(name + ".expected.png"));
 }
 
 // A straight-alpha channel value composited over white, as the raster will show it.

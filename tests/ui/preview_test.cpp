@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdlib>
 
 #include "imaging/error.h"
 #include "ui/preview_rect.h"
@@ -100,6 +101,25 @@ TEST_F(PreviewRender, TransparentPixelsShowWhite) {
     // Rectangle (98,29)-(295,423): the transparent left half comes out white, never black.
     EXPECT_EQ(preview.pixel(110, 200), kWhite);
     EXPECT_EQ(preview.pixel(280, 200), qRgb(0, 255, 0));
+}
+
+// Stored 16 x 24 with EXIF orientation 6, shown 24 x 16: red and blue on top, lime and
+// yellow below (tests/fixtures/orientation/upright.png).
+TEST_F(PreviewRender, TaggedImagesAreShownUpright) {
+    const QString path = QString::fromUtf8(PIXMERLE_FIXTURES_DIR) + "/orientation/o6.jpg";
+    const QImage preview = render_preview(path, QStringLiteral("jpg"), kDesignSurface);
+    // Wide: the rectangle is (0,95)-(394,357).
+    EXPECT_EQ(preview.pixel(197, 60), kWhite);
+    const auto near = [&](int x, int y, QColor colour) {
+        const QColor seen = preview.pixelColor(x, y);
+        return std::abs(seen.red() - colour.red()) < 12 &&
+               std::abs(seen.green() - colour.green()) < 12 &&
+               std::abs(seen.blue() - colour.blue()) < 12;
+    };
+    EXPECT_TRUE(near(60, 150, Qt::red));
+    EXPECT_TRUE(near(330, 150, Qt::blue));
+    EXPECT_TRUE(near(20, 320, QColor(0, 255, 0)));
+    EXPECT_TRUE(near(330, 320, Qt::yellow));
 }
 
 TEST_F(PreviewRender, TypeTextIsMatchedWithoutRegardToCase) {

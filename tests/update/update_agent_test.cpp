@@ -298,6 +298,25 @@ TEST_F(UpdateAgentTest, BuildWithoutPublisherKeyRefusesEveryUpdate) {
     EXPECT_TRUE(server.requests.empty());
 }
 
+TEST_F(UpdateAgentTest, SystemPackageBuildIgnoresEveryNoticeAndLeavesTheFolderAlone) {
+    std::ofstream(updater_file()) << "not ours to delete";
+    UpdateSettings packaged = settings();
+    packaged.ignore_notices = true;
+    use_agent(std::move(packaged));
+    server.reply_with(testing::reply_with_length(with_trailer(payload, publisher.secret_key)));
+
+    sink.answer_yes_next();
+    for (const QString& notice : {mandatory_notice(), "1" + server.url("/updater").toString()}) {
+        notify(notice);
+    }
+
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(server.requests.empty());
+    EXPECT_EQ(strip_shows.shows, 0);
+    EXPECT_TRUE(started.empty());
+    EXPECT_EQ(read_bytes(updater_file()), "not ours to delete");
+}
+
 TEST_F(UpdateAgentTest, OnlyWebAddressesAreFetched) {
     for (const QString& address :
          {QStringLiteral("file:///etc/passwd"), QStringLiteral("ftp://127.0.0.1/u"),

@@ -1,0 +1,28 @@
+// The one step between the redraw and the writers (and the preview's drawing): a raster
+// redrawn from a source as stored is turned upright and into sRGB by the source's
+// metadata. Both run on the redrawn raster, the smaller image when shrinking; the size
+// rule applies to the shown (upright) size.
+#pragma once
+
+#include "image.h"
+#include "image_metadata.h"
+#include "orientation.h"
+#include "raster.h"
+
+namespace pixmerle {
+
+// The size a viewer shows for `image`: its stored size, sides swapped when its
+// orientation turns it by 90 degrees. The size rule is applied to this.
+PixelSize shown_size(const Image& image);
+
+// Turns `raster`, redrawn from a source with `metadata` in the source's stored
+// orientation, upright (orient_raster) and into sRGB. Throws Error(kOutOfResources)
+// when memory runs out; a profile that cannot be used is ignored.
+void finish_for_viewing(const ImageMetadata& metadata, Raster& raster);
+
+// The batch's redraw: `source` redrawn so that the shown image fills `shown` (the raster
+// is sized to the stored orientation of `shown`, redrawn, then finished), leaving
+// `raster` at `shown`. Throws what Raster::set_size, redraw and finish_for_viewing throw.
+void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
+
+}  // namespace pixmerle
