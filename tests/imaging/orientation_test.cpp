@@ -42,7 +42,7 @@ TEST(OrientationFixtures, EveryOrientationComesOutUpright) {
     const RgbaPixels upright = read_png_rgba(orientation_fixture("upright.png"));
     for (int n = 1; n <= 8; ++n) {
         const std::string name = "o" + std::to_string(n);
-        for (const char* extension : {".png", ".jpg"}) {
+        for (const char* extension : {".png", ".jpg", ".tif"}) {
             const Image image = decode_file(orientation_fixture(name + extension));
             EXPECT_EQ(image.metadata.orientation, static_cast<Orientation>(n)) << name;
             const PixelSize shown = shown_size(image);
@@ -50,8 +50,8 @@ TEST(OrientationFixtures, EveryOrientationComesOutUpright) {
             Raster raster;
             redraw_for_viewing(image, shown, raster);
             const bool jpeg = std::string(extension) == ".jpg";
-            // PNG exactly; JPEG against an independent decode and turn, within decoders'
-            // rounding.
+            // PNG and TIFF exactly; JPEG against an independent decode and turn, within
+            // decoders' rounding.
             const RgbaPixels expected =
                 jpeg ? read_png_rgba(orientation_fixture(name + ".jpg.expected.png")) : upright;
             EXPECT_LE(worst_difference(raster, expected), jpeg ? 2 : 0) << name << extension;
