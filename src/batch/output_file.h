@@ -32,4 +32,9 @@ class OutputFile {
     PublishingFile file_;
 };
 
+// An output encoded in memory whole: creates the file, writes `bytes` and publishes it
+// (OutputFile's errors and results).
+WriteResult write_whole_file(const std::filesystem::path& final_path,
+                             std::span<const std::uint8_t> bytes);
+
 }  // namespace pixmerle

@@ -7,6 +7,8 @@
 #include <optional>
 #include <set>
 
+#include "batch/writer_choice.h"
+
 namespace pixmerle::cli {
 namespace {
 
@@ -99,6 +101,18 @@ constexpr std::array kOptions = {
                if (value.find_first_not_of(' ') == std::string_view::npos)
                    throw UsageError(std::string(option) + ": the folder name must not be empty");
                p.result.output_dir_text = std::string(value);
+           }},
+    Option{"--format", "EXT", "write every image as jpg, png, bmp, gif, webp, heic, avif or\n"
+                              "tif; the output name takes that extension (default: the\n"
+                              "source's format)",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               p.result.output_format = format_for_extension_text(value);
+               if (!p.result.output_format) {
+                   throw UsageError(std::string(option) +
+                                    ": the format must be one of jpg, png, bmp, gif, webp, heic, "
+                                    "avif, tif, not '" +
+                                    std::string(value) + "'");
+               }
            }},
     Option{"--jobs", "N", "images processed at the same time (default: one per core)",
            [](Parser& p, std::string_view option, std::string_view value) {

@@ -1,6 +1,6 @@
 // The command line of pixmerle-batch:
 //   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N) --output DIR
-//                  [--jobs N] [--memory SIZE] [--keep-going] [--quiet] FILE...
+//                  [--format EXT] [--jobs N] [--memory SIZE] [--keep-going] [--quiet] FILE...
 //   pixmerle-batch --help | --version
 // Values may also follow as --option=value; "--" ends the options. The options are one
 // table (batch_arguments.cpp): each entry has its name, its value, its line of --help and
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "batch/resize_rule.h"
+#include "imaging/decode.h"
 
 namespace pixmerle::cli {
 
@@ -31,6 +32,7 @@ struct BatchArguments {
     BatchCommand command = BatchCommand::Run;
     ResizeRule rule;  // its values are positive whole numbers
     std::string output_dir_text;
+    std::optional<ImageFormat> output_format;  // --format; nullopt keeps each source's
     int jobs = 0;                     // 0: one per core
     std::uint64_t memory_budget = 0;  // bytes; 0: the run's default
     bool keep_going = false;

@@ -52,8 +52,10 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
     if (!make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
 
-    const BatchRequest request{arguments.files, arguments.output_dir_text, arguments.rule,
-                               arguments.jobs,  arguments.memory_budget,   arguments.keep_going};
+    const BatchRequest request{arguments.files,         arguments.output_dir_text,
+                               arguments.rule,          arguments.jobs,
+                               arguments.memory_budget, arguments.keep_going,
+                               arguments.output_format};
     BatchRunOutcome outcome;
     {
         cli::ProgressLine progress(arguments.quiet);

@@ -20,6 +20,9 @@ struct SourceHeader {
     // JPEG: what libjpeg keeps of the whole image for a progressive or multi-scan file
     // (jpeg_memory_limit.h); 0 when it decodes in bands of rows.
     std::uint64_t whole_image_bytes = 0;
+    bool animated = false;     // WebP: the decoder composes frames on canvases of its own
+    std::uint64_t block_pixels = 0;  // TIFF: pixels of one strip or tile (0: unknown)
+    std::uint64_t samples = 0;       // TIFF: samples a pixel
 };
 
 // Reads the header of `file` (its signature picks the format) without decoding pixels.
