@@ -1,5 +1,8 @@
 // Decoding speed on real files, as the batch decodes them (read the file, decode by
-// content). Each file named on the command line becomes one benchmark.
+// content), and the batch's whole image step at 50 % without the writing (decode, size
+// rule on the shown size, redraw, turn upright, convert to sRGB). Each file named on the
+// command line becomes one benchmark of each; compare an untagged photo with the same
+// photo tagged with an orientation or a profile (bench/make_viewing_photos.sh).
 //
 //   decode_bench [benchmark options] FILE...
 #include <benchmark/benchmark.h>
@@ -10,6 +13,7 @@
 
 #include "imaging/decode.h"
 #include "imaging/error.h"
+#include "imaging/viewing.h"
 
 namespace {
 
@@ -21,6 +25,16 @@ void decode_one(benchmark::State& state, const std::filesystem::path& file) {
         benchmark::DoNotOptimize(image.bgra.data());
     }
     state.counters["MPix/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsRate);
+}
+
+void half_size(benchmark::State& state, const std::filesystem::path& file) {
+    pixmerle::Raster raster;
+    for (auto _ : state) {
+        const pixmerle::Image image = pixmerle::decode_file(file);
+        const pixmerle::PixelSize shown = pixmerle::shown_size(image);
+        pixmerle::redraw_for_viewing(image, {shown.width / 2, shown.height / 2}, raster);
+        benchmark::DoNotOptimize(raster.data());
+    }
 }
 
 }  // namespace
@@ -39,7 +53,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", error.what());
             return 1;
         }
-        benchmark::RegisterBenchmark(file.filename().string().c_str(), decode_one, file)
+        const std::string name = file.filename().string();
+        benchmark::RegisterBenchmark(name.c_str(), decode_one, file)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((name + "/half_upright_srgb").c_str(), half_size, file)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();

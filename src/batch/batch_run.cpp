@@ -9,11 +9,13 @@
 
 #include "batch/image_need.h"
 #include "batch/output_path.h"
+#include "batch/path_text.h"
 #include "batch/resize_image_file.h"
 #include "batch/writer_threads.h"
 #include "imaging/error.h"
 #include "imaging/raster.h"
 #include "platform/available_memory.h"
+#include "platform/file_publish.h"
 
 namespace pixmerle {
 namespace {
@@ -30,7 +32,7 @@ std::vector<std::optional<std::size_t>> earlier_owners(const BatchRequest& reque
     std::vector<std::optional<std::size_t>> owners(request.sources.size());
     for (std::size_t i = 0; i < request.sources.size(); ++i) {
         const auto [at, inserted] = first_with_name.emplace(
-            output_path_for(request.output_dir_text, request.sources[i]), i);
+            output_path_for(request.output_dir_text, request.sources[i], request.output_format), i);
         if (!inserted) owners[i] = at->second;
     }
     return owners;
@@ -97,7 +99,8 @@ class Run {
             }
             const std::filesystem::path& source = request_.sources[index];
             lock.unlock();  // file look-ups without holding up the workers that finish
-            const bool taken = output_name_taken(output_path_for(request_.output_dir_text, source));
+            const bool taken = output_name_taken(
+                output_path_for(request_.output_dir_text, source, request_.output_format));
             const std::uint64_t need = taken ? 0 : image_need(source, request_.rule);
             lock.lock();
             if (taken) {
@@ -130,7 +133,7 @@ class Run {
         std::string error;
         try {
             result = resize_image_file(request_.sources[image.index], request_.output_dir_text,
-                                       request_.rule, raster);
+                                       request_.rule, raster, request_.output_format);
         } catch (const Error& e) {
             error = e.what();
         } catch (const std::bad_alloc&) {
@@ -187,9 +190,12 @@ std::uint64_t default_memory_budget() {
 
 BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
                           std::stop_token stop) {
+    remove_stale_temporaries(path_from_utf8(request.output_dir_text));
     const int count = worker_count(request.jobs, request.sources.size());
     // Threads the images leave idle go to the writers; with more images than threads, none.
-    const int threads = request.jobs > 0 ? request.jobs : cores();
+    // The same cap as the workers': --jobs 1000 over two images is not 500 threads each.
+    const int threads =
+        std::min(request.jobs > 0 ? request.jobs : cores(), kMaxWorkersPerCore * cores());
     Run run(request, listener, std::move(stop), std::max(1, threads / std::max(count, 1)));
     {
         std::vector<std::jthread> workers;

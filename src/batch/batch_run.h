@@ -20,6 +20,8 @@
 //   progress finish; with keep_going every image is tried.
 // - Stop: a stop request starts no new image; the images in progress finish (never a
 //   partial file).
+// - Before the first image, temporary files that killed runs left in the output folder,
+//   and that no live process holds, are removed (platform/file_publish.h).
 #pragma once
 
 #include <cstddef>
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "batch/resize_rule.h"
+#include "imaging/decode.h"
 
 namespace pixmerle {
 
@@ -43,6 +46,8 @@ enum class SkipReason {
 // from the run's worker threads, one at a time (never two at once). An image that is
 // processed gets started, then exactly one of written, skipped or failed; an image skipped
 // before it starts gets skipped only; an image never reached (a stop) gets nothing.
+// The run's workers wait while a call runs: return quickly (post to your own thread,
+// never wait for it).
 class BatchRunListener {
   public:
     virtual ~BatchRunListener() = default;
@@ -63,6 +68,8 @@ struct BatchRequest {
     int jobs = 0;                     // workers wanted; 0: one per core (see worker_count)
     std::uint64_t memory_budget = 0;  // bytes; 0: default_memory_budget()
     bool keep_going = false;          // a failed image does not stop the run
+    std::optional<ImageFormat> output_format =
+        std::nullopt;  // every output in it; nullopt: the source's
 };
 
 struct BatchRunOutcome {

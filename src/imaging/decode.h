@@ -16,7 +16,7 @@
 
 namespace pixmerle {
 
-enum class ImageFormat { Jpeg, Png, Gif, Bmp };
+enum class ImageFormat { Jpeg, Png, Gif, Bmp, Webp, Tiff, Heic, Avif };
 
 // The format whose signature starts `bytes`, if any.
 std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);
@@ -41,8 +41,9 @@ Image decode_file(const std::filesystem::path& path);
 // file nor the decoded image is held whole; the other formats are decoded whole here.
 std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path);
 
-// The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", compared
-// without regard to case; anything else has no decoder.
+// The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", "webp",
+// "tif" or "tiff", "heic" or "heif", "avif", compared without regard to case; anything
+// else has no decoder.
 std::optional<ImageFormat> format_for_type_text(std::string_view type_text);
 
 // The preview's load: opens the file (Error "Cannot open file "%s". %s" when it cannot)

@@ -1,5 +1,7 @@
 #include "imaging/jpeg_decoder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -15,15 +17,18 @@
 #include "imaging/exif_orientation.h"
 #include "imaging/image_buffer.h"
 #include "imaging/jpeg_icc_segments.h"
+#include "imaging/jpeg_memory_limit.h"
 #include "imaging/jpeg_scale.h"
+#include "imaging/jpeg_warnings.h"
 #include "imaging/srgb_conversion.h"
 
 namespace pixmerle {
 namespace {
 
-// Enough for a progressive image at the pixel limit with 4:2:0 chroma; the output
-// image is allocated separately and bounded by the pixel limit.
-constexpr long kMaxLibjpegMemory = 1L << 30;
+// libjpeg's memory while the header is read: its tables and the EXIF and ICC segments
+// kept. Once the header gives the image's layout the limit grows by what that needs
+// (jpeg_memory_limit.h); the output image is allocated separately.
+constexpr long kHeaderMemory = 32L << 20;
 // Real progressive files have about ten scans; thousands only burn time.
 constexpr int kMaxScans = 500;
 
@@ -73,10 +78,11 @@ TrapErrorManager& trap_of(j_common_ptr cinfo) {
     jump_with_message(cinfo, text);
 }
 
-// Warnings are silent, except that running out of data ends the decode: libjpeg would
-// otherwise fill the rest of the image with grey and call it a success.
+// A warning that means lost pixels ends the decode with its message; libjpeg would
+// otherwise fill what it lost with grey and call it a success. Other warnings and trace
+// messages are silent.
 void emit_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) exit_on_error(cinfo);
+    if (level < 0 && jpeg_warning_loses_pixels(cinfo->err->msg_code)) exit_on_error(cinfo);
 }
 
 void output_nothing(j_common_ptr) {}
@@ -102,7 +108,7 @@ void read_header(JpegSession& session) {
     session.errors.base.emit_message = emit_message;
     session.errors.base.output_message = output_nothing;
     jpeg_create_decompress(cinfo);
-    cinfo->mem->max_memory_to_use = kMaxLibjpegMemory;
+    cinfo->mem->max_memory_to_use = kHeaderMemory;
     session.progress.progress_monitor = limit_scans;
     cinfo->progress = &session.progress;
 
@@ -154,6 +160,31 @@ void read_row(JpegSession& session) {
 }
 
 [[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
+
+// Sizes libjpeg's memory limit from the image. A progressive or multi-scan file keeps
+// every coefficient until its last scan; its Huffman data codes every block of every
+// component with at least one bit, so a stream shorter than that cannot be whole and is
+// refused before those buffers are zeroed (arithmetic coding can go below a bit a block).
+void size_memory_for_image(jpeg_decompress_struct& cinfo, std::size_t stream_bytes) {
+    JpegSampling sampling[MAX_COMPONENTS];
+    std::uint64_t blocks = 0;
+    const int count = std::min(cinfo.num_components, MAX_COMPONENTS);
+    for (int c = 0; c < count; ++c) {
+        const jpeg_component_info& component = cinfo.comp_info[c];
+        sampling[c] = {component.h_samp_factor, component.v_samp_factor};
+        blocks += std::uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
+    const bool whole_image_buffers =
+        cinfo.progressive_mode != FALSE || cinfo.comps_in_scan < cinfo.num_components;
+    if (whole_image_buffers && cinfo.arith_code == FALSE && stream_bytes < blocks / 8)
+        throw Error("Premature end of JPEG file");
+    cinfo.mem->max_memory_to_use =
+        kHeaderMemory +
+        static_cast<long>(libjpeg_memory_limit(
+            cinfo.image_width, cinfo.image_height,
+            std::span<const JpegSampling>(sampling, static_cast<std::size_t>(count))));
+}
+
 ColourModel colour_model_of(J_COLOR_SPACE space) {
     switch (space) {
         case JCS_GRAYSCALE:
@@ -231,6 +262,7 @@ class JpegRows final : public SourceStream {
         if (!run_trapped(session_, read_header)) throw_reason(session_);
         // Refused before libjpeg sizes its buffers for the image.
         require_decodable_size(session_.cinfo.image_width, session_.cinfo.image_height);
+        size_memory_for_image(session_.cinfo, stream_bytes());
         metadata_ = metadata_of(session_.cinfo);
         // CMYK samples become sRGB while they are read (the raster has no room for inks):
         // through the profile when it is usable, by the plain ink formula otherwise.
@@ -240,6 +272,13 @@ class JpegRows final : public SourceStream {
             if (cmyk_profile_.converts()) session_.cmyk_profile = &cmyk_profile_;
             metadata_.icc_profile.clear();
         }
+    }
+
+    std::size_t stream_bytes() const {
+        if (!file_) return session_.bytes.size();
+        struct stat status {};
+        return fstat(fileno(file_->get()), &status) == 0 ? static_cast<std::size_t>(status.st_size)
+                                                         : 0;
     }
 
     std::optional<SourceFile> file_;

@@ -62,13 +62,18 @@ void copy_oriented(const std::uint8_t* source, SourceWalk walk, std::uint8_t* ta
 
 }  // namespace
 
+void orient_into(const Raster& stored, Orientation orientation, Raster& upright) {
+    const PixelSize shown = oriented_size(stored.width(), stored.height(), orientation);
+    upright.set_size(shown.width, shown.height);
+    if (upright.empty()) return;
+    copy_oriented(stored.data(), walk_for(orientation, stored.width(), stored.height()),
+                  upright.data(), shown.width, shown.height);
+}
+
 void orient_raster(Raster& raster, Orientation orientation) {
     if (orientation == Orientation::Upright || raster.empty()) return;
-    const PixelSize shown = oriented_size(raster.width(), raster.height(), orientation);
     Raster upright;
-    upright.set_size(shown.width, shown.height);
-    copy_oriented(raster.data(), walk_for(orientation, raster.width(), raster.height()),
-                  upright.data(), shown.width, shown.height);
+    orient_into(raster, orientation, upright);
     std::swap(raster, upright);
 }
 

@@ -8,9 +8,7 @@
 namespace pixmerle {
 
 SourceFile::SourceFile(const std::filesystem::path& path) {
-    std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored))
-        throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
+    readable_file_size(path);
     errno = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr)

@@ -9,8 +9,8 @@ namespace pixmerle {
 
 class SourceFile {
   public:
-    // Throws Error `Cannot open file "<path>". <system message>` when it cannot be opened
-    // (a folder included).
+    // Throws read_file_bytes's errors (file_bytes.h) when it cannot be opened, is not a
+    // regular file or is empty.
     explicit SourceFile(const std::filesystem::path& path);
     ~SourceFile();
     SourceFile(SourceFile&& other) noexcept;

@@ -17,9 +17,13 @@ struct SourceHeader {
     std::int64_t width = 0;  // as the header gives them; not yet checked against the limits
     std::int64_t height = 0;
     std::uint64_t file_bytes = 0;
-    // JPEG: progressive, so libjpeg keeps every coefficient until the end; PNG: interlaced,
-    // so the decoder holds the whole image.
-    bool whole = false;
+    // JPEG: what libjpeg keeps of the whole image for a progressive or multi-scan file
+    // (jpeg_memory_limit.h); PNG: the decoded image, for an interlaced file; 0 when the
+    // decoder hands its rows to the redraw as it decodes them.
+    std::uint64_t whole_image_bytes = 0;
+    bool animated = false;     // WebP: the decoder composes frames on canvases of its own
+    std::uint64_t block_pixels = 0;  // TIFF: pixels of one strip or tile (0: unknown)
+    std::uint64_t samples = 0;       // TIFF: samples a pixel
 };
 
 // Reads the header of `file` (its signature picks the format) without decoding pixels.
@@ -27,9 +31,8 @@ struct SourceHeader {
 // decoder knows: decoding it will then fail and say why.
 std::optional<SourceHeader> probe_source_header(const std::filesystem::path& file);
 
-// Peak bytes the decoder of `header.format` holds while it decodes such a file for the
-// batch (open_source, decode.h): the file's bytes and the decoded image where it holds
-// them whole, and the decoder's own buffers.
+// Peak bytes the decoder of `header.format` holds while it decodes such a file: the file's
+// bytes, the decoded image and the decoder's own buffers.
 std::uint64_t decode_need(const SourceHeader& header);
 
 }  // namespace pixmerle

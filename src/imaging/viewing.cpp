@@ -9,8 +9,9 @@ PixelSize shown_size(const Image& image) {
     return oriented_size(image.width, image.height, image.metadata.orientation);
 }
 
-void finish_for_viewing(const ImageMetadata& metadata, Raster& raster) {
-    orient_raster(raster, metadata.orientation);
+namespace {
+
+void convert_to_srgb(const ImageMetadata& metadata, Raster& raster) {
     if (metadata.icc_profile.empty() || raster.empty()) return;
     const SrgbConversion conversion =
         SrgbConversion::for_bgra(metadata.icc_profile, metadata.model);
@@ -18,11 +19,26 @@ void finish_for_viewing(const ImageMetadata& metadata, Raster& raster) {
                                           static_cast<std::size_t>(raster.height()));
 }
 
+}  // namespace
+
+void finish_for_viewing(const ImageMetadata& metadata, Raster& raster) {
+    orient_raster(raster, metadata.orientation);
+    convert_to_srgb(metadata, raster);
+}
+
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster) {
-    const PixelSize stored = oriented_size(shown.width, shown.height, source.metadata.orientation);
-    raster.set_size(stored.width, stored.height);
-    redraw(source, raster);
-    finish_for_viewing(source.metadata, raster);
+    const Orientation orientation = source.metadata.orientation;
+    if (orientation == Orientation::Upright) {
+        raster.set_size(shown.width, shown.height);
+        redraw(source, raster);
+    } else {
+        thread_local Raster stored;
+        const PixelSize stored_size = oriented_size(shown.width, shown.height, orientation);
+        stored.set_size(stored_size.width, stored_size.height);
+        redraw(source, stored);
+        orient_into(stored, orientation, raster);
+    }
+    convert_to_srgb(source.metadata, raster);
 }
 
 PixelSize shown_size(const SourceStream& source) {

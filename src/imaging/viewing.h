@@ -21,9 +21,11 @@ PixelSize shown_size(const Image& image);
 // when memory runs out; a profile that cannot be used is ignored.
 void finish_for_viewing(const ImageMetadata& metadata, Raster& raster);
 
-// The batch's redraw: `source` redrawn so that the shown image fills `shown` (the raster
-// is sized to the stored orientation of `shown`, redrawn, then finished), leaving
-// `raster` at `shown`. Throws what Raster::set_size, redraw and finish_for_viewing throw.
+// The batch's redraw: `source` redrawn so that the shown image fills `shown`, leaving
+// `raster` at `shown`, upright and in sRGB. An upright source is redrawn straight into
+// `raster`. A turned one is redrawn as stored into a second raster that each thread keeps
+// from image to image (so a batch of same-sized photos allocates neither again), then
+// turned into `raster`. Throws what Raster::set_size and redraw throw.
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
 
 // The same from a source being decoded (open_source, decode.h): its stored size and

@@ -7,8 +7,9 @@ namespace pixmerle::ui {
 QString image_type_text(const QString& path) {
     const QString name = QFileInfo(path).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    // A leading dot marks a hidden name, not an extension.
-    if (dot <= 0) return {};
+    // A leading dot counts like any other (".png" is a PNG), as the batch's writer choice
+    // reads it.
+    if (dot < 0) return {};
     return name.mid(dot + 1);
 }
 
@@ -25,7 +26,7 @@ ImageEntry make_image_entry(const QString& path, const QLocale& locale) {
     // Metadata needs no read access, so a file held open by another program keeps its size.
     const QString size =
         info.isFile() ? size_kb_text(static_cast<std::uint64_t>(info.size()), locale) : QString();
-    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending)};
+    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending), {}};
 }
 
 std::vector<ImageEntry> make_image_entries(const QStringList& paths, const QLocale& locale) {

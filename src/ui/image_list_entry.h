@@ -12,20 +12,25 @@
 
 namespace pixmerle::ui {
 
-// Status texts of a row. The batch's host marks a written row with kStatusDone.
+// Status texts of a row: every row of a run starts pending, then is written, skipped (its
+// output name was taken) or failed.
 inline constexpr char kStatusPending[] = "未完成";
 inline constexpr char kStatusDone[] = "已完成";
+inline constexpr char kStatusSkipped[] = "已跳过";
+inline constexpr char kStatusFailed[] = "失败";
 
 struct ImageEntry {
-    QString path;     // full path, unchanged
-    QString type;     // "jpg", "JPG", "png", ...; empty when the name has no extension
-    QString size_kb;  // e.g. "1.5"; empty when the size could not be learned
-    QString status;   // kStatusPending or kStatusDone
+    QString path;        // full path, unchanged
+    QString type;        // "jpg", "JPG", "png", ...; empty when the name has no extension
+    QString size_kb;     // e.g. "1.5"; empty when the size could not be learned
+    QString status;      // one of the status texts above
+    QString status_tip;  // the error of a failed row; empty otherwise
 };
 
 // The extension of the file name of `path` (the part after the name's last "."),
-// without the dot and in its own letter case. A dot in a folder name, a name's leading
-// dot (".bashrc") and a trailing dot ("name.") give the empty text.
+// without the dot and in its own letter case. A leading dot counts like any other
+// (".png" gives "png"); a dot in a folder name and a trailing dot ("name.") give the empty
+// text.
 QString image_type_text(const QString& path);
 
 // `bytes` / 1024 with one decimal, rounded half up, exact for every 64-bit length:

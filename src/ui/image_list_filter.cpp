@@ -8,12 +8,20 @@ const QString kDescription = QStringLiteral("图片文件|");
 
 }  // namespace
 
+QStringList chosen_extensions(const ImageTypeChoice& choice) {
+    QStringList extensions;
+    if (choice.jpg) extensions << QStringLiteral("jpg") << QStringLiteral("jpeg");
+    if (choice.png) extensions << QStringLiteral("png");
+    if (choice.bmp) extensions << QStringLiteral("bmp");
+    if (choice.gif) extensions << QStringLiteral("gif");
+    return extensions;
+}
+
 QString build_image_filter(const ImageTypeChoice& choice) {
     QString filter = kDescription;
-    if (choice.jpg) filter += QStringLiteral("*.jpg;*.jpeg;");
-    if (choice.png) filter += QStringLiteral("*.png;");
-    if (choice.bmp) filter += QStringLiteral("*.bmp;");
-    if (choice.gif) filter += QStringLiteral("*.gif;");
+    for (const QString& extension : chosen_extensions(choice)) {
+        filter += QStringLiteral("*.") + extension + QLatin1Char(';');
+    }
     return filter;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace pixmerle::ui {
 
@@ -16,6 +17,10 @@ struct ImageTypeChoice {
     bool bmp = true;  // "*.bmp;"
     bool gif = true;  // "*.gif;"
 };
+
+// The extensions of the checked types, lower case and without the dot, in the order jpg,
+// jpeg, png, bmp, gif.
+QStringList chosen_extensions(const ImageTypeChoice& choice);
 
 // "图片文件|" followed by the patterns of the checked types in the order jpg, png, bmp,
 // gif, each pattern list keeping its trailing ";".

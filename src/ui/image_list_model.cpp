@@ -1,19 +1,21 @@
 #include "ui/image_list_model.h"
 
+#include <QSet>
+#include <algorithm>
 #include <array>
 
 namespace pixmerle::ui {
 
 namespace {
 
-struct ColumnSpec {
+struct ListColumn {
     const char* header;
-    std::optional<int> width;
+    int width;
 };
 
-const std::array<ColumnSpec, ImageListModel::ColumnCount> kColumns{{
+const std::array<ListColumn, ImageListModel::ColumnCount> kColumns{{
     {"所在位置", 250},
-    {"类型", std::nullopt},
+    {"类型", 50},
     {"大小(KB)", 70},
     {"状态", 70},
 }};
@@ -42,8 +44,8 @@ QString ImageListModel::column_header(int column) {
                              : QString();
 }
 
-std::optional<int> ImageListModel::column_width(int column) {
-    return is_column(column) ? kColumns[static_cast<std::size_t>(column)].width : std::nullopt;
+int ImageListModel::column_width(int column) {
+    return is_column(column) ? kColumns[static_cast<std::size_t>(column)].width : 0;
 }
 
 int ImageListModel::rowCount(const QModelIndex& parent) const {
@@ -55,8 +57,13 @@ int ImageListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ImageListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= count()) return {};
-    return column_text(entry(index.row()), index.column());
+    if (!index.isValid() || index.row() >= count()) return {};
+    const ImageEntry& row = entry(index.row());
+    if (role == Qt::DisplayRole) return column_text(row, index.column());
+    if (role != Qt::ToolTipRole) return {};
+    if (index.column() == PathColumn) return row.path;
+    if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
+    return {};
 }
 
 QVariant ImageListModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -75,11 +82,41 @@ void ImageListModel::replace_all(std::vector<ImageEntry> entries) {
     endResetModel();
 }
 
-bool ImageListModel::set_status(int row, const QString& status) {
+int ImageListModel::append_new(std::vector<ImageEntry> entries) {
+    QSet<QString> known;
+    for (const ImageEntry& row : entries_) known.insert(row.path);
+    std::vector<ImageEntry> fresh;
+    for (ImageEntry& candidate : entries) {
+        if (known.contains(candidate.path)) continue;
+        known.insert(candidate.path);
+        fresh.push_back(std::move(candidate));
+    }
+    if (fresh.empty()) return 0;
+    beginInsertRows(QModelIndex(), count(), count() + static_cast<int>(fresh.size()) - 1);
+    std::move(fresh.begin(), fresh.end(), std::back_inserter(entries_));
+    endInsertRows();
+    return static_cast<int>(fresh.size());
+}
+
+void ImageListModel::remove_rows(std::vector<int> rows) {
+    // From the bottom up, so the rows still to remove keep their numbers.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int row : rows) {
+        if (row < 0 || row >= count()) continue;
+        beginRemoveRows(QModelIndex(), row, row);
+        entries_.erase(entries_.begin() + row);
+        endRemoveRows();
+    }
+}
+
+bool ImageListModel::set_status(int row, const QString& status, const QString& tip) {
     if (row < 0 || row >= count()) return false;
-    entries_[static_cast<std::size_t>(row)].status = status;
+    ImageEntry& changed = entries_[static_cast<std::size_t>(row)];
+    changed.status = status;
+    changed.status_tip = tip;
     const QModelIndex cell = index(row, StatusColumn);
-    emit dataChanged(cell, cell, {Qt::DisplayRole});
+    emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
     return true;
 }
 

@@ -1,10 +1,10 @@
 // The image list shown in ListView1: a read-only table of ImageEntry rows with the
 // columns "所在位置", "类型", "大小(KB)", "状态", rows in the order they were given.
-// Only replace_all (the add button) and set_status (the batch) change it.
+// The add button replaces the rows, drops and handed-over files append to them, Delete
+// removes some, and a run sets their statuses.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <optional>
 #include <vector>
 
 #include "ui/image_list_entry.h"
@@ -21,12 +21,14 @@ class ImageListModel : public QAbstractTableModel {
 
     // Header text of `column` (0..3).
     static QString column_header(int column);
-    // Width in pixels of `column` in the view: 250, none (the view's default), 70, 70.
-    static std::optional<int> column_width(int column);
+    // Width in pixels of `column` in the view: 250, 50 (a list column's default width), 70,
+    // 70; 0 for a column that does not exist.
+    static int column_width(int column);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    // DisplayRole: the entry's text of that column; nothing for other roles.
+    // DisplayRole: the entry's text of that column. ToolTipRole: the whole path in the
+    // path column, the error of a failed row in the status column.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Horizontal DisplayRole: column_header; nothing else.
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -36,8 +38,15 @@ class ImageListModel : public QAbstractTableModel {
 
     // Every row is replaced by `entries`, in their order (a model reset).
     void replace_all(std::vector<ImageEntry> entries);
-    // Sets the status text of `row`; false (and no change) when `row` does not exist.
-    bool set_status(int row, const QString& status);
+    // Appends the entries whose path is not in the list yet, in their order; returns how
+    // many were appended.
+    int append_new(std::vector<ImageEntry> entries);
+    // Removes the rows `rows` (any order, repeats allowed; rows that do not exist are
+    // ignored).
+    void remove_rows(std::vector<int> rows);
+    // Sets the status text of `row` and its tooltip (the error of a failed row); false
+    // (and no change) when `row` does not exist.
+    bool set_status(int row, const QString& status, const QString& tip = QString());
 
     int count() const { return static_cast<int>(entries_.size()); }
     // The entry of `row`; `row` must be in 0..count()-1.

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -7,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -19,9 +21,11 @@
 #include "common/text_trim.h"
 #include "common/version_text.h"
 #include "imaging/error.h"
+#include "ui/batch_run.h"
 #include "ui/click_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/glyphs.h"
+#include "ui/image_list_model.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -59,6 +63,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     setAutoFillBackground(true);
 
     build_layout();
+    connect_keys_and_menus();
     resize(kClientSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -67,11 +72,53 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
+    connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);
-    connect(ListView1, &QAbstractItemView::clicked, this, &TfrmMain::ListView1Click);
+    connect(&busy_, &BusyState::changed, this, &TfrmMain::lock_run_controls);
 }
 
-TfrmMain::~TfrmMain() { emit formDestroying(); }
+TfrmMain::~TfrmMain() {
+    run_.reset();  // a window destroyed mid-run still lets the images in progress finish
+    emit formDestroying();
+}
+
+void TfrmMain::connect_keys_and_menus() {
+    // Enter in a size field or on the start button starts the run.
+    for (QLineEdit* field :
+         {edtWidth_1, edtHeight_1, edtWidth_2, edtHeight_2, edtWidth_3, edtHeight_3}) {
+        connect(field, &QLineEdit::returnPressed, this, &TfrmMain::btnBatchClick);
+    }
+    btnBatch->installEventFilter(this);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TfrmMain::btnStopClick);
+
+    // A click previews the row; so does moving the selection with the keys (a mouse press
+    // that moves it is left to the click, which follows).
+    connect(ListView1, &QAbstractItemView::clicked, this, &TfrmMain::ListView1Click);
+    connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) ListView1Click();
+    });
+    ListView1->viewport()->setAcceptDrops(true);
+    ListView1->viewport()->installEventFilter(this);
+    Image1->installEventFilter(this);
+
+    // The list's context menu; Delete removes the selected rows.
+    auto* remove = new QAction(QString::fromUtf8(kRemoveRows), ListView1);
+    remove->setObjectName(QStringLiteral("actRemove"));
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetShortcut);
+    connect(remove, &QAction::triggered, this, &TfrmMain::remove_selected_rows);
+    auto* open_image = new QAction(QString::fromUtf8(kOpenImage), ListView1);
+    open_image->setObjectName(QStringLiteral("actOpenImage"));
+    connect(open_image, &QAction::triggered, this, [this] { open_selected(false); });
+    auto* open_folder = new QAction(QString::fromUtf8(kOpenFolder), ListView1);
+    open_folder->setObjectName(QStringLiteral("actOpenFolder"));
+    connect(open_folder, &QAction::triggered, this, [this] { open_selected(true); });
+    ListView1->addActions({remove, open_image, open_folder});
+    ListView1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(&busy_, &BusyState::changed, remove,
+            [remove](Activity activity) { remove->setEnabled(activity == Activity::Idle); });
+}
 
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -96,12 +143,19 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (batch_running_) {
+    if (run_) {
         close_requested_ = true;
+        run_->stop();
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
+}
+
+void TfrmMain::bring_to_front() {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
 }
 
 void TfrmMain::btnDirClick() {

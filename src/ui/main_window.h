@@ -3,14 +3,24 @@
 // the status strip (web-page link, version label, the hidden download strip).
 //
 // Every control is a public member named as its objectName, so tests and the update
-// agent reach them directly. The window is also the batch's host while a run goes on.
+// agent reach them directly.
+//
+// A run reads its rule, its folder and its rows once, at its start, and is done on worker
+// threads (batch_run.h) while the window stays responsive: the controls that shape a run
+// are locked meanwhile, the status strip shows its progress and a stop button (Esc stops
+// too), and each row's status tells what the run did with it. One busy state covers the
+// run and the updater download, so neither can start during the other.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
-#include "batch/save_image.h"
+#include "imaging/image.h"
+#include "ui/busy_state.h"
 #include "ui/resize_pages.h"
 
 class QCheckBox;
@@ -24,13 +34,17 @@ class QToolButton;
 
 namespace pixmerle {
 class TDM;
-}
+struct BatchRunOutcome;
+}  // namespace pixmerle
 
 namespace pixmerle::ui {
 
+class BatchRun;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
+struct ImageEntry;
+enum class RowOutcome;
 
 struct MainWindowServices {
     const TDM& dm;            // AppPath, OutputDir and the settings file
@@ -40,7 +54,7 @@ struct MainWindowServices {
     std::function<void(const std::string&)> open_url;
 };
 
-class TfrmMain : public QWidget, public ResizePages, private BatchHost {
+class TfrmMain : public QWidget, public ResizePages {
     Q_OBJECT
 
   public:
@@ -72,20 +86,38 @@ class TfrmMain : public QWidget, public ResizePages, private BatchHost {
     QLabel* Label7 = nullptr;
     QLabel* lbUpdateTip = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
+    // The run's strip, shown only while a run goes on: its bar, "n / total" and stop.
+    QWidget* pnlBatch = nullptr;
+    QProgressBar* ProgressBar2 = nullptr;
+    QLabel* lbBatchCount = nullptr;
+    QPushButton* btnStop = nullptr;
     // List and preview
     QLabel* Image1 = nullptr;
     QTableView* ListView1 = nullptr;
     ImageListModel* imageList = nullptr;
 
     // True while a batch run is in progress.
-    bool batch_running() const { return batch_running_; }
+    bool batch_running() const { return busy_.activity() == Activity::Batch; }
+    // The one busy state of the window (the run, the updater download).
+    BusyState& busy() { return busy_; }
+
+    // Appends the images among `paths` (files and folders, filtered by the type boxes,
+    // collect_images) that are not in the list yet. During a run they are held back and
+    // appended when it ends.
+    void add_files(const QStringList& paths);
+    // Shows the window in front of the others (a second start handed it files).
+    void bring_to_front();
 
   public slots:
     void btnAddClick();
     void btnDirClick();
     void btnBatchClick();
+    void btnStopClick();
     void ListView1Click();
     void Label6Click();
+    // Removes the selected rows (the Delete key and the list's context menu); refused
+    // during a run.
+    void remove_selected_rows();
 
   signals:
     void formShown();       // the end of FormShow
@@ -93,29 +125,39 @@ class TfrmMain : public QWidget, public ResizePages, private BatchHost {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    // While a run goes on, closing only asks it to stop; the window closes once the run
-    // has ended, so nothing is destroyed under the running loop.
+    // While a run goes on, closing asks nothing: it stops the run and the window closes
+    // once the images in progress are done.
     void closeEvent(QCloseEvent* event) override;
+    // Drops on the list, Enter on the start button, the preview's resizes.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void build_layout();
+    void connect_keys_and_menus();
     void FormShow();
 
-    // BatchHost
-    void process_pending_events() override;
-    bool stop_requested() override;
-    std::filesystem::path row_path(int row) override;
-    ResizeRule current_rule() override;
-    std::string output_dir_text() override;
-    void mark_done(int row) override;
+    // The run
+    void start_run();
+    void show_row_done(int row, RowOutcome outcome, const QString& error);
+    void end_run(const BatchRunOutcome& outcome);
+    void lock_run_controls(Activity activity);
+
+    // The list and the preview
+    void show_list_menu(const QPoint& at);
+    void open_selected(bool folder);
+    void show_preview(const ImageEntry& entry);
+    void refit_preview();
+    void clear_preview();
 
     MainWindowServices services_;
-    bool shown_once_ = false;
-    bool batch_running_ = false;
+    BusyState busy_;
+    std::unique_ptr<BatchRun> run_;
+    std::string run_output_dir_text_;  // the folder text the running batch was given
+    int run_done_ = 0;
     bool close_requested_ = false;
-    // Counts list replacements, so a run can tell that the rows it addresses are gone.
-    unsigned list_generation_ = 0;
-    unsigned run_list_generation_ = 0;
+    bool shown_once_ = false;
+    // The previewed image, kept so the preview refits without reading the file again.
+    std::optional<Image> previewed_;
 };
 
 }  // namespace pixmerle::ui

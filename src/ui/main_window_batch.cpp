@@ -1,23 +1,39 @@
-// The start button: the checks, then the run with the window as its host.
-#include <QCoreApplication>
+// The start button: the checks, then a run on worker threads with its progress, its stop
+// and its statuses; the summary or the error box when it ends.
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 #include "batch/batch_texts.h"
+#include "batch/save_image.h"
 #include "batch/validation.h"
 #include "common/messages.h"
 #include "imaging/error.h"
+#include "ui/batch_run.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
-#include "ui/window_texts.h"
 
 namespace pixmerle::ui {
 
+namespace {
+
+QString count_text(int done, int total) { return QStringLiteral("%1 / %2").arg(done).arg(total); }
+
+}  // namespace
+
 void TfrmMain::btnBatchClick() {
+    if (!busy_.idle()) return;
+    const std::string output_dir = edtDir->text().toStdString();
+    const ResizeRule rule = read_resize_rule(*this);
     CheckResult check;
     try {
-        check = check_batch_request(output_dir_text(), imageList->count(), current_rule());
+        check = check_batch_request(output_dir, imageList->count(), rule);
     } catch (const Error& error) {
         ShowError(error.what());
         return;
@@ -32,41 +48,73 @@ void TfrmMain::btnBatchClick() {
         case CheckOutcome::Passed:
             break;
     }
+    start_run();
+}
 
-    btnBatch->setEnabled(false);
-    batch_running_ = true;
-    run_list_generation_ = list_generation_;
-    try {
-        const BatchOutcome outcome = SaveImage(imageList->count(), *this);
-        if (!outcome.stopped) ShowInfo(batch_summary_text(outcome.written, output_dir_text()));
-    } catch (const Error& error) {
-        ShowError(std::string(texts::kErrorPrefix) + error.what());
+void TfrmMain::start_run() {
+    BatchRequest request;
+    request.output_dir_text = edtDir->text().toStdString();
+    request.rule = read_resize_rule(*this);
+    for (int row = 0; row < imageList->count(); ++row) {
+        request.sources.push_back(to_fs_path(imageList->entry(row).path));
+        imageList->set_status(row, QString::fromUtf8(kStatusPending));
     }
-    batch_running_ = false;
-    btnBatch->setEnabled(true);
-    // A close asked for during the run was held back; carry it out now that the loop is
-    // gone, from the event loop rather than from inside this click.
+    busy_.begin(Activity::Batch);
+    run_output_dir_text_ = request.output_dir_text;
+    run_done_ = 0;
+    run_ = std::make_unique<BatchRun>(std::move(request));
+    ProgressBar2->setRange(0, run_->total());
+    ProgressBar2->setValue(0);
+    lbBatchCount->setText(count_text(0, run_->total()));
+    pnlBatch->show();
+    connect(run_.get(), &BatchRun::imageDone, this, &TfrmMain::show_row_done);
+    connect(run_.get(), &BatchRun::finished, this, &TfrmMain::end_run);
+    run_->start();
+}
+
+void TfrmMain::btnStopClick() {
+    if (run_) run_->stop();
+}
+
+void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) {
+    switch (outcome) {
+        case RowOutcome::Written:
+            imageList->set_status(row, QString::fromUtf8(kStatusDone));
+            break;
+        case RowOutcome::Skipped:
+            imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
+            break;
+        case RowOutcome::Failed:
+            imageList->set_status(row, QString::fromUtf8(kStatusFailed), error);
+            break;
+    }
+    ++run_done_;
+    lbBatchCount->setText(count_text(run_done_, run_->total()));
+    ProgressBar2->setValue(run_done_);
+    ListView1->scrollTo(imageList->index(row, 0));
+}
+
+void TfrmMain::end_run(const BatchRunOutcome& outcome) {
+    // Deleted from the event loop: this is called from one of the run's own signals.
+    run_.release()->deleteLater();
+    pnlBatch->hide();
+    if (!close_requested_) {
+        if (outcome.first_error) {
+            ShowError(std::string(texts::kErrorPrefix) + *outcome.first_error);
+        } else {
+            ShowInfo(batch_summary_text(outcome.written, run_output_dir_text_));
+        }
+    }
+    busy_.end();
+    // The close asked for during the run is carried out now, from the event loop.
     if (close_requested_) QTimer::singleShot(0, this, &QWidget::close);
 }
 
-void TfrmMain::process_pending_events() { QCoreApplication::processEvents(); }
-
-bool TfrmMain::stop_requested() { return close_requested_; }
-
-std::filesystem::path TfrmMain::row_path(int row) {
-    if (list_generation_ != run_list_generation_ || row < 0 || row >= imageList->count()) {
-        throw Error(kListReplacedDuringRun);
-    }
-    return to_fs_path(imageList->entry(row).path);
-}
-
-ResizeRule TfrmMain::current_rule() { return read_resize_rule(*this); }
-
-std::string TfrmMain::output_dir_text() { return edtDir->text().toStdString(); }
-
-void TfrmMain::mark_done(int row) {
-    if (list_generation_ == run_list_generation_) {
-        imageList->set_status(row, QString::fromUtf8(kStatusDone));
+void TfrmMain::lock_run_controls(Activity activity) {
+    const bool idle = activity == Activity::Idle;
+    for (QWidget* control : std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd,
+                                                            cbJPG, cbPNG, cbBMP, cbGIF, btnBatch}) {
+        control->setEnabled(idle);
     }
 }
 

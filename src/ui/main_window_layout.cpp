@@ -17,6 +17,7 @@
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/window_texts.h"
 
 namespace pixmerle::ui {
 
@@ -27,7 +28,11 @@ constexpr int kStatusStripHeight = 31;
 constexpr int kResizePagesHeight = 175;
 constexpr int kPreviewPanelWidth = 398;
 constexpr int kUpdateStripWidth = 426;
+constexpr int kRunStripWidth = 330;
 constexpr int kLargeTextPixels = 16;
+// Below these the left panel's lowest control and the list would be cut off.
+constexpr int kLeftPanelMargin = 8;
+constexpr int kListMinimumWidth = 200;
 
 template <typename Widget = QWidget>
 Widget* make_panel(QWidget* parent, const char* name, const QColor& colour = QColor()) {
@@ -149,6 +154,20 @@ void TfrmMain::build_layout() {
     }
     auto* strip = bare_layout<QHBoxLayout>(Panel2);
     strip->addStretch();
+    pnlBatch = make_panel(Panel2, "pnlBatch");
+    pnlBatch->setFixedWidth(kRunStripWidth);
+    strip->addWidget(pnlBatch);
+    lbBatchCount = make_label(pnlBatch, "lbBatchCount", QString(), QRect(0, 6, 90, 19));
+    lbBatchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ProgressBar2 = new QProgressBar(pnlBatch);
+    ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
+    ProgressBar2->setGeometry(96, 4, 160, 24);
+    ProgressBar2->setTextVisible(false);
+    btnStop = new QPushButton(QString::fromUtf8(kStopRun), pnlBatch);
+    btnStop->setObjectName(QStringLiteral("btnStop"));
+    btnStop->setGeometry(262, 3, 60, 26);
+    btnStop->setCursor(Qt::PointingHandCursor);
+    pnlBatch->hide();
     pnlUpdate = make_panel(Panel2, "pnlUpdate");
     pnlUpdate->setFixedWidth(kUpdateStripWidth);
     strip->addWidget(pnlUpdate);
@@ -178,17 +197,19 @@ void TfrmMain::build_layout() {
     ListView1->setModel(imageList);
     ListView1->setShowGrid(true);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ListView1->setWordWrap(false);
     ListView1->verticalHeader()->hide();
     ListView1->horizontalHeader()->setHighlightSections(false);
     for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
-        if (const auto width = ImageListModel::column_width(column)) {
-            ListView1->setColumnWidth(column, *width);
-        }
+        ListView1->setColumnWidth(column, ImageListModel::column_width(column));
     }
+    // A long path is shortened in its middle; its tooltip shows it whole.
+    ListView1->setTextElideMode(Qt::ElideMiddle);
     bare_layout<QVBoxLayout>(Panel6)->addWidget(ListView1);
+    Panel6->setMinimumWidth(kListMinimumWidth);
+    Panel1->setMinimumHeight(btnBatch->geometry().bottom() + 1 + kLeftPanelMargin);
 }
 
 }  // namespace pixmerle::ui

@@ -1,11 +1,19 @@
-// The image list's handlers: filling it from the open dialog and previewing a row.
+// The image list's handlers: filling it (the open dialog, drops, handed-over files),
+// removing rows, opening a row's file or folder, and previewing the current row.
+#include <QAction>
 #include <QCheckBox>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 #include "common/messages.h"
 #include "imaging/error.h"
+#include "ui/dropped_files.h"
 #include "ui/file_dialogs.h"
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"
@@ -14,6 +22,18 @@
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
+
+namespace {
+
+QStringList local_files(const QMimeData& data) {
+    QStringList paths;
+    for (const QUrl& url : data.urls()) {
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    }
+    return paths;
+}
+
+}  // namespace
 
 void TfrmMain::btnAddClick() {
     const QString filter = build_image_filter(
@@ -24,23 +44,122 @@ void TfrmMain::btnAddClick() {
     }
     const auto chosen = services_.dialogs.open_files(this, filter);
     if (!chosen) return;
-    ++list_generation_;
     imageList->replace_all(make_image_entries(*chosen));
+    clear_preview();
+}
+
+void TfrmMain::add_files(const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (!busy_.idle()) {
+        busy_.when_idle([this, paths] { add_files(paths); });
+        return;
+    }
+    const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
+                                cbGIF->isChecked()};
+    imageList->append_new(make_image_entries(collect_images(paths, types)));
+}
+
+void TfrmMain::remove_selected_rows() {
+    if (!busy_.idle()) return;
+    std::vector<int> rows;
+    for (const QModelIndex& index : ListView1->selectionModel()->selectedRows()) {
+        rows.push_back(index.row());
+    }
+    if (rows.empty()) return;
+    imageList->remove_rows(std::move(rows));
+    clear_preview();
+}
+
+void TfrmMain::open_selected(bool folder) {
+    const QModelIndex current = ListView1->currentIndex();
+    if (!current.isValid()) return;
+    const QFileInfo file(imageList->entry(current.row()).path);
+    const QString target = folder ? file.absolutePath() : file.absoluteFilePath();
+    try {
+        services_.open_url(target.toStdString());
+    } catch (const Error& error) {
+        ShowError(std::string(kOpenFailedPrefix) + error.what());
+    }
 }
 
 void TfrmMain::ListView1Click() {
-    const QModelIndexList rows = ListView1->selectionModel()->selectedRows();
-    if (imageList->count() == 0 || rows.isEmpty()) return;
-    const ImageEntry& entry = imageList->entry(rows.constFirst().row());
+    // Several rows may be selected (for Delete); the one previewed is the current one.
+    const QModelIndex current = ListView1->currentIndex();
+    if (imageList->count() == 0 || !current.isValid() ||
+        !ListView1->selectionModel()->isRowSelected(current.row())) {
+        return;
+    }
+    const ImageEntry& entry = imageList->entry(current.row());
     if (entry.type.isEmpty()) return;
+    show_preview(entry);
+}
 
-    const QSize surface = Image1->size();
-    Image1->setPixmap(QPixmap::fromImage(blank_preview(surface)));
+void TfrmMain::show_preview(const ImageEntry& entry) {
+    previewed_.reset();
+    Image1->setPixmap(QPixmap::fromImage(blank_preview(Image1->size())));
     try {
-        Image1->setPixmap(QPixmap::fromImage(render_preview(entry.path, entry.type, surface)));
+        previewed_ = load_preview_image(entry.path, entry.type);
+        refit_preview();
     } catch (const Error& error) {
+        previewed_.reset();
         ShowError(kPreviewErrorPrefix + std::string(error.what()));
     }
+}
+
+void TfrmMain::refit_preview() {
+    if (!previewed_) return;
+    try {
+        Image1->setPixmap(QPixmap::fromImage(draw_preview(*previewed_, Image1->size())));
+    } catch (const Error&) {
+        clear_preview();  // no surface for this size: the preview stays empty
+    }
+}
+
+void TfrmMain::clear_preview() {
+    previewed_.reset();
+    Image1->clear();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListView1->viewport()) {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove: {
+                auto* drag = static_cast<QDragMoveEvent*>(event);
+                if (busy_.idle() && !local_files(*drag->mimeData()).isEmpty()) {
+                    drag->acceptProposedAction();
+                } else {
+                    drag->ignore();
+                }
+                return true;
+            }
+            case QEvent::Drop: {
+                auto* drop = static_cast<QDropEvent*>(event);
+                if (!busy_.idle()) {
+                    drop->ignore();
+                    return true;
+                }
+                add_files(local_files(*drop->mimeData()));
+                drop->acceptProposedAction();
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    if (watched == Image1 && event->type() == QEvent::Resize) {
+        // After the label has its new size.
+        QTimer::singleShot(0, this, &TfrmMain::refit_preview);
+        return false;
+    }
+    if (watched == btnBatch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            btnBatch->click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace pixmerle::ui

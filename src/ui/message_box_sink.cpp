@@ -1,10 +1,7 @@
 #include "ui/message_box_sink.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 
 namespace pixmerle::ui {
 
@@ -24,15 +21,6 @@ QMessageBox::Icon icon_of(MessageKind kind) {
     return QMessageBox::NoIcon;
 }
 
-void append_log_line(const std::filesystem::path& log, const QString& caption,
-                     const QString& text) {
-    QFile file(QString::fromStdString(log.string()));
-    if (!file.open(QIODevice::Append | QIODevice::Text)) return;
-    QString escaped = text;
-    escaped.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
-    file.write((caption + QLatin1Char('\t') + escaped + QLatin1Char('\n')).toUtf8());
-}
-
 }  // namespace
 
 QString message_display_text(const std::string& text) {
@@ -43,9 +31,6 @@ QString message_display_text(const std::string& text) {
     return shown;
 }
 
-QMessageBoxSink::QMessageBoxSink(std::filesystem::path auto_accept_log)
-    : auto_accept_log_(std::move(auto_accept_log)) {}
-
 bool QMessageBoxSink::show(MessageKind kind, const std::string& caption, const std::string& text) {
     const bool question = kind == MessageKind::Question;
     QMessageBox box(icon_of(kind), QString::fromStdString(caption), message_display_text(text),
@@ -53,12 +38,10 @@ bool QMessageBoxSink::show(MessageKind kind, const std::string& caption, const s
                     QApplication::activeWindow());
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(question ? QMessageBox::No : QMessageBox::Ok);
-    if (auto_accept_log_) {
-        append_log_line(*auto_accept_log_, box.windowTitle(), box.text());
-        QTimer::singleShot(0, &box, [&box] { box.defaultButton()->click(); });
-    }
-    return box.exec() == QMessageBox::Yes;
+    box.setDefaultButton(question ? QMessageBox::Yes : QMessageBox::Ok);
+    return run(box) == QMessageBox::Yes;
 }
+
+int QMessageBoxSink::run(QMessageBox& box) { return box.exec(); }
 
 }  // namespace pixmerle::ui

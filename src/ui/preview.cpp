@@ -53,13 +53,15 @@ QImage wrap_as_qimage(const Image& image) {
                   image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
 }
 
-QImage render_preview(const QString& path, const QString& type_text, QSize surface_size) {
-    QImage surface = blank_preview(surface_size);
+std::optional<Image> load_preview_image(const QString& path, const QString& type_text) {
     const auto format = format_for_type_text(type_text.toStdString());
-    if (!format) return surface;
+    if (!format) return std::nullopt;
+    return load_file_as(to_fs_path(path), *format);
+}
 
-    const Image decoded = load_file_as(to_fs_path(path), *format);
-    const PixelSize shown = shown_size(decoded);
+QImage draw_preview(const Image& image, QSize surface_size) {
+    QImage surface = blank_preview(surface_size);
+    const PixelSize shown = shown_size(image);
     const QRect target = preview_rect(QSize(shown.width, shown.height), surface_size);
     if (target.isEmpty()) return surface;
 
@@ -67,19 +69,23 @@ QImage render_preview(const QString& path, const QString& type_text, QSize surfa
     // smooth scaling averages areas when shrinking, where a painter's bilinear stretch
     // would alias.
     const PixelSize stored =
-        oriented_size(target.width(), target.height(), decoded.metadata.orientation);
-    const QImage::Format pixel_format =
-        decoded.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32;
-    const QImage scaled = wrap_as_qimage(decoded)
+        oriented_size(target.width(), target.height(), image.metadata.orientation);
+    const QImage::Format pixel_format = image.opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32;
+    const QImage scaled = wrap_as_qimage(image)
                               .scaled(QSize(stored.width, stored.height), Qt::IgnoreAspectRatio,
                                       Qt::SmoothTransformation)
                               .convertToFormat(pixel_format);
     require_allocated(scaled);
     Raster raster = raster_from(scaled);
-    finish_for_viewing(decoded.metadata, raster);
+    finish_for_viewing(image.metadata, raster);
     QPainter painter(&surface);
     painter.drawImage(target.topLeft(), wrap_raster(raster, pixel_format));
     return surface;
+}
+
+QImage render_preview(const QString& path, const QString& type_text, QSize surface_size) {
+    const std::optional<Image> image = load_preview_image(path, type_text);
+    return image ? draw_preview(*image, surface_size) : blank_preview(surface_size);
 }
 
 }  // namespace pixmerle::ui

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 #include "imaging/image.h"
 
@@ -14,6 +15,14 @@ namespace pixmerle::ui {
 // A white surface of `size`: the cleared preview. Throws Error(kOutOfResources) when it
 // cannot be allocated.
 QImage blank_preview(QSize size);
+
+// The decoded file `path` as the preview draws it, chosen by its type text as below;
+// nothing for an empty or unknown type (the file is not touched). Throws as below.
+std::optional<Image> load_preview_image(const QString& path, const QString& type_text);
+
+// `image` drawn on a white surface of `surface`, upright and in sRGB, scaled to fit and
+// centred. Throws Error(kOutOfResources) when a surface cannot be allocated.
+QImage draw_preview(const Image& image, QSize surface);
 
 // The preview of the file `path` with type text `type_text` ("jpg", "JPG", "png", ...,
 // compared without regard to case) on a surface of `surface`. An empty or unknown type

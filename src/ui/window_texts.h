@@ -7,7 +7,12 @@ namespace pixmerle::ui {
 inline constexpr char kVersionLabelHead[] = "软件版本：V";
 inline constexpr char kOutputFolderTitle[] = "输出到";
 inline constexpr char kPreviewErrorPrefix[] = "图片显示错误: ";
-// The error a run ends with when the list it works through is replaced meanwhile.
-inline constexpr char kListReplacedDuringRun[] = "图片列表已更改，批量修改已停止。";
+// The list's context menu and its failure.
+inline constexpr char kRemoveRows[] = "删除";
+inline constexpr char kOpenImage[] = "打开图片";
+inline constexpr char kOpenFolder[] = "打开所在文件夹";
+inline constexpr char kOpenFailedPrefix[] = "打开失败：";
+// The run's stop button in the status strip.
+inline constexpr char kStopRun[] = "停止";
 
 }  // namespace pixmerle::ui

@@ -115,6 +115,11 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
 
     inactivity.start(connect_timeout_ms_);
     if (!reply->isFinished()) loop.exec();
+    // The loop also ends when the application is told to quit, before the reply has.
+    if (!reply->isFinished()) {
+        fail(QString::fromUtf8(kDownloadCutShort));
+        reply->abort();
+    }
     running_ = nullptr;
     reply->deleteLater();
 

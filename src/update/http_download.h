@@ -26,7 +26,8 @@ class HttpDownloader : public QObject {
 
     // Fetches `url` and returns the whole body. Throws Error with the client's message on a
     // connection failure, a time-out, a status other than 2xx (a redirect included, as
-    // "HTTP/1.1 302 Found"), or a body longer than `max_bytes`.
+    // "HTTP/1.1 302 Found"), a body longer than `max_bytes`, or a transfer cut short (its
+    // loop ended, as when the application quits, before the reply had finished).
     QByteArray get(const QUrl& url, qint64 max_bytes);
 
     // Ends a running GET (which then throws); does nothing when none runs.

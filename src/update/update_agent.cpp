@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QUrl>
@@ -13,6 +14,7 @@
 #include "common/messages.h"
 #include "imaging/error.h"
 #include "platform/start_detached.h"
+#include "ui/busy_state.h"
 #include "update/publisher_key.h"
 #include "update/system_package.h"
 #include "update/thread_msg_event.h"
@@ -47,8 +49,9 @@ UpdateSettings program_update_settings(const std::filesystem::path& app_folder) 
     };
 }
 
-UpdateAgent::UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings)
-    : QObject(&window), strip_(strip), settings_(std::move(settings)) {
+UpdateAgent::UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings,
+                         ui::BusyState& busy)
+    : QObject(&window), strip_(strip), settings_(std::move(settings)), busy_(busy) {
     window.installEventFilter(this);
     connect(&IdHTTP1, &HttpDownloader::workBegin, this, &UpdateAgent::IdHTTP1WorkBegin);
     connect(&IdHTTP1, &HttpDownloader::work, this, &UpdateAgent::IdHTTP1Work);
@@ -63,9 +66,18 @@ bool UpdateAgent::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void UpdateAgent::getThreadMsg(const QString& notice) {
+    if (settings_.ignore_notices || handling_notice_ || notice.size() < kShortestNotice) return;
+    // The agent may be gone by the time a run ends.
+    QPointer<UpdateAgent> self(this);
+    busy_.when_idle([self, notice] {
+        if (self) self->handle_notice(notice);
+    });
+}
+
+void UpdateAgent::handle_notice(const QString& notice) {
     // The question box and the download both let further events in; a second notice then
     // must not start a second download over the first.
-    if (settings_.ignore_notices || handling_notice_ || notice.size() < kShortestNotice) return;
+    if (handling_notice_) return;
     handling_notice_ = true;
     const auto done = qScopeGuard([this] { handling_notice_ = false; });
 
@@ -80,8 +92,20 @@ void UpdateAgent::getThreadMsg(const QString& notice) {
 }
 
 void UpdateAgent::DownLoadUpdate(const QString& url) {
+    // A notice is handled only when the window is idle; a direct call during a run waits
+    // for its end like a notice.
+    if (!busy_.begin(ui::Activity::Download)) {
+        QPointer<UpdateAgent> self(this);
+        busy_.when_idle([self, url] {
+            if (self) self->DownLoadUpdate(url);
+        });
+        return;
+    }
     strip_.pnlUpdate.show();
-    const auto hide_strip = qScopeGuard([this] { strip_.pnlUpdate.hide(); });
+    const auto hide_strip = qScopeGuard([this] {
+        strip_.pnlUpdate.hide();
+        busy_.end();
+    });
     try {
         fetch_and_start(url);
     } catch (const Error& error) {

@@ -19,6 +19,10 @@
 class QProgressBar;
 class QWidget;
 
+namespace pixmerle::ui {
+class BusyState;
+}
+
 namespace pixmerle::update {
 
 // The longest updater accepted; a larger announced or received body fails the download.
@@ -56,12 +60,15 @@ class UpdateAgent : public QObject {
 
   public:
     // Handles the notice events posted to `window` (it installs an event filter there) and
-    // lives as long as the window (it becomes its child).
-    UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings);
+    // lives as long as the window (it becomes its child). `busy` is the window's one busy
+    // state: a notice waits while the window is busy, and the download holds it.
+    UpdateAgent(QObject& window, UpdateStrip strip, UpdateSettings settings, ui::BusyState& busy);
 
     // The notice handler: kind character then address. Shorter than 10 characters, or of
     // a kind other than "1" (ask) or "2" (inform), it is ignored; so is any notice that
     // arrives while another one is being handled, and every notice when the settings say so.
+    // A notice that arrives while the window is busy (a batch runs) is handled once it is
+    // idle again.
     void getThreadMsg(const QString& notice);
 
     // Downloads `url` (http or https only), verifies and saves the updater, starts it and
@@ -83,11 +90,13 @@ class UpdateAgent : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void handle_notice(const QString& notice);
     // Fetches, verifies, saves and starts; throws Error with the reason of a failure.
     void fetch_and_start(const QString& url);
 
     UpdateStrip strip_;
     UpdateSettings settings_;
+    ui::BusyState& busy_;
     HttpDownloader IdHTTP1;
     bool handling_notice_ = false;
 };

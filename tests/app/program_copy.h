@@ -1,5 +1,6 @@
-// The real program, copied into a folder of its own so its config.ini and its session
-// lock (XDG_RUNTIME_DIR) belong to the test alone.
+// The program (the shipped entry with message boxes that log themselves), copied into a
+// folder of its own so its config.ini and its session lock (XDG_RUNTIME_DIR) belong to the
+// test alone.
 #pragma once
 
 #include <fcntl.h>
@@ -26,16 +27,18 @@ class ProgramCopy {
     std::filesystem::path runtime_dir() const { return folder() / "run"; }
     std::filesystem::path lock_file() const { return runtime_dir() / "Tessiva.exe.lock"; }
 
-    // Starts a copy on `platform`; its message boxes are logged to `box_log` and closed.
+    // Starts a copy on `platform` with `arguments`; its message boxes are logged to
+    // `box_log` and closed.
     void start(QProcess& process, const std::filesystem::path& box_log,
-               const QString& platform = QStringLiteral("offscreen")) const {
+               const QString& platform = QStringLiteral("offscreen"),
+               const QStringList& arguments = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime_dir().string()));
         environment.insert("QT_QPA_PLATFORM", platform);
         environment.insert("PIXMERLE_TEST_MESSAGE_LOG", QString::fromStdString(box_log.string()));
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(QString::fromStdString(program().string()), {});
+        process.start(QString::fromStdString(program().string()), arguments);
     }
 
     // True when some process holds the session lock (a lock we could take is released

@@ -50,6 +50,21 @@ TEST_F(SingleInstance, SecondCopyShowsTheNoticeAndEndsWhileTheFirstRunsOn) {
     EXPECT_FALSE(fs::exists(copy.folder() / "config.ini"));
 }
 
+TEST_F(SingleInstance, SecondCopyWithFilesHandsThemOverInsteadOfTheNotice) {
+    start_first();
+    const fs::path image = copy.folder() / "photo.png";
+    std::ofstream(image, std::ios::binary) << "x";
+    QProcess second;
+    // Qt's own options are not options of this program: they change nothing.
+    copy.start(second, copy.folder() / "second.log", QStringLiteral("offscreen"),
+               {QStringLiteral("-reverse"), QString::fromStdString(image.string())});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(fs::exists(copy.folder() / "second.log"));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_FALSE(fs::exists(copy.folder() / "first.log"));
+}
+
 TEST_F(SingleInstance, KilledCopyDoesNotBlockTheNextStart) {
     start_first();
     ::kill(static_cast<pid_t>(first.processId()), SIGKILL);

@@ -1,5 +1,7 @@
-// Starts the real program in a real X server (run under xvfb-run), waits for its window,
-// keeps a screenshot of it under the build folder and ends it.
+// Starts the real program in a real X server (run under xvfb-run): waits for its window,
+// keeps a screenshot of it under the build folder and ends it; then starts it with files
+// on its command line, hands it more from a second start and runs a batch through real
+// clicks and keys (xdotool).
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -8,12 +10,16 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "program_copy.h"
 
 namespace pixmerle::app_test {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct FoundWindow {
     WId id;
@@ -34,16 +40,42 @@ std::optional<FoundWindow> find_program_window() {
                        QSize(match.captured(2).toInt(), match.captured(3).toInt())};
 }
 
+std::optional<FoundWindow> wait_for_program_window() {
+    std::optional<FoundWindow> window;
+    (void)QTest::qWaitFor([&] { return (window = find_program_window()).has_value(); }, 60000);
+    return window;
+}
+
+// Runs xdotool with `arguments`; true when it succeeded.
+bool xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    return tool.waitForFinished(10000) && tool.exitCode() == 0;
+}
+
+// A real click at `at` in the window, then the keys of `text` typed where the focus is.
+bool click(const FoundWindow& window, QPoint at, const QString& text = QString()) {
+    QStringList arguments{QStringLiteral("mousemove"), QStringLiteral("--window"),
+                          QString::number(window.id),  QString::number(at.x()),
+                          QString::number(at.y()),     QStringLiteral("click"),
+                          QStringLiteral("1")};
+    if (!text.isEmpty()) arguments << QStringLiteral("type") << text;
+    return xdotool(arguments);
+}
+
+std::string read_text(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(Smoke, ProgramShowsItsWindowInARealXServer) {
     ProgramCopy copy;
     QProcess program;
     copy.start(program, copy.folder() / "boxes.log", QStringLiteral("xcb"));
     ASSERT_TRUE(program.waitForStarted());
 
-    std::optional<FoundWindow> window;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return (window = find_program_window()).has_value(); }, 60000))
-        << "no window titled Pixmerle appeared";
+    const std::optional<FoundWindow> window = wait_for_program_window();
+    ASSERT_TRUE(window) << "no window titled Pixmerle appeared";
     EXPECT_EQ(window->size, QSize(1159, 663));
 
     // Wait until the window has painted: the left panel's own colour shows at (5, 300).
@@ -63,6 +95,52 @@ TEST(Smoke, ProgramShowsItsWindowInARealXServer) {
     EXPECT_EQ(program.state(), QProcess::Running);
     EXPECT_FALSE(std::filesystem::exists(copy.folder() / "boxes.log"));
 
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+TEST(Smoke, FilesOnTheCommandLineAndFromASecondStartAreResizedThroughRealClicks) {
+    ProgramCopy copy;
+    const fs::path sources = copy.folder() / "photos";
+    const fs::path outputs = copy.folder() / "out";
+    fs::create_directories(sources);
+    fs::create_directories(outputs);
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        QImage image(240, 160, QImage::Format_RGB32);
+        image.fill(QColor(30, 120, 200));
+        ASSERT_TRUE(image.save(QString::fromStdString((sources / name).string())));
+    }
+    std::ofstream(copy.folder() / "config.ini") << "[cfg]\noutputdir=" << outputs.string() << "\n";
+    const fs::path log = copy.folder() / "boxes.log";
+
+    QProcess program;
+    copy.start(program, log, QStringLiteral("xcb"),
+               {QString::fromStdString((sources / "a.png").string()),
+                QString::fromStdString((sources / "b.png").string())});
+    ASSERT_TRUE(program.waitForStarted());
+    const std::optional<FoundWindow> window = wait_for_program_window();
+    ASSERT_TRUE(window) << "no window titled Pixmerle appeared";
+
+    // "Open with" on a third file while the window runs: handed over, no box.
+    QProcess second;
+    copy.start(second, log, QStringLiteral("xcb"),
+               {QString::fromStdString((sources / "c.png").string())});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_FALSE(fs::exists(log));
+
+    // 50 % in both percentage fields of the first page, then the start button.
+    QTest::qWait(500);
+    ASSERT_TRUE(click(*window, {415, 516}, QStringLiteral("50")));
+    ASSERT_TRUE(click(*window, {415, 553}, QStringLiteral("50")));
+    ASSERT_TRUE(click(*window, {142, 572}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 60000)) << "no summary box";
+    QTest::qWait(200);
+    EXPECT_EQ(read_text(log).rfind("提示\t已成功修改 3 张图片的大小", 0), 0u) << read_text(log);
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        const QImage written(QString::fromStdString((outputs / name).string()));
+        EXPECT_EQ(written.size(), QSize(120, 80)) << name;
+    }
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(30000));
 }

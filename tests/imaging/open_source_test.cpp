@@ -120,11 +120,13 @@ TEST(OpenSource, MetadataIsTheWholeDecodesForEveryTaggedFixture) {
     EXPECT_GT(files, 20);
 }
 
-TEST(OpenSource, MissingFileOrFolderIsTheOpenError) {
+TEST(OpenSource, MissingFolderOrEmptyFileIsTheWholeDecodesError) {
     testing::ScratchFolder folder;
-    for (const std::filesystem::path& path : {folder / "missing.jpg", folder.path()}) {
+    write_file(folder / "empty.jpg", {});
+    for (const std::filesystem::path& path :
+         {folder / "missing.jpg", folder.path(), folder / "empty.jpg"}) {
         const Outcome whole = whole_redraw(path, 4, 4);
-        ASSERT_TRUE(whole.error.starts_with("Cannot open file \"")) << whole.error;
+        ASSERT_FALSE(whole.error.empty()) << path;
         EXPECT_EQ(streamed_redraw(path, 4, 4).error, whole.error);
     }
 }

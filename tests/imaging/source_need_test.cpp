@@ -24,29 +24,44 @@ void write_file(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 // The header's size is the size the decoder produces, for every kind of file it reads.
 TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
     for (const char* name :
-         {"animated.gif", "interlaced.gif", "plain.gif",     "transparent.gif", "arithmetic.jpg",
-          "base420.jpg",  "base422.jpg",    "cmyk.jpg",      "gray.jpg",        "progressive.jpg",
-          "restart.jpg",  "gray1.png",      "gray16.png",    "interlaced.png",  "pal8_trns.png",
-          "rgba8.png",    "png_named.jpg",  "argb32_v5.bmp", "mono1.bmp",       "os2_v1.bmp",
-          "rle4.bmp",     "rgb565.bmp",     "topdown24.bmp"}) {
+         {"animated.gif",   "interlaced.gif",   "plain.gif",     "transparent.gif",
+          "arithmetic.jpg", "base420.jpg",      "base422.jpg",   "cmyk.jpg",
+          "gray.jpg",       "progressive.jpg",  "restart.jpg",   "gray1.png",
+          "gray16.png",     "interlaced.png",   "pal8_trns.png", "rgba8.png",
+          "png_named.jpg",  "argb32_v5.bmp",    "mono1.bmp",     "os2_v1.bmp",
+          "rle4.bmp",       "rgb565.bmp",       "topdown24.bmp", "lossy.webp",
+          "lossless.webp",  "alpha_lossy.webp", "animated.webp", "rgb8_lzw.tif",
+          "planar_be.tif",  "tiled_jpeg.tif",   "multipage.tif", "plain.heic",
+          "alpha.heic",     "plain.avif",       "mirrored.avif"}) {
         const std::optional<SourceHeader> header = probe_source_header(decoder_fixture(name));
         ASSERT_TRUE(header) << name;
         const Image image = decode_file(decoder_fixture(name));
         EXPECT_EQ(header->width, image.width) << name;
         EXPECT_EQ(header->height, image.height) << name;
         EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
-        // JPEG and PNG are read from the file as they are decoded: sequential JPEG and
-        // non-interlaced PNG hold a few rows, the others the image; GIF and BMP are
-        // decoded from the whole file.
+        // JPEG and PNG are read from the file as they are decoded: what they hold whole
+        // (an interlaced PNG, a progressive JPEG's coefficients) or a few rows. The other
+        // formats are decoded from the whole file.
         const bool from_file =
             header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png;
-        const std::uint64_t least = !from_file      ? header->file_bytes + image.bgra.size()
-                                    : header->whole ? image.bgra.size()
-                                                    : image.bgra.size() / image.height;
+        const std::uint64_t least = !from_file
+                                        ? header->file_bytes + image.bgra.size()
+                                        : std::max<std::uint64_t>(header->whole_image_bytes,
+                                                                  image.bgra.size() / image.height);
         EXPECT_GE(decode_need(*header), least) << name;
     }
-    EXPECT_TRUE(probe_source_header(decoder_fixture("interlaced.png"))->whole);
-    EXPECT_FALSE(probe_source_header(decoder_fixture("rgba8.png"))->whole);
+    EXPECT_GE(probe_source_header(decoder_fixture("interlaced.png"))->whole_image_bytes,
+              decode_file(decoder_fixture("interlaced.png")).bgra.size());
+    EXPECT_EQ(probe_source_header(decoder_fixture("rgba8.png"))->whole_image_bytes, 0u);
+}
+
+// libheif 1.15, which made rotated.heic, writes the size after its turn into "ispe",
+// where the standard wants the size before; the header then gives the sides swapped. The
+// pixel count, which is what the budget needs, is right either way.
+TEST(SourceHeader, TurnedHeifCountsItsPixels) {
+    const std::optional<SourceHeader> header = probe_source_header(decoder_fixture("rotated.heic"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->width * header->height, 23 * 37);
 }
 
 TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoefficients) {
@@ -66,15 +81,16 @@ TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoeffici
     const Image image = decode_file(decoder_fixture("base420.jpg"));
     EXPECT_EQ(sequential->width, image.width);
     EXPECT_EQ(sequential->height, image.height);
-    EXPECT_FALSE(sequential->whole);
-    EXPECT_TRUE(progressive->whole);
+    EXPECT_EQ(sequential->whole_image_bytes, 0u);
+    // Every coefficient of three components: at least 2 bytes a pixel each.
+    EXPECT_GE(progressive->whole_image_bytes,
+              static_cast<std::uint64_t>(progressive->width * progressive->height) * 2 * 3);
 
-    // A 12 MP photo: a sequential one streams through a band of rows, libjpeg keeps the
-    // coefficients of a progressive one whole.
-    const SourceHeader photo{ImageFormat::Jpeg, 4000, 3000, 3000000, false};
+    // A 12 MP photo: what libjpeg keeps whole adds to the need.
+    const SourceHeader photo{ImageFormat::Jpeg, 4000, 3000, 3000000, 0};
     SourceHeader progressive_photo = photo;
-    progressive_photo.whole = true;
-    EXPECT_GE(decode_need(photo), 4000u * 16 * 4);
+    progressive_photo.whole_image_bytes = 4000u * 3000 * 2 * 3;
+    EXPECT_GE(decode_need(photo), 4000u * 16 * 4);  // a band of rows, never the image
     EXPECT_LT(decode_need(photo), 4000u * 3000);
     EXPECT_GE(decode_need(progressive_photo), decode_need(photo) + 4000u * 3000 * 2 * 3);
 }
@@ -99,11 +115,11 @@ TEST(SourceHeader, NoneForWhatIsNoReadableImageHeader) {
 }
 
 // Beyond the pixel limit the decoder refuses the header before it allocates anything: a
-// streaming decoder has read nothing else, the others the file.
+// decoder that reads the file as it decodes has read nothing else, the others the file.
 TEST(SourceHeader, SizeBeyondThePixelLimitNeedsOnlyTheFile) {
-    const SourceHeader bomb{ImageFormat::Png, 100000, 100000, 1000, false};
+    const SourceHeader bomb{ImageFormat::Png, 100000, 100000, 1000, 0};
     EXPECT_EQ(decode_need(bomb), 0u);
-    const SourceHeader negative{ImageFormat::Bmp, -5, 10, 70, false};
+    const SourceHeader negative{ImageFormat::Bmp, -5, 10, 70, 0};
     EXPECT_EQ(decode_need(negative), 70u);
 }
 

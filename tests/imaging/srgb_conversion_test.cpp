@@ -1,6 +1,7 @@
 #include "imaging/srgb_conversion.h"
 
 #include <gtest/gtest.h>
+#include <lcms2.h>
 
 #include <cstdlib>
 #include <string>
@@ -65,9 +66,20 @@ TEST(ColourFixtures, TaggedImagesComeOutInSrgb) {
         const char* file;
         int worst;  // per channel: decoders' rounding (JPEG) and Little CMS's 8-bit paths
     } cases[] = {
-        {"display_p3.png", 1}, {"adobe_rgb.png", 1},  {"grey_18.png", 1},
-        {"display_p3.jpg", 3}, {"adobe_rgb.jpg", 3},  {"grey_18.jpg", 3},
-        {"cmyk_ink.jpg", 3},   {"display_p3.bmp", 1}, {"display_p3.gif", 1},
+        {"display_p3.png", 1},
+        {"adobe_rgb.png", 1},
+        {"grey_18.png", 1},
+        {"display_p3.jpg", 3},
+        {"adobe_rgb.jpg", 3},
+        {"grey_18.jpg", 3},
+        {"cmyk_ink.jpg", 3},
+        {"display_p3.bmp", 1},
+        {"display_p3.gif", 1},
+        {"display_p3.tif", 1},
+        {"display_p3.webp", 1},
+        {"display_p3.heic", 1},
+        // A profile built from the nclx description against the P3 profile the others carry.
+        {"nclx_p3.avif", 2},
     };
     for (const auto& c : cases) {
         const Image image = decode_file(colour_fixture(c.file));
@@ -160,6 +172,45 @@ TEST(SrgbConversion, MismatchedProfilesAreIgnored) {
     EXPECT_TRUE(SrgbConversion::for_bgra(p3, ColourModel::Rgb).converts());
     EXPECT_TRUE(SrgbConversion::for_bgra(grey, ColourModel::Grey).converts());
     EXPECT_TRUE(SrgbConversion::for_cmyk(cmyk, true).converts());
+}
+
+// Matrix-shaper profiles run on tables built from their tags; the result must be Little
+// CMS's own transform of the same pixels, over a grid of the whole RGB cube.
+TEST(SrgbConversion, MatrixShaperProfilesMatchLittleCmsItself) {
+    std::vector<std::uint8_t> grid;
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 3)
+            for (int b = 0; b < 256; b += 3)
+                grid.insert(grid.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 255});
+    const std::size_t count = grid.size() / 4;
+    for (const char* name : {"display_p3.icc", "adobe_rgb.icc"}) {
+        const auto bytes = colour_bytes(name);
+        std::vector<std::uint8_t> ours = grid, theirs = grid;
+        const SrgbConversion conversion = SrgbConversion::for_bgra(bytes, ColourModel::Rgb);
+        conversion.convert(ours.data(), count);
+
+        cmsHPROFILE profile =
+            cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size()));
+        cmsHPROFILE srgb = cmsCreate_sRGBProfile();
+        cmsHTRANSFORM transform =
+            cmsCreateTransform(profile, TYPE_BGRA_8, srgb, TYPE_BGRA_8,
+                               INTENT_RELATIVE_COLORIMETRIC, cmsFLAGS_BLACKPOINTCOMPENSATION);
+        cmsDoTransform(transform, theirs.data(), theirs.data(),
+                       static_cast<cmsUInt32Number>(count));
+        cmsDeleteTransform(transform);
+        cmsCloseProfile(srgb);
+        cmsCloseProfile(profile);
+
+        int worst = 0;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < grid.size(); ++i) {
+            worst = std::max(worst, std::abs(ours[i] - theirs[i]));
+            differing += ours[i] != theirs[i];
+        }
+        EXPECT_LE(worst, 1) << name;
+        EXPECT_LT(differing, grid.size() / 1000) << name;
+        EXPECT_NE(ours, grid) << name;  // the profile does move colours
+    }
 }
 
 // The fourth byte is not a colour: it passes through untouched (the preview keeps

@@ -8,6 +8,7 @@
 
 #include "sample_images.h"
 #include "ui/image_list_model.h"
+#include "ui/preview_rect.h"
 #include "window_fixture.h"
 
 namespace pixmerle::ui {
@@ -96,7 +97,7 @@ TEST_F(WindowTest, ListIsAReadOnlyGridWithWholeRowSelection) {
     EXPECT_EQ(view.selectionBehavior(), QAbstractItemView::SelectRows);
     EXPECT_EQ(view.editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view.columnWidth(0), 250);
-    EXPECT_EQ(view.columnWidth(1), view.horizontalHeader()->defaultSectionSize());
+    EXPECT_EQ(view.columnWidth(1), 50);  // a list column's default width
     EXPECT_EQ(view.columnWidth(2), 70);
     EXPECT_EQ(view.columnWidth(3), 70);
     const QStringList headers = {"所在位置", "类型", "大小(KB)", "状态"};
@@ -177,6 +178,40 @@ TEST_F(PreviewTest, UnreadableFileShowsTheErrorAndLeavesTheClearedSurface) {
         EXPECT_GT(message.text.size(), std::string("图片显示错误: ").size());
     }
     EXPECT_NE(sink.messages[1].text.find("gone.bmp"), std::string::npos) << sink.messages[1].text;
+}
+
+TEST_F(PreviewTest, ArrowKeysPreviewTheRowLikeAClick) {
+    write_sample_image(dir / "red.png", 100, 100);
+    write_sample_image(dir / "green.png", 100, 100, QColor(20, 160, 60));
+    add_files({qt_path(dir / "red.png"), qt_path(dir / "green.png")});
+    click_row(0);
+    EXPECT_EQ(preview().pixelColor(197, 226), QColor(200, 30, 40));
+    QTest::keyClick(window->ListView1, Qt::Key_Down);
+    EXPECT_EQ(preview().pixelColor(197, 226), QColor(20, 160, 60));
+    QTest::keyClick(window->ListView1, Qt::Key_Up);
+    EXPECT_EQ(preview().pixelColor(197, 226), QColor(200, 30, 40));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(PreviewTest, PreviewRefitsWhenTheWindowIsResizedAndClearsWhenTheListIsReplaced) {
+    write_sample_image(dir / "square.png", 100, 100);
+    add_files({qt_path(dir / "square.png")});
+    click_row(0);
+    ASSERT_EQ(preview().size(), QSize(394, 453));
+    // Taller by 200: the preview becomes 394 x 653 and the square moves to its new centre.
+    window->resize(window->width(), window->height() + 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview().size() == QSize(394, 653); }));
+    const QImage refit = preview();
+    const QRect drawn = preview_rect(QSize(100, 100), QSize(394, 653));
+    EXPECT_EQ(refit.pixelColor(drawn.center()), QColor(200, 30, 40));
+    EXPECT_EQ(refit.pixelColor(drawn.center().x(), drawn.top() - 2), QColor(Qt::white));
+    EXPECT_EQ(refit.pixelColor(drawn.center().x(), drawn.bottom() + 2), QColor(Qt::white));
+
+    add_files({qt_path(dir / "square.png")});
+    EXPECT_TRUE(window->Image1->pixmap().isNull());
+    window->resize(window->width(), window->height() + 100);
+    QTest::qWait(20);
+    EXPECT_TRUE(window->Image1->pixmap().isNull());  // nothing comes back on a refit
 }
 
 }  // namespace

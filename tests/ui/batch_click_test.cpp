@@ -1,14 +1,23 @@
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "batch/save_image.h"
 #include "imaging/decode.h"
+#include "imaging/error.h"
 #include "sample_images.h"
 #include "ui/image_list_model.h"
 #include "window_fixture.h"
@@ -37,6 +46,14 @@ class BatchTest : public WindowTest {
         window->edtHeight_1->setText(height);
     }
     void click_batch() { QTest::mouseClick(window->btnBatch, Qt::LeftButton); }
+    // Waits for the run the click started to end (its box shown and answered).
+    void wait_for_run_end() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->batch_running(); }, 60000));
+    }
+    void run_batch() {
+        click_batch();
+        wait_for_run_end();
+    }
     QStringList statuses() const {
         QStringList result;
         for (int row = 0; row < window->imageList->count(); ++row) {
@@ -53,19 +70,32 @@ class BatchTest : public WindowTest {
         for (const auto& entry : fs::directory_iterator(outputs)) files.push_back(entry.path());
         return files;
     }
-    // Runs `user_action` as an event of the loop the run lets through before its next
-    // image, as a user's click or key would arrive.
-    void on_first_written(std::function<void()> user_action) {
+    // Runs `user_action` as soon as the first row of the run is done, while the run goes
+    // on, as a user's click or key would arrive.
+    void on_first_done(std::function<void()> user_action) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection = QObject::connect(window->imageList, &QAbstractItemModel::dataChanged,
-                                       window.get(), [this, connection, user_action] {
-                                           QObject::disconnect(*connection);
-                                           QTimer::singleShot(0, window.get(), user_action);
-                                       });
+        *connection = QObject::connect(
+            window->imageList, &QAbstractItemModel::dataChanged, window.get(),
+            [this, connection, user_action](const QModelIndex& cell) {
+                if (window->imageList->entry(cell.row()).status == "未完成") return;
+                QObject::disconnect(*connection);
+                user_action();
+            });
     }
-    std::string summary(int written) const {
-        return batch_summary_text(written, window->edtDir->text().toStdString());
+    std::vector<fs::path> sources_named(int count, int side = 200) {
+        std::vector<fs::path> files;
+        for (int i = 0; i < count; ++i) {
+            files.push_back(sources / ("image" + std::to_string(i) + ".png"));
+            write_sample_image(files.back(), side, side);
+        }
+        return files;
     }
+    // Enough images that a stop at the first one done leaves some untried on any machine:
+    // a run has at most one worker per core.
+    static int more_than_the_workers() {
+        return 2 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) + 8;
+    }
+    std::string summary(int written) const { return batch_summary_text(written, outputs.string()); }
 
     QTemporaryDir source_dir;
     QTemporaryDir output_dir;
@@ -151,13 +181,12 @@ TEST_F(BatchTest, RunWritesEveryImageInItsFormatMarksRowsAndSummarises) {
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
 
-    bool disabled_during_run = false;
-    QTimer::singleShot(0, window.get(), [&] {
-        disabled_during_run = window->batch_running() && !window->btnBatch->isEnabled();
-    });
     click_batch();
+    // The click returns at once: the run goes on while the window handles events.
+    EXPECT_TRUE(window->batch_running());
+    EXPECT_FALSE(window->btnBatch->isEnabled());
+    wait_for_run_end();
 
-    EXPECT_TRUE(disabled_during_run);
     EXPECT_TRUE(window->btnBatch->isEnabled());
     EXPECT_EQ(sink.messages,
               (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(4)}}));
@@ -176,53 +205,106 @@ TEST_F(BatchTest, RunWritesEveryImageInItsFormatMarksRowsAndSummarises) {
     }
 }
 
-TEST_F(BatchTest, RuleIsReadAfreshAndExistingNamesAreSkippedAndNotCounted) {
+TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
     for (const char* name : {"one.png", "two.png", "three.png"}) {
         write_sample_image(sources / name, 1920, 1080);
     }
+    fs::create_directory(sources / "sub");
+    write_sample_image(sources / "sub" / "one.png", 64, 64);  // the first "one.png" wins
     std::ofstream(outputs / "two.png", std::ios::binary) << "keep me";
-    add_files({sources / "one.png", sources / "two.png", sources / "three.png"});
+    add_files({sources / "one.png", sources / "two.png", sources / "three.png",
+               sources / "sub" / "one.png"});
     window->edtDir->setText(qt_path(outputs));
     window->PageControl1->setCurrentIndex(2);
     window->edtWidth_3->setText("800");
-    // After the first image the user switches to the height: the next image follows.
-    on_first_written([&] {
+    // Whatever reaches the fields mid-run, the run keeps the rule it started with.
+    on_first_done([&] {
         window->RadioButton5->setChecked(true);
         window->edtHeight_3->setText("300");
+        window->edtDir->setText(qt_path(sources));
     });
-    click_batch();
+    run_batch();
 
     EXPECT_EQ(sink.messages,
               (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(2)}}));
-    EXPECT_EQ(statuses(), QStringList({"已完成", "未完成", "已完成"}));
+    EXPECT_EQ(statuses(), QStringList({"已完成", "已跳过", "已完成", "已跳过"}));
     EXPECT_EQ(output_size("one.png"), QSize(800, 450));
-    EXPECT_EQ(output_size("three.png"), QSize(533, 300));
+    EXPECT_EQ(output_size("three.png"), QSize(800, 450));
     std::ifstream kept(outputs / "two.png", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
 
-    // A second run over the same list finds every name taken.
+    // A second run over the same list starts every row afresh and finds every name taken.
+    window->edtDir->setText(qt_path(outputs));
     sink.messages.clear();
     click_batch();
+    EXPECT_EQ(statuses(), QStringList(4, "未完成"));
+    wait_for_run_end();
+    EXPECT_EQ(statuses(), QStringList(4, "已跳过"));
     EXPECT_EQ(sink.messages,
               (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(0)}}));
 }
 
-TEST_F(BatchTest, FailureEndsTheRunWithAnErrorBoxAndReenablesTheButton) {
-    write_sample_image(sources / "good.png", 20, 20);
-    std::ofstream(sources / "bad.png", std::ios::binary) << "garbage";
-    write_sample_image(sources / "after.png", 20, 20);
-    add_files({sources / "good.png", sources / "bad.png", sources / "after.png"});
+TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
+    add_files(sources_named(6, 600));
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
-    click_batch();
+    TfrmMain& w = *window;
+    const std::vector<QWidget*> locked = {w.PageControl1, w.edtWidth_1, w.edtHeight_2, w.edtWidth_3,
+                                          w.RadioButton5, w.edtDir,     w.btnDir,      w.btnAdd,
+                                          w.cbJPG,        w.cbPNG,      w.cbBMP,       w.cbGIF,
+                                          w.btnBatch};
+    std::vector<bool> enabled_mid_run;
+    int page_after_tab_click = -1;
+    on_first_done([&] {
+        for (QWidget* control : locked) enabled_mid_run.push_back(control->isEnabled());
+        // A tab click and the add button do nothing (no dialog opens: none is scripted).
+        QTabBar* tabs = w.PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        page_after_tab_click = w.PageControl1->currentIndex();
+    });
+    run_batch();
+
+    EXPECT_EQ(enabled_mid_run, std::vector<bool>(locked.size(), false));
+    EXPECT_EQ(page_after_tab_click, 0);
+    for (QWidget* control : locked) {
+        EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
+    }
+    EXPECT_EQ(statuses(), QStringList(6, "已完成"));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(output_size("image" + std::to_string(i) + ".png"), QSize(300, 300));
+    }
+}
+
+TEST_F(BatchTest, FirstFailureEndsTheRunWithTheErrorBoxAndMarksItsRow) {
+    std::ofstream(sources / "bad.png", std::ios::binary) << "garbage";
+    write_sample_image(sources / "good.png", 20, 20);
+    write_sample_image(sources / "after.png", 20, 20);
+    add_files({sources / "bad.png", sources / "good.png", sources / "after.png"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    run_batch();
 
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(sink.messages[0].text.rfind("错误：", 0), 0u) << sink.messages[0].text;
     EXPECT_NE(sink.messages[0].text.find("bad.png"), std::string::npos) << sink.messages[0].text;
-    EXPECT_EQ(statuses(), QStringList({"已完成", "未完成", "未完成"}));
-    EXPECT_EQ(output_files(), std::vector<fs::path>{outputs / "good.png"});
+    const ImageEntry& failed = window->imageList->entry(0);
+    EXPECT_EQ(failed.status, "失败");
+    const QString tip =
+        window->imageList
+            ->data(window->imageList->index(0, ImageListModel::StatusColumn), Qt::ToolTipRole)
+            .toString();
+    EXPECT_EQ("错误：" + tip.toStdString(), sink.messages[0].text);
+    // Images already under way when the error came finish; no others start. A row is done
+    // exactly when its file is there.
+    for (int row = 1; row < 3; ++row) {
+        const ImageEntry& entry = window->imageList->entry(row);
+        const bool written = fs::exists(outputs / to_fs_path(entry.path).filename());
+        EXPECT_EQ(entry.status, written ? "已完成" : "未完成") << entry.path.toStdString();
+    }
     EXPECT_TRUE(window->btnBatch->isEnabled());
+    EXPECT_TRUE(window->pnlBatch->isHidden());
 }
 
 TEST_F(BatchTest, OutputFolderThatIsAFileFailsWithoutLeavingAnything) {
@@ -231,47 +313,109 @@ TEST_F(BatchTest, OutputFolderThatIsAFileFailsWithoutLeavingAnything) {
     add_files({sources / "a.png"});
     window->edtDir->setText(qt_path(outputs / "plain-file"));
     set_percent("50", "50");
-    click_batch();
+    run_batch();
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].text.rfind("错误：错误：", 0), 0u) << sink.messages[0].text;
     EXPECT_EQ(output_files(), std::vector<fs::path>{outputs / "plain-file"});
-    EXPECT_EQ(statuses(), QStringList{"未完成"});
+    EXPECT_EQ(statuses(), QStringList{"失败"});
 }
 
-TEST_F(BatchTest, ReplacingTheListDuringARunEndsItInAnOrderlyError) {
-    write_sample_image(sources / "a.png", 20, 20);
-    write_sample_image(sources / "b.png", 20, 20);
-    write_sample_image(sources / "c.png", 20, 20);
-    add_files({sources / "a.png", sources / "b.png"});
+TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
+    const int total = 40;
+    add_files(sources_named(total, 64));
+    window->resize(window->minimumSize());  // fewer rows fit than the run has
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
-    // Once the first image is written, the user picks a new list.
-    on_first_written([&] { add_files({sources / "c.png"}); });
-    click_batch();
+    bool strip_shown = false;
+    QString first_count;
+    int first_value = -1;
+    QObject::connect(
+        window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
+            if (value == 0 || first_value >= 0) return;
+            strip_shown = window->pnlBatch->isVisible() && window->btnStop->isVisible();
+            first_count = window->lbBatchCount->text();
+            first_value = value;
+        });
+    EXPECT_TRUE(window->pnlBatch->isHidden());
+    run_batch();
 
-    EXPECT_EQ(sink.messages,
-              (std::vector<RecordedMessage>{
-                  {MessageKind::Error, "错误", "错误：图片列表已更改，批量修改已停止。"}}));
-    EXPECT_EQ(statuses(), QStringList{"未完成"});
-    EXPECT_EQ(output_files(), std::vector<fs::path>{outputs / "a.png"});
-    EXPECT_TRUE(window->btnBatch->isEnabled());
+    EXPECT_TRUE(strip_shown);
+    EXPECT_EQ(first_value, 1);
+    EXPECT_EQ(first_count, QStringLiteral("1 / 40"));
+    EXPECT_EQ(window->ProgressBar2->maximum(), total);
+    EXPECT_EQ(window->ProgressBar2->value(), total);
+    EXPECT_TRUE(window->pnlBatch->isHidden());
+    // The rows done last are in view.
+    const QRect last_row = window->ListView1->visualRect(window->imageList->index(total - 1, 0));
+    EXPECT_TRUE(window->ListView1->viewport()->rect().intersects(last_row));
 }
 
-TEST_F(BatchTest, ClosingDuringARunStopsAfterTheCurrentImageThenCloses) {
-    write_sample_image(sources / "a.png", 20, 20);
-    write_sample_image(sources / "b.png", 20, 20);
-    add_files({sources / "a.png", sources / "b.png"});
+TEST_F(BatchTest, StopLetsImagesInProgressFinishAndSummarisesWhatWasWritten) {
+    const std::vector<std::pair<const char*, std::function<void(TfrmMain&)>>> ways = {
+        {"stop button", [](TfrmMain& w) { QTest::mouseClick(w.btnStop, Qt::LeftButton); }},
+        {"Esc", [](TfrmMain& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+    };
+    const int total = more_than_the_workers();
+    const std::vector<fs::path> files = sources_named(total, 400);
+    for (const auto& [way, press] : ways) {
+        SCOPED_TRACE(way);
+        for (const fs::path& file : output_files()) fs::remove(file);
+        add_files(files);
+        window->edtDir->setText(qt_path(outputs));
+        set_percent("50", "50");
+        sink.messages.clear();
+        on_first_done([&, press = press] { press(*window); });
+        run_batch();
+
+        const QStringList rows = statuses();
+        const int written = static_cast<int>(rows.count("已完成"));
+        EXPECT_EQ(written + rows.count("未完成"), total);
+        EXPECT_GE(written, 1);
+        EXPECT_LT(written, total);
+        EXPECT_EQ(sink.messages,
+                  (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(written)}}));
+        // Every file there is whole and belongs to a row marked done.
+        EXPECT_EQ(output_files().size(), static_cast<std::size_t>(written));
+        for (const fs::path& output : output_files()) {
+            EXPECT_EQ(output_size(output.filename().string()), QSize(200, 200));
+        }
+    }
+}
+
+TEST_F(BatchTest, ClosingDuringARunAsksNothingStopsThenCloses) {
+    add_files(sources_named(more_than_the_workers(), 400));
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
     bool closed_at_once = true;
-    on_first_written([&] { closed_at_once = window->close(); });
+    on_first_done([&] { closed_at_once = window->close(); });
     click_batch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
 
     EXPECT_FALSE(closed_at_once);
-    EXPECT_TRUE(sink.messages.empty());  // no summary for a run the user ended
-    EXPECT_EQ(statuses(), QStringList({"已完成", "未完成"}));
+    EXPECT_FALSE(window->batch_running());
+    EXPECT_TRUE(sink.messages.empty());  // no question, no summary for a run the user ended
+    const QStringList rows = statuses();
+    EXPECT_EQ(output_files().size(), static_cast<std::size_t>(rows.count("已完成")));
+    EXPECT_GE(rows.count("未完成"), 1);
+}
+
+TEST_F(BatchTest, EnterInASizeFieldOrOnTheStartButtonStartsTheRun) {
+    write_sample_image(sources / "a.png", 20, 20);
+    add_files({sources / "a.png"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    const std::vector<std::pair<const char*, QWidget*>> places = {
+        {"percent field", window->edtHeight_1}, {"start button", window->btnBatch}};
+    for (const auto& [place, widget] : places) {
+        SCOPED_TRACE(place);
+        sink.messages.clear();
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Return);
+        wait_for_run_end();
+        EXPECT_EQ(sink.messages.size(), 1u);
+    }
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{summary(0)});  // the second found it done
     EXPECT_EQ(output_files(), std::vector<fs::path>{outputs / "a.png"});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }));
 }
 
 }  // namespace

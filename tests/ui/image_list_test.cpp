@@ -73,7 +73,7 @@ TEST(ImageListEntry, TypeIsTheFileNameExtensionInItsOwnCase) {
         const char* type;
     } cases[] = {
         {"/pics/PHOTO.JPG", "JPG"}, {"/pics/a.jpeg", "jpeg"}, {"/pics/x.tar.gz", "gz"},
-        {"/pics/noext", ""},        {"/pics/.hidden", ""},    {"/pics/name.", ""},
+        {"/pics/noext", ""},        {"/pics/.png", "png"},    {"/pics/name.", ""},
         {"/pics.d/readme", ""},     {"/a.b/c.Png", "Png"},    {"图片.gif", "gif"},
     };
     for (const auto& c : cases)
@@ -139,8 +139,11 @@ TEST_F(ImageListFiles, EnginePathReachesTheSameFile) {
 // ---- model --------------------------------------------------------------------------
 
 ImageEntry entry_named(const char* path) {
-    return ImageEntry{QString::fromUtf8(path), QStringLiteral("png"), QStringLiteral("1.0"),
-                      QString::fromUtf8(kStatusPending)};
+    return ImageEntry{QString::fromUtf8(path),
+                      QStringLiteral("png"),
+                      QStringLiteral("1.0"),
+                      QString::fromUtf8(kStatusPending),
+                      {}};
 }
 
 QString cell(const ImageListModel& model, int row, int column) {
@@ -156,7 +159,7 @@ TEST(ImageListModelTest, HasFourFixedHeaders) {
                   QString::fromUtf8(headers[column]));
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::PathColumn), 250);
-    EXPECT_EQ(ImageListModel::column_width(ImageListModel::TypeColumn), std::nullopt);
+    EXPECT_EQ(ImageListModel::column_width(ImageListModel::TypeColumn), 50);
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::StatusColumn), 70);
 }
 

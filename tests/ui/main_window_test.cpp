@@ -143,6 +143,25 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
               0);
 }
 
+TEST_F(WindowTest, MinimumSizeKeepsEveryControlInView) {
+    start_window();
+    window->resize(800, 500);  // what once hid the output field and the start button
+    QTest::qWait(0);
+    EXPECT_GE(window->width(), window->minimumWidth());
+    EXPECT_GE(window->height(), window->minimumHeight());
+    EXPECT_LT(window->minimumHeight(), 663);
+    TfrmMain& w = *window;
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             w.btnAdd, w.cbGIF, w.Label8, w.edtDir, w.btnDir, w.btnBatch, w.Label7, w.PageControl1,
+             w.edtWidth_1, w.cb_1, w.ListView1, w.Image1}) {
+        const QRect in_window(control->mapTo(window.get(), QPoint(0, 0)), control->size());
+        EXPECT_TRUE(window->rect().contains(in_window)) << control->objectName().toStdString();
+        EXPECT_TRUE(control->isVisible()) << control->objectName().toStdString();
+    }
+    // The list keeps room for its columns.
+    EXPECT_GE(w.ListView1->width(), 200);
+}
+
 TEST_F(WindowTest, FontIsTheDesignFaceWithAChineseFallbackAt13Pixels) {
     start_window();
     EXPECT_EQ(window->font().families().value(0), "微软雅黑");

@@ -5,10 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <fstream>
 #include <functional>
 
 namespace pixmerle::ui {
@@ -24,6 +22,7 @@ struct SeenBox {
     QString title, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;
     bool modal = false;
 };
 
@@ -33,7 +32,11 @@ std::pair<SeenBox, bool> show_and_press(MessageKind kind, QMessageBox::StandardB
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+        seen = {box->windowTitle(),
+                box->text(),
+                box->icon(),
+                box->standardButtons(),
+                box->standardButton(box->defaultButton()),
                 box->windowModality() == Qt::ApplicationModal};
         box->button(button)->click();
     });
@@ -48,19 +51,20 @@ TEST(QMessageBoxSink, EachKindHasItsCaptionIconAndButtons) {
         const char* caption;
         QMessageBox::Icon icon;
         QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton default_button;  // what Enter presses
         QMessageBox::StandardButton press;
         bool result;
     } cases[] = {
         {MessageKind::Info, "提示", QMessageBox::Information, QMessageBox::Ok, QMessageBox::Ok,
-         false},
+         QMessageBox::Ok, false},
         {MessageKind::Warning, "警告", QMessageBox::Warning, QMessageBox::Ok, QMessageBox::Ok,
-         false},
+         QMessageBox::Ok, false},
         {MessageKind::Error, "错误", QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok,
-         false},
+         QMessageBox::Ok, false},
         {MessageKind::Question, "提示", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-         QMessageBox::Yes, true},
+         QMessageBox::Yes, QMessageBox::Yes, true},
         {MessageKind::Question, "提示", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No,
-         QMessageBox::No, false},
+         QMessageBox::Yes, QMessageBox::No, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -69,19 +73,10 @@ TEST(QMessageBoxSink, EachKindHasItsCaptionIconAndButtons) {
         EXPECT_EQ(seen.text, "第一行\n第二行");
         EXPECT_EQ(seen.icon, c.icon);
         EXPECT_EQ(seen.buttons, c.buttons);
+        EXPECT_EQ(seen.default_button, c.default_button);
         EXPECT_TRUE(seen.modal);
         EXPECT_EQ(result, c.result);
     }
-}
-
-TEST(QMessageBoxSink, AutoAcceptModeLogsEachBoxAndAnswersNo) {
-    QTemporaryDir dir;
-    const std::filesystem::path log = dir.filePath("boxes.log").toStdString();
-    QMessageBoxSink sink(log);
-    EXPECT_FALSE(sink.show(MessageKind::Question, "提示", "继续？"));
-    sink.show(MessageKind::Info, "提示", "a\n\rb");
-    std::ifstream in(log);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "提示\t继续？\n提示\ta\\nb\n");
 }
 
 }  // namespace

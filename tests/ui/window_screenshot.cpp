@@ -1,9 +1,11 @@
 // Draws the main window after a batch (list filled, statuses set, a row previewed) into
-// the PNG file named by the first argument, for the README. Message boxes are recorded,
-// not shown; the file dialogs are scripted.
+// the PNG file named by the first argument, and, given a second, the window during that
+// batch (its progress in the status strip) into that one, for the README. Message boxes
+// are recorded, not shown; the file dialogs are scripted.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -38,8 +40,8 @@ QColor sunset(int x, int y, int width, int height) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s AFTER.png [DURING.png]\n", argv[0]);
         return 2;
     }
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/px-XXXXXX"));
@@ -48,11 +50,10 @@ int main(int argc, char** argv) {
     const fs::path resized = base / fs::u8path("缩小后");
     fs::create_directories(photos);
     fs::create_directories(resized);
-    const std::vector<std::pair<std::string, QSize>> files = {{"海边日落.jpg", {1600, 1000}},
-                                                              {"山谷.png", {1200, 900}},
-                                                              {"图标.bmp", {256, 256}},
-                                                              {"动画.gif", {480, 320}},
-                                                              {"长图.jpg", {600, 1400}}};
+    const std::vector<std::pair<std::string, QSize>> files = {
+        {"海边日落.jpg", {1600, 1000}}, {"山谷.png", {1200, 900}}, {"图标.bmp", {256, 256}},
+        {"动画.gif", {480, 320}},       {"长图.jpg", {600, 1400}}, {"全景.png", {4000, 1500}},
+        {"街景.jpg", {3000, 2000}},     {"森林.png", {2400, 1800}}};
     QStringList paths;
     for (const auto& [name, size] : files) {
         const int width = size.width(), height = size.height();
@@ -76,7 +77,15 @@ int main(int argc, char** argv) {
     QTest::mouseClick(window.btnDir, Qt::LeftButton);
     window.edtWidth_1->setText("50");
     window.edtHeight_1->setText("50");
+    bool during_saved = argc < 3;
+    // Taken once a few rows are done, with the strip showing their count.
+    QObject::connect(window.ProgressBar2, &QProgressBar::valueChanged, [&](int done) {
+        if (during_saved || done < 3) return;
+        during_saved = window.grab().save(QString::fromLocal8Bit(argv[2]));
+    });
     QTest::mouseClick(window.btnBatch, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return !window.batch_running(); }, 120000)) return 1;
+    if (!during_saved) return 1;
     QTableView& list = *window.ListView1;
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(0, 0)).center());

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -15,6 +18,7 @@
 #include "common/data_module.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"
+#include "ui/sample_images.h"
 #include "ui/scripted_file_dialogs.h"
 #include "update/local_http_server.h"
 #include "update/thread_msg_event.h"
@@ -87,6 +91,58 @@ TEST_F(MainWindowUpdateTest, AcceptedNoticeDownloadsIntoTheStatusStripAndStartsT
     EXPECT_EQ(window->ProgressBar1->value(), updater.size());
     EXPECT_EQ(started, std::vector<fs::path>{updater_file()});
     EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(MainWindowUpdateTest, NoticeDuringARunWaitsForItsEnd) {
+    show_window();
+    QTemporaryDir images;
+    const fs::path dir = images.path().toStdString();
+    QStringList files;
+    for (int i = 0; i < 8; ++i) {
+        const QString file =
+            QString::fromStdString((dir / ("p" + std::to_string(i) + ".png")).string());
+        ui::write_sample_image(file.toStdString(), 300, 300);
+        files << file;
+    }
+    dialogs.file_answers.push_back(files);
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    window->edtDir->setText(QString::fromStdString((program_folder()).string()));
+    window->edtWidth_1->setText("50");
+    window->edtHeight_1->setText("50");
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    ASSERT_TRUE(window->batch_running());
+    post_update_notice(*window, "1" + server.url("/updater").toString());
+    QCoreApplication::sendPostedEvents(window.get());
+    EXPECT_TRUE(sink.messages.empty());  // no question while the run goes on
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->batch_running(); }, 60000));
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0].kind, MessageKind::Info);  // the run's summary first
+    EXPECT_EQ(sink.messages[1].text, kAskUpdate);         // then the notice (answered No)
+    EXPECT_TRUE(server.requests.empty());
+}
+
+TEST_F(MainWindowUpdateTest, NoRunStartsDuringADownload) {
+    show_window();
+    server.reply_with({{testing::http_head("200 OK", {"Content-Length: 5000"})}, 0, false});
+    bool start_enabled = true;
+    bool add_enabled = true;
+    QTimer::singleShot(100, window.get(), [&] {
+        start_enabled = window->btnBatch->isEnabled();
+        add_enabled = window->btnAdd->isEnabled();
+        window->btnBatchClick();        // not even the checks' boxes
+        emit window->formDestroying();  // ends the transfer, as the program's end does
+    });
+    post_update_notice(*window, "2" + server.url("/updater").toString());
+    QCoreApplication::sendPostedEvents(window.get());
+
+    EXPECT_FALSE(start_enabled);
+    EXPECT_FALSE(add_enabled);
+    ASSERT_EQ(sink.messages.size(), 2u);
+    EXPECT_EQ(sink.messages[0].text, kMandatoryUpdate);
+    EXPECT_TRUE(sink.messages[1].text.starts_with(kDownloadFailed));
+    EXPECT_TRUE(window->btnBatch->isEnabled());
+    EXPECT_TRUE(started.empty());
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "imaging/error.h"
 #include "support/recording_sink.h"
+#include "ui/busy_state.h"
 #include "update/local_http_server.h"
 #include "update/thread_msg_event.h"
 #include "update/update_texts.h"
@@ -86,7 +87,7 @@ class UpdateAgentTest : public ::testing::Test {
     // Replaces the agent with one of `with`, told that the window has been shown.
     void use_agent(UpdateSettings with) {
         delete agent;
-        agent = new UpdateAgent(window, {*pnlUpdate, *ProgressBar1}, std::move(with));
+        agent = new UpdateAgent(window, {*pnlUpdate, *ProgressBar1}, std::move(with), busy);
         agent->FormShow();
     }
 
@@ -117,6 +118,7 @@ class UpdateAgentTest : public ::testing::Test {
     RecordingSink sink;
     LocalHttpServer server;
     QWidget window;
+    ui::BusyState busy;
     QWidget* pnlUpdate = new QWidget(&window);
     QProgressBar* ProgressBar1 = new QProgressBar(pnlUpdate);
     ShowCounter strip_shows{*pnlUpdate};
@@ -401,6 +403,36 @@ TEST_F(UpdateAgentTest, DestroyingTheWindowEndsARunningDownload) {
     ASSERT_EQ(sink.messages.size(), 2u);
     EXPECT_TRUE(sink.messages[1].text.starts_with(kDownloadFailed));
     EXPECT_TRUE(started.empty());
+}
+
+TEST_F(UpdateAgentTest, DownloadCutShortByQuittingFailsAndStartsNothing) {
+    server.reply_with({{testing::http_head("200 OK", {"Content-Length: 5000"}) + "abc"}, 0, false});
+    QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+    agent->DownLoadUpdate(server.url("/updater").toString());
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{download_error(kDownloadCutShort)});
+    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(fs::exists(updater_file()));
+    // After exit() every event loop returns at once until exec() runs again: give the
+    // later tests working loops back.
+    QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+    QCoreApplication::exec();
+}
+
+TEST_F(UpdateAgentTest, NoticeWhileTheWindowIsBusyWaitsAndTheDownloadHoldsIt) {
+    server.reply_with(testing::reply_with_length(with_trailer(payload, publisher.secret_key)));
+    ASSERT_TRUE(busy.begin(ui::Activity::Batch));
+    notify(mandatory_notice());
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(server.requests.empty());
+
+    std::vector<ui::Activity> seen;
+    QObject::connect(&busy, &ui::BusyState::changed,
+                     [&](ui::Activity now) { seen.push_back(now); });
+    busy.end();
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{kMandatoryUpdate});
+    EXPECT_EQ(started, std::vector<fs::path>{updater_file()});
+    EXPECT_EQ(seen, (std::vector<ui::Activity>{ui::Activity::Idle, ui::Activity::Download,
+                                               ui::Activity::Idle}));
 }
 
 TEST_F(UpdateAgentTest, NoticeMayBePostedFromAnotherThread) {

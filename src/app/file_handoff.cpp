@@ -1,0 +1,68 @@
+#include "app/file_handoff.h"
+
+#include <QLocalSocket>
+
+namespace pixmerle::app {
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr char kReceipt = '\1';
+
+QStringList split_paths(const QByteArray& message) {
+    QStringList files;
+    for (const QByteArray& part : message.split('\0')) {
+        if (!part.isEmpty()) files << QString::fromUtf8(part);
+    }
+    return files;
+}
+
+}  // namespace
+
+QString handoff_socket_path(const std::filesystem::path& lock_file) {
+    return QString::fromStdString(lock_file.string() + ".files");
+}
+
+FileHandoffServer::FileHandoffServer(QObject* parent) : QObject(parent) {
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    connect(&server_, &QLocalServer::newConnection, this, &FileHandoffServer::take_connection);
+}
+
+bool FileHandoffServer::listen(const QString& socket_path) {
+    QLocalServer::removeServer(socket_path);
+    return server_.listen(socket_path);
+}
+
+void FileHandoffServer::take_connection() {
+    while (QLocalSocket* socket = server_.nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        // Paths are never empty, so the empty one that closes the message ends it.
+        auto message = std::make_shared<QByteArray>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
+            *message += socket->readAll();
+            if (!message->endsWith(QByteArray(2, '\0'))) return;
+            socket->write(QByteArray(1, kReceipt));
+            socket->flush();
+            emit filesArrived(split_paths(*message));
+            message->clear();
+        });
+    }
+}
+
+bool hand_over_files(const QString& socket_path, const QStringList& files) {
+    QLocalSocket socket;
+    socket.connectToServer(socket_path);
+    if (!socket.waitForConnected(kWaitMs)) return false;
+    QByteArray message;
+    for (const QString& file : files) {
+        if (!file.isEmpty()) message += file.toUtf8() + '\0';
+    }
+    message += '\0';
+    socket.write(message);
+    if (!socket.waitForBytesWritten(kWaitMs)) return false;
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(kWaitMs)) return false;
+    }
+    return socket.read(1) == QByteArray(1, kReceipt);
+}
+
+}  // namespace pixmerle::app

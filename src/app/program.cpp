@@ -1,0 +1,94 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <optional>
+
+#include "app/file_handoff.h"
+#include "common/data_module.h"
+#include "imaging/error.h"
+#include "platform/default_handler.h"
+#include "platform/instance_lock.h"
+#include "ui/file_dialogs.h"
+#include "ui/main_window.h"
+#include "ui/qt_translations.h"
+#include "update/main_window_update.h"
+
+namespace pixmerle::app {
+namespace {
+
+constexpr char kLockName[] = "Tessiva.exe";
+constexpr char kAlreadyRunning[] = "应用程序已经运行。 ";
+
+// Anything but another running copy lets the start go on: a lock that cannot be set up
+// must not keep the user from working.
+bool another_copy_runs(std::optional<InstanceLock>& lock, std::filesystem::path& lock_file) {
+    try {
+        lock_file = session_lock_file(kLockName);
+        lock.emplace(lock_file);
+    } catch (const Error&) {
+        return false;
+    }
+    return lock->state() == LockState::HeldByAnother;
+}
+
+// The files named after the program's name, made absolute against this start's folder
+// (the running copy may have another).
+QStringList command_line_files(int argc, char** argv) {
+    QStringList files;
+    for (int i = 1; i < argc; ++i) {
+        files << QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath());
+    }
+    return files;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, MessageSink& sink) {
+    // Qt reads only the program's name: the program takes no options of its own or Qt's.
+    static int qt_argc = 1;
+    static char* qt_argv[] = {argv[0], nullptr};
+    QApplication application(qt_argc, qt_argv);
+    ui::install_chinese_qt_texts(application);
+    set_message_sink(&sink);
+    const QStringList files = command_line_files(argc, argv);
+
+    std::optional<InstanceLock> lock;
+    std::filesystem::path lock_file;
+    if (another_copy_runs(lock, lock_file)) {
+        if (files.isEmpty() || !hand_over_files(handoff_socket_path(lock_file), files)) {
+            ShowInfo(kAlreadyRunning);
+        }
+        return 0;
+    }
+
+    // Listening from the moment the lock is ours, so a second start that finds the lock
+    // held can hand its files over; they arrive once the event loop runs.
+    FileHandoffServer handoff;
+    if (lock && lock->state() == LockState::Owned) handoff.listen(handoff_socket_path(lock_file));
+
+    TDM DM;
+    try {
+        DM.DataModuleCreate();
+    } catch (const Error& error) {
+        ShowError(error.what());
+        return 1;
+    }
+
+    ui::QtFileDialogs dialogs;
+    ui::TfrmMain frmMain({DM, dialogs, PIXMERLE_PRODUCT_URL, &open_with_default_handler});
+    update::attach_update_agent(frmMain, update::program_update_settings(DM.AppPath));
+
+    QObject::connect(&handoff, &FileHandoffServer::filesArrived, &frmMain,
+                     [&frmMain](const QStringList& handed) {
+                         frmMain.add_files(handed);
+                         frmMain.bring_to_front();
+                     });
+
+    frmMain.add_files(files);
+    frmMain.show();
+    return application.exec();
+}
+
+}  // namespace pixmerle::app

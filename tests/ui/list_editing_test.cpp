@@ -1,0 +1,199 @@
+// Editing the list beyond the add button: drops, Delete and the context menu, files given
+// to the window, tooltips and the columns' fit.
+#include <QAction>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QUrl>
+#include <filesystem>
+#include <fstream>
+
+#include "sample_images.h"
+#include "ui/dropped_files.h"
+#include "ui/image_list_model.h"
+#include "window_fixture.h"
+
+namespace pixmerle::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ListEditingTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        start_window();
+        root = fs::path(folder.path().toStdString());
+    }
+    // An empty file at `relative` under the test folder; its full path.
+    QString touch(const std::string& relative) {
+        const fs::path file = root / relative;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << "x";
+        return qt_path(file);
+    }
+    QStringList rows() const {
+        QStringList paths;
+        for (int row = 0; row < window->imageList->count(); ++row) {
+            paths << window->imageList->entry(row).path;
+        }
+        return paths;
+    }
+    // Drags `paths` over the list and drops them, as a file manager does; whether the
+    // drag was accepted.
+    bool drop(const QStringList& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        QWidget* target = window->ListView1->viewport();
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted()) return false;
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+        return dropped.isAccepted();
+    }
+    void select_rows(std::initializer_list<int> wanted) {
+        window->ListView1->clearSelection();
+        for (const int row : wanted) {
+            window->ListView1->selectionModel()->select(
+                window->imageList->index(row, 0),
+                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        window->ListView1->selectionModel()->setCurrentIndex(
+            window->imageList->index(*wanted.begin(), 0), QItemSelectionModel::NoUpdate);
+    }
+    QAction* action(const char* name) const {
+        return window->ListView1->findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    QTemporaryDir folder;
+    fs::path root;
+};
+
+TEST_F(ListEditingTest, CollectedImagesFollowTheTypeBoxesInAnyCaseAndFoldersAtAnyDepth) {
+    const QString top = touch("a.PNG");
+    const QString deep = touch("dir/sub/deeper/b.jpeg");
+    const QString dotted = touch("dir/.png");
+    touch("dir/notes.txt");
+    const QString jpg = touch("dir/C.Jpg");
+    const QString gif = touch("dir/d.gif");
+    const struct {
+        const char* what;
+        ImageTypeChoice types;
+        QStringList paths;
+        QStringList images;
+    } cases[] = {
+        {"every type", {}, {top, qt_path(root / "dir")}, {top, dotted, jpg, gif, deep}},
+        {"png only", {false, true, false, false}, {top, qt_path(root / "dir")}, {top, dotted}},
+        {"jpeg only", {true, false, false, false}, {qt_path(root / "dir")}, {jpg, deep}},
+        {"file of another type", {}, {qt_path(root / "dir/notes.txt")}, {}},
+        {"missing path", {}, {qt_path(root / "nothing.png")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(collect_images(c.paths, c.types), c.images);
+    }
+}
+
+TEST_F(ListEditingTest, DropsAppendNewImagesAndAreRefusedDuringARun) {
+    const QString first = touch("first.png");
+    const QString second = touch("more/second.bmp");
+    touch("more/skip.txt");
+    window->cbGIF->setChecked(false);
+    touch("more/third.gif");  // its box is not checked
+
+    ASSERT_TRUE(drop({first}));
+    ASSERT_TRUE(drop({first, qt_path(root / "more")}));  // the first is in the list already
+    EXPECT_EQ(rows(), QStringList({first, second}));
+    EXPECT_EQ(window->imageList->entry(1).status, "未完成");
+    EXPECT_EQ(window->imageList->entry(1).type, "bmp");
+
+    // During a run the list takes no drop.
+    write_sample_image(root / "run.png", 400, 400);
+    window->imageList->replace_all(make_image_entries({qt_path(root / "run.png")}));
+    window->edtDir->setText(qt_path(root / "out"));
+    fs::create_directory(root / "out");
+    window->edtWidth_1->setText("50");
+    window->edtHeight_1->setText("50");
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    ASSERT_TRUE(window->batch_running());
+    EXPECT_FALSE(drop({first}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->batch_running(); }, 60000));
+    EXPECT_EQ(rows(), QStringList{qt_path(root / "run.png")});
+}
+
+TEST_F(ListEditingTest, FilesGivenDuringARunArriveWhenItEnds) {
+    write_sample_image(root / "run.png", 400, 400);
+    const QString later = touch("later.gif");
+    window->add_files({qt_path(root / "run.png")});
+    fs::create_directory(root / "out");
+    window->edtDir->setText(qt_path(root / "out"));
+    window->edtWidth_1->setText("50");
+    window->edtHeight_1->setText("50");
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    ASSERT_TRUE(window->batch_running());
+    window->add_files({later});
+    EXPECT_EQ(rows().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->batch_running(); }, 60000));
+    EXPECT_EQ(rows(), QStringList({qt_path(root / "run.png"), later}));
+    EXPECT_EQ(window->imageList->entry(0).status, "已完成");
+}
+
+TEST_F(ListEditingTest, DeleteKeyAndMenuRemoveTheSelectedRows) {
+    window->add_files({touch("0.png"), touch("1.png"), touch("2.png"), touch("3.png")});
+    select_rows({1, 3});
+    window->ListView1->setFocus();
+    QTest::keyClick(window->ListView1, Qt::Key_Delete);
+    EXPECT_EQ(rows(), QStringList({qt_path(root / "0.png"), qt_path(root / "2.png")}));
+
+    ASSERT_NE(action("actRemove"), nullptr);
+    EXPECT_EQ(action("actRemove")->text(), "删除");
+    select_rows({0});
+    action("actRemove")->trigger();
+    EXPECT_EQ(rows(), QStringList{qt_path(root / "2.png")});
+    EXPECT_EQ(window->ListView1->contextMenuPolicy(), Qt::ActionsContextMenu);
+}
+
+TEST_F(ListEditingTest, MenuOpensTheImageAndItsFolderWithTheDefaultHandler) {
+    fs::create_directories(root / "photos");
+    write_sample_image(root / "photos/a.png", 8, 8);  // selecting it previews it
+    const QString image = qt_path(root / "photos/a.png");
+    window->add_files({image});
+    select_rows({0});
+    ASSERT_NE(action("actOpenImage"), nullptr);
+    ASSERT_NE(action("actOpenFolder"), nullptr);
+    action("actOpenImage")->trigger();
+    action("actOpenFolder")->trigger();
+    EXPECT_EQ(opened_urls, (std::vector<std::string>{(root / "photos/a.png").string(),
+                                                     (root / "photos").string()}));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndColumnsFitBesideTheScrollbar) {
+    const QString long_path = touch(std::string(3, 'x') + "/" + std::string(120, 'n') + ".png");
+    QStringList paths{long_path};
+    for (int i = 0; i < 30; ++i) paths << touch("many/" + std::to_string(i) + ".png");
+    window->add_files(paths);
+    QTest::qWait(0);
+
+    const QTableView& view = *window->ListView1;
+    EXPECT_EQ(window->imageList->data(window->imageList->index(0, 0), Qt::ToolTipRole), long_path);
+    ASSERT_TRUE(view.verticalScrollBar()->isVisible());
+    const QHeaderView& header = *view.horizontalHeader();
+    const int status_right = header.sectionViewportPosition(ImageListModel::StatusColumn) +
+                             header.sectionSize(ImageListModel::StatusColumn);
+    EXPECT_LE(status_right, view.viewport()->width());
+    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    EXPECT_EQ(header.sectionSize(ImageListModel::SizeColumn), 70);
+    EXPECT_EQ(header.sectionSize(ImageListModel::StatusColumn), 70);
+}
+
+}  // namespace
+}  // namespace pixmerle::ui
