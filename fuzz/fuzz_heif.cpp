@@ -1,3 +1,4 @@
+// seeds: *.heic *.heif *.avif
 #include "decode_fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

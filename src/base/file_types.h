@@ -24,9 +24,9 @@ inline constexpr std::array kFileTypes = {
     FileType{"jpg", ImageFormat::Jpeg},  FileType{"jpeg", ImageFormat::Jpeg},
     FileType{"png", ImageFormat::Png},   FileType{"bmp", ImageFormat::Bmp},
     FileType{"gif", ImageFormat::Gif},   FileType{"webp", ImageFormat::Webp},
-    FileType{"tif", ImageFormat::Tiff},  FileType{"tiff", ImageFormat::Tiff},
     FileType{"heic", ImageFormat::Heic}, FileType{"heif", ImageFormat::Heic},
-    FileType{"avif", ImageFormat::Avif},
+    FileType{"avif", ImageFormat::Avif}, FileType{"tif", ImageFormat::Tiff},
+    FileType{"tiff", ImageFormat::Tiff},
 };
 
 // The format an extension (without the dot) names, compared without regard to case.

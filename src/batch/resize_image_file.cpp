@@ -1,5 +1,6 @@
 #include "batch/resize_image_file.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -27,12 +28,12 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
     }
     bool lossless_source = false;
     {
-        // The decoded source lives only while it is drawn.
-        const Image image = decode_file(source);
-        lossless_source = image.lossless_coding;
-        const PixelSize shown = shown_size(image);
+        // The source is decoded as it is drawn, and lives only while it is drawn.
+        const std::unique_ptr<SourceStream> image = open_source(source);
+        lossless_source = image->lossless_coding();
+        const PixelSize shown = shown_size(*image);
         const TargetSize target = compute_target_size(rule, shown.width, shown.height);
-        redraw_for_viewing(image, target, raster);
+        redraw_for_viewing(*image, target, raster);
     }
     return save_image_file(*format, &raster, output, lossless_source) == WriteResult::Written
                ? ImageOutcome::Written

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "base/file_types.h"
 #include "imaging/image.h"
+#include "imaging/source_stream.h"
 
 namespace pixmerle {
 
@@ -31,6 +33,12 @@ Image decode_bytes(std::span<const std::uint8_t> bytes);
 //   Cannot decode image "<path>". <reason>          the bytes are not a decodable image
 // (<path> as given, UTF-8; <reason> is the decoder's Error message.)
 Image decode_file(const std::filesystem::path& path);
+
+// The batch's decode for one redraw, with decode_file's two messages (the decoding one
+// from whichever call meets the fault: here, start() or next_row()). JPEG and
+// non-interlaced PNG are read from the file as their rows are decoded, so neither the
+// file nor the decoded image is held whole; the other formats are decoded whole here.
+std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path);
 
 // The preview's choice by type text: an extension of the file-type table, compared
 // without regard to case; anything else has no decoder.

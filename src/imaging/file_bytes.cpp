@@ -12,10 +12,6 @@
 namespace pixmerle {
 namespace {
 
-[[noreturn]] void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
-    throw Error("Cannot open file \"" + utf8_from_path(path) + "\". " + code.message());
-}
-
 // The reason the last stream operation failed; the streams report it through errno.
 std::error_code last_stream_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
@@ -23,13 +19,25 @@ std::error_code last_stream_error() {
 
 }  // namespace
 
-std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
+void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
+    throw Error("Cannot open file \"" + utf8_from_path(path) + "\". " + code.message());
+}
+
+std::uintmax_t readable_file_size(const std::filesystem::path& path) {
     std::error_code code;
-    if (std::filesystem::is_directory(path, code))
-        throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
+    const std::filesystem::file_status status = std::filesystem::status(path, code);
+    if (code) throw_open_error(path, code);
+    // Looked at before opening, so a FIFO or a device is never opened (nor waited on).
+    if (!std::filesystem::is_regular_file(status))
+        throw Error("\"" + utf8_from_path(path) + "\" is not a regular file");
     const std::uintmax_t size = std::filesystem::file_size(path, code);
     if (code) throw_open_error(path, code);
+    if (size == 0) throw Error("\"" + utf8_from_path(path) + "\" is empty");
+    return size;
+}
 
+std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
+    const std::uintmax_t size = readable_file_size(path);
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) throw_open_error(path, last_stream_error());

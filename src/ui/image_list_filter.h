@@ -26,6 +26,15 @@ QStringList chosen_extensions(const ImageTypeChoice& choice);
 // gif, each pattern list keeping its trailing ";".
 QString build_image_filter(const ImageTypeChoice& choice);
 
+// The extensions of the formats that have no box, lower case and without the dot, in the
+// file-type table's order: files with them are taken from drops and the command line
+// whatever the type boxes say.
+QStringList more_type_extensions();
+
+// The open dialog's one more filter line, after the type boxes' one: those formats,
+// always offered ("WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;").
+QString more_types_filter();
+
 // True when `filter`, trimmed of blanks, is just "图片文件|": no type was checked.
 bool filter_has_no_types(const QString& filter);
 
