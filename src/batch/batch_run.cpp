@@ -30,7 +30,7 @@ std::vector<std::optional<std::size_t>> earlier_owners(const BatchRequest& reque
     std::vector<std::optional<std::size_t>> owners(request.sources.size());
     for (std::size_t i = 0; i < request.sources.size(); ++i) {
         const auto [at, inserted] = first_with_name.emplace(
-            output_path_for(request.output_dir_text, request.sources[i]), i);
+            output_path_for(request.output_dir_text, request.sources[i], request.output_format), i);
         if (!inserted) owners[i] = at->second;
     }
     return owners;
@@ -97,7 +97,8 @@ class Run {
             }
             const std::filesystem::path& source = request_.sources[index];
             lock.unlock();  // file look-ups without holding up the workers that finish
-            const bool taken = output_name_taken(output_path_for(request_.output_dir_text, source));
+            const bool taken = output_name_taken(
+                output_path_for(request_.output_dir_text, source, request_.output_format));
             const std::uint64_t need = taken ? 0 : image_need(source, request_.rule);
             lock.lock();
             if (taken) {
@@ -130,7 +131,7 @@ class Run {
         std::string error;
         try {
             result = resize_image_file(request_.sources[image.index], request_.output_dir_text,
-                                       request_.rule, raster);
+                                       request_.rule, raster, request_.output_format);
         } catch (const Error& e) {
             error = e.what();
         } catch (const std::bad_alloc&) {

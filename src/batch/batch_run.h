@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "batch/resize_rule.h"
+#include "imaging/decode.h"
 
 namespace pixmerle {
 
@@ -63,6 +64,8 @@ struct BatchRequest {
     int jobs = 0;                     // workers wanted; 0: one per core (see worker_count)
     std::uint64_t memory_budget = 0;  // bytes; 0: default_memory_budget()
     bool keep_going = false;          // a failed image does not stop the run
+    std::optional<ImageFormat> output_format =
+        std::nullopt;  // every output in it; nullopt: the source's
 };
 
 struct BatchRunOutcome {

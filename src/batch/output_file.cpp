@@ -44,4 +44,11 @@ WriteResult OutputFile::publish() {
     return outcome == PublishOutcome::Published ? WriteResult::Written : WriteResult::AlreadyExists;
 }
 
+WriteResult write_whole_file(const std::filesystem::path& final_path,
+                             std::span<const std::uint8_t> bytes) {
+    OutputFile output(final_path);
+    output.write(bytes);
+    return output.publish();
+}
+
 }  // namespace pixmerle

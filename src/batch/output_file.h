@@ -31,4 +31,9 @@ class OutputFile {
     TemporaryFile file_;
 };
 
+// An output encoded in memory whole: creates the file, writes `bytes` and publishes it
+// (OutputFile's errors and results).
+WriteResult write_whole_file(const std::filesystem::path& final_path,
+                             std::span<const std::uint8_t> bytes);
+
 }  // namespace pixmerle

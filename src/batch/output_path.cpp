@@ -1,16 +1,27 @@
 #include "batch/output_path.h"
 
+#include <algorithm>
+#include <string>
 #include <system_error>
 
 #include "batch/path_text.h"
+#include "batch/writer_choice.h"
 
 namespace pixmerle {
 
 std::filesystem::path output_path_for(std::string_view output_dir_text,
-                                      const std::filesystem::path& source) {
+                                      const std::filesystem::path& source,
+                                      std::optional<ImageFormat> chosen) {
     std::filesystem::path output = path_from_utf8(output_dir_text);
     output += std::filesystem::path::preferred_separator;
-    output += source.filename();
+    if (!chosen) {
+        output += source.filename();
+        return output;
+    }
+    // The extension is the text from the last "." on, as the writer choice reads it.
+    std::string name = utf8_from_path(source.filename());
+    name = name.substr(0, std::min(name.rfind('.'), name.size()));
+    output += path_from_utf8(name + "." + std::string(output_extension(*chosen)));
     return output;
 }
 

@@ -15,18 +15,20 @@ namespace pixmerle {
 
 ImageOutcome resize_image_file(const std::filesystem::path& source,
                                std::string_view output_dir_text, const ResizeRule& rule,
-                               Raster& raster) {
-    const std::filesystem::path output = output_path_for(output_dir_text, source);
+                               Raster& raster, std::optional<ImageFormat> output_format) {
+    const std::filesystem::path output = output_path_for(output_dir_text, source, output_format);
     if (output_name_taken(output)) return ImageOutcome::Skipped;
 
-    const ImageWriter write = writer_for(source);
-    if (write == nullptr) {
+    const std::optional<ImageFormat> format = output_format_for(source, output_format);
+    if (!format) {
         throw Error(std::string(texts::kUnknownExtension) + "\"" +
                     utf8_from_path(source.filename()) + "\"");
     }
+    ImageWriter write = nullptr;
     {
         // The decoded source lives only while it is drawn.
         const Image image = decode_file(source);
+        write = writer_for(*format, image.lossless_coding);
         const PixelSize shown = shown_size(image);
         const TargetSize target = compute_target_size(rule, shown.width, shown.height);
         redraw_for_viewing(image, target, raster);

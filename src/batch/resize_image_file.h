@@ -1,13 +1,15 @@
 // One image of a batch, the step the window's loop and the command line's workers share:
 // skip when the output name is taken, otherwise decode, size the raster by the rule
 // (applied to the upright image), redraw, turn upright and into sRGB, and write with the
-// writer of the source's extension.
+// writer of the source's extension or of the chosen format.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include "batch/resize_rule.h"
+#include "imaging/decode.h"
 #include "imaging/raster.h"
 
 namespace pixmerle {
@@ -21,8 +23,11 @@ enum class ImageOutcome {
 // images decodes nothing it will not write. Throws Error on any failure: an unknown
 // extension (naming the file), the decoder's, the target size's or the writer's.
 // `raster` is the caller's working raster, reused from image to image.
+// `output_format`: the format every output is converted to, or nullopt to keep the
+// source's (output_path.h names the output).
 ImageOutcome resize_image_file(const std::filesystem::path& source,
                                std::string_view output_dir_text, const ResizeRule& rule,
-                               Raster& raster);
+                               Raster& raster,
+                               std::optional<ImageFormat> output_format = std::nullopt);
 
 }  // namespace pixmerle

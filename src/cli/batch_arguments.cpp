@@ -3,17 +3,21 @@
 #include <charconv>
 #include <optional>
 
+#include "batch/writer_choice.h"
+
 namespace pixmerle::cli {
 namespace {
 
 constexpr std::string_view kUsage =
     "usage: pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N)\n"
-    "                      --output DIR [--jobs N] [--quiet] FILE...\n"
+    "                      --output DIR [--format EXT] [--jobs N] [--quiet] FILE...\n"
     "  --percent W[:H]  new width and height in percent of the source (W:W when H is left out)\n"
     "  --size WxH       new width and height in pixels\n"
     "  --width N        new width in pixels, the height keeps the aspect ratio\n"
     "  --height N       new height in pixels, the width keeps the aspect ratio\n"
     "  --output DIR     folder for the resized files; existing names are skipped\n"
+    "  --format EXT     write every image as jpg, png, bmp, gif, webp, heic, avif or tif;\n"
+    "                   the output name takes that extension (default: the source's format)\n"
     "  --jobs N         images processed at the same time (default: one per core)\n"
     "  --quiet          no progress line\n";
 
@@ -81,6 +85,12 @@ class Parser {
         } else if (name == "--output") {
             output_given_ = true;
             result_.output_dir_text = std::string(value(name));
+        } else if (name == "--format") {
+            const std::string_view text = value(name);
+            result_.output_format = format_for_extension_text(text);
+            if (!result_.output_format)
+                throw UsageError("--format needs one of jpg, png, bmp, gif, webp, heic, avif, tif, not '" +
+                                 std::string(text) + "'");
         } else if (name == "--jobs") {
             result_.jobs = positive_count(name, value(name));
         } else if (name == "--percent") {

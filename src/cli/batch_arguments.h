@@ -1,11 +1,12 @@
 // The command line of pixmerle-batch:
 //   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N) --output DIR
-//                  [--jobs N] [--quiet] FILE...
+//                  [--format EXT] [--jobs N] [--quiet] FILE...
 // Values may also follow as --option=value; "--" ends the options. The rule's texts are
 // taken as given, so the window's checks judge them afterwards.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -13,12 +14,14 @@
 #include <vector>
 
 #include "batch/resize_rule.h"
+#include "imaging/decode.h"
 
 namespace pixmerle::cli {
 
 struct BatchArguments {
     ResizeRule rule;
     std::string output_dir_text;
+    std::optional<ImageFormat> output_format;  // --format; nullopt keeps each source's
     int jobs = 0;  // 0: one per core
     bool quiet = false;
     bool help = false;  // --help: print the usage and do nothing else

@@ -61,6 +61,7 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
 
     BatchRequest request{arguments.files, arguments.output_dir_text, arguments.rule,
                          arguments.jobs};
+    request.output_format = arguments.output_format;
     BatchRunOutcome outcome;
     {
         cli::ProgressLine progress(arguments.quiet);

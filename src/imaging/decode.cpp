@@ -9,11 +9,16 @@
 #include "imaging/error.h"
 #include "imaging/file_bytes.h"
 #include "imaging/gif_decoder.h"
+#include "imaging/heif_decoder.h"
 #include "imaging/jpeg_decoder.h"
 #include "imaging/png_decoder.h"
+#include "imaging/tiff_decoder.h"
+#include "imaging/webp_decoder.h"
 
 namespace pixmerle {
 namespace {
+
+using namespace std::string_view_literals;
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view signature) {
     return bytes.size() >= signature.size() &&
@@ -35,6 +40,13 @@ std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes) {
     if (starts_with(bytes, "\x89PNG\r\n\x1A\n")) return ImageFormat::Png;
     if (starts_with(bytes, "GIF87a") || starts_with(bytes, "GIF89a")) return ImageFormat::Gif;
     if (starts_with(bytes, "BM")) return ImageFormat::Bmp;
+    if (starts_with(bytes, "RIFF") && bytes.size() >= 12 && starts_with(bytes.subspan(8), "WEBP"))
+        return ImageFormat::Webp;
+    // Classic and BigTIFF headers, either byte order.
+    if (starts_with(bytes, "II*\0"sv) || starts_with(bytes, "MM\0*"sv) ||
+        starts_with(bytes, "II+\0"sv) || starts_with(bytes, "MM\0+"sv))
+        return ImageFormat::Tiff;
+    if (const std::optional<ImageFormat> heif = sniff_heif(bytes)) return heif;
     return std::nullopt;
 }
 
@@ -48,6 +60,13 @@ Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes) {
             return decode_gif(bytes);
         case ImageFormat::Bmp:
             return decode_bmp(bytes);
+        case ImageFormat::Webp:
+            return decode_webp(bytes);
+        case ImageFormat::Tiff:
+            return decode_tiff(bytes);
+        case ImageFormat::Heic:
+        case ImageFormat::Avif:
+            return decode_heif(bytes);
     }
     throw Error("Unknown image format");
 }
@@ -72,11 +91,17 @@ std::optional<ImageFormat> format_for_type_text(std::string_view type_text) {
         std::string_view text;
         ImageFormat format;
     };
-    static constexpr std::array<TypeName, 5> kTypes = {{{"bmp", ImageFormat::Bmp},
-                                                        {"jpg", ImageFormat::Jpeg},
-                                                        {"jpeg", ImageFormat::Jpeg},
-                                                        {"png", ImageFormat::Png},
-                                                        {"gif", ImageFormat::Gif}}};
+    static constexpr std::array<TypeName, 11> kTypes = {{{"bmp", ImageFormat::Bmp},
+                                                         {"jpg", ImageFormat::Jpeg},
+                                                         {"jpeg", ImageFormat::Jpeg},
+                                                         {"png", ImageFormat::Png},
+                                                         {"gif", ImageFormat::Gif},
+                                                         {"webp", ImageFormat::Webp},
+                                                         {"tif", ImageFormat::Tiff},
+                                                         {"tiff", ImageFormat::Tiff},
+                                                         {"heic", ImageFormat::Heic},
+                                                         {"heif", ImageFormat::Heic},
+                                                         {"avif", ImageFormat::Avif}}};
     for (const TypeName& type : kTypes)
         if (equals_ignoring_case(type_text, type.text)) return type.format;
     return std::nullopt;

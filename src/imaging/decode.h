@@ -14,7 +14,7 @@
 
 namespace pixmerle {
 
-enum class ImageFormat { Jpeg, Png, Gif, Bmp };
+enum class ImageFormat { Jpeg, Png, Gif, Bmp, Webp, Tiff, Heic, Avif };
 
 // The format whose signature starts `bytes`, if any.
 std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);
@@ -33,8 +33,9 @@ Image decode_bytes(std::span<const std::uint8_t> bytes);
 // (<path> as given, UTF-8; <reason> is the decoder's Error message.)
 Image decode_file(const std::filesystem::path& path);
 
-// The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", compared
-// without regard to case; anything else has no decoder.
+// The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", "webp",
+// "tif" or "tiff", "heic" or "heif", "avif", compared without regard to case; anything
+// else has no decoder.
 std::optional<ImageFormat> format_for_type_text(std::string_view type_text);
 
 // The preview's load: opens the file (Error "Cannot open file "%s". %s" when it cannot)

@@ -2,8 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <fstream>
+#include <map>
+#include <string>
+#include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "imaging/pixel_limits.h"
 
@@ -56,6 +63,9 @@ struct Size {
     std::int64_t width;
     std::int64_t height;
     bool progressive = false;
+    bool animated = false;
+    std::uint64_t block_pixels = 0;
+    std::uint64_t samples = 0;
 };
 
 // A negative side or a size beyond the pixel limit is refused before anything is
@@ -184,17 +194,217 @@ std::uint64_t bmp_need(const SourceHeader& header) {
     return file_and_image(header) + row_pixels(header) * 4;
 }
 
+// WebP: the first chunk after the RIFF header gives the size: VP8X its canvas (24-bit
+// sides minus one), VP8L 14-bit sides minus one, VP8 its key frame's 14-bit sides.
+std::optional<Size> webp_size(HeaderReader& reader) {
+    const auto chunk = reader.bytes<18>(12);
+    if (!chunk) return std::nullopt;
+    const std::uint8_t* c = chunk->data();
+    const std::string_view name(reinterpret_cast<const char*>(c), 4);
+    const std::uint8_t* data = c + 8;
+    if (name == "VP8X") {
+        constexpr std::uint8_t kAnimationFlag = 0x02;
+        return Size{little_endian(data + 4, 3) + 1, little_endian(data + 7, 3) + 1, false,
+                    (data[0] & kAnimationFlag) != 0};
+    }
+    if (name == "VP8L") {
+        const std::uint32_t bits = little_endian(data + 1, 4);
+        return Size{(bits & 0x3FFF) + 1, ((bits >> 14) & 0x3FFF) + 1};
+    }
+    if (name == "VP8 ")
+        return Size{little_endian(data + 6, 2) & 0x3FFF, little_endian(data + 8, 2) & 0x3FFF};
+    return std::nullopt;
+}
+
+// libwebp decodes a still image through a few rows of its own (lossy) or one ARGB word a
+// pixel (lossless); an animation keeps two canvases and the frame beside the output.
+std::uint64_t webp_need(const SourceHeader& header) {
+    return file_and_image(header) + pixels(header) * (header.animated ? 12 : 4);
+}
+
+// TIFF: the first directory's entries, classic (12-byte entries) or BigTIFF (20-byte),
+// either byte order. Only values held in the entry itself are read.
+std::optional<Size> tiff_size(HeaderReader& reader) {
+    const auto head = reader.bytes<16>(0);
+    if (!head) return std::nullopt;
+    const bool big_endian_order = (*head)[0] == 'M';
+    const auto number = [&](const std::uint8_t* p, int count) -> std::uint64_t {
+        std::uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value |= std::uint64_t{p[big_endian_order ? count - 1 - i : i]} << (8 * i);
+        return value;
+    };
+    const bool big_tiff = number(head->data() + 2, 2) == 43;
+    const int offset_bytes = big_tiff ? 8 : 4;
+    const std::uint64_t directory = number(head->data() + (big_tiff ? 8 : 4), offset_bytes);
+    const auto count_field = reader.bytes<8>(directory);
+    if (!count_field) return std::nullopt;
+    const std::uint64_t count = number(count_field->data(), big_tiff ? 8 : 2);
+    const std::size_t entry_bytes = big_tiff ? 20 : 12;
+    std::uint64_t tag_values[6] = {};  // width, length, rows per strip, tile w, tile h, samples
+    constexpr std::uint16_t kTags[6] = {256, 257, 278, 322, 323, 277};
+    constexpr std::uint64_t kShort = 3;
+    for (std::uint64_t i = 0; i < std::min<std::uint64_t>(count, 4096); ++i) {
+        std::array<std::uint8_t, 20> entry{};
+        if (!reader.read(directory + (big_tiff ? 8 : 2) + i * entry_bytes, entry.data(),
+                         entry_bytes))
+            break;
+        const auto tag = static_cast<std::uint16_t>(number(entry.data(), 2));
+        const std::uint8_t* value = entry.data() + 4 + offset_bytes;
+        const std::uint64_t v = number(value, number(entry.data() + 2, 2) == kShort ? 2 : 4);
+        for (int t = 0; t < 6; ++t)
+            if (tag == kTags[t]) tag_values[t] = v;
+    }
+    const std::uint64_t width = tag_values[0], height = tag_values[1];
+    if (width == 0 || height == 0) return std::nullopt;
+    const std::uint64_t rows = std::min(tag_values[2] == 0 ? height : tag_values[2], height);
+    const std::uint64_t block =
+        tag_values[3] != 0 && tag_values[4] != 0 ? tag_values[3] * tag_values[4] : width * rows;
+    return Size{static_cast<std::int64_t>(std::min<std::uint64_t>(width, INT64_MAX)),
+                static_cast<std::int64_t>(std::min<std::uint64_t>(height, INT64_MAX)),
+                false,
+                false,
+                block,
+                std::max<std::uint64_t>(tag_values[5], 1)};
+}
+
+// libtiff decodes one strip or tile at a time into a buffer of its own (up to two bytes a
+// sample) beside the compressed bytes it read for it.
+std::uint64_t tiff_need(const SourceHeader& header) {
+    const std::uint64_t block =
+        decodable(header) ? std::min(header.block_pixels, pixels(header)) : 0;
+    return file_and_image(header) + block * header.samples * 2 * 2;
+}
+
+// HEIF: the primary item ("pitm") and its properties: "ispe" the coded size, "clap" a
+// crop (encoders pad to whole coding blocks), "irot" a turn. The properties sit in
+// meta / iprp / ipco, and "ipma" says which belong to which item.
+class HeifBoxes {
+  public:
+    explicit HeifBoxes(HeaderReader& reader) : reader_(reader) {}
+
+    std::optional<Size> primary_size() {
+        walk(0, reader_.size(), 0);
+        const auto found = associations_.find(primary_);
+        if (primary_ == 0 || found == associations_.end()) return std::nullopt;
+        std::uint64_t width = 0, height = 0, clean_width = 0, clean_height = 0;
+        bool quarter_turn = false;
+        for (const std::uint32_t index : found->second) {
+            if (index == 0 || index > properties_.size()) continue;
+            const Property& property = properties_[index - 1];
+            if (property.type == "ispe") {
+                const auto sides = reader_.bytes<8>(property.at + 12);
+                if (!sides) return std::nullopt;
+                width = big_endian(sides->data(), 4);
+                height = big_endian(sides->data() + 4, 4);
+            } else if (property.type == "clap") {
+                const auto a = reader_.bytes<16>(property.at + 8);
+                if (!a) return std::nullopt;
+                const std::uint32_t wd = big_endian(a->data() + 4, 4);
+                const std::uint32_t hd = big_endian(a->data() + 12, 4);
+                if (wd != 0 && hd != 0) {
+                    clean_width = big_endian(a->data(), 4) / wd;
+                    clean_height = big_endian(a->data() + 8, 4) / hd;
+                }
+            } else if (property.type == "irot") {
+                const auto angle = reader_.bytes<1>(property.at + 8);
+                quarter_turn = angle && ((*angle)[0] & 1) != 0;
+            }
+        }
+        if (width == 0 || height == 0) return std::nullopt;
+        if (clean_width != 0 && clean_height != 0) {
+            width = std::min(width, clean_width);
+            height = std::min(height, clean_height);
+        }
+        if (quarter_turn) std::swap(width, height);
+        return Size{static_cast<std::int64_t>(width), static_cast<std::int64_t>(height)};
+    }
+
+  private:
+    struct Property {
+        std::string type;
+        std::uint64_t at;  // the box's first byte
+    };
+
+    void walk(std::uint64_t at, std::uint64_t end, int depth) {
+        while (at < end && ++boxes_ < kMaxBoxes) {
+            const auto head = reader_.bytes<8>(at);
+            if (!head) return;
+            const std::uint64_t size = big_endian(head->data(), 4);
+            if (size < 8 || size > end - at) return;  // 64-bit sizes only occur for media data
+            const std::string type(reinterpret_cast<const char*>(head->data() + 4), 4);
+            if (depth == 3) properties_.push_back({type, at});  // inside meta / iprp / ipco
+            if (type == "meta" && depth == 0) walk(at + 12, at + size, 1);
+            if (type == "iprp" && depth == 1) walk(at + 8, at + size, 2);
+            if (type == "ipco" && depth == 2) walk(at + 8, at + size, 3);
+            if (type == "pitm" && depth == 1) read_primary(at);
+            if (type == "ipma" && depth == 2) read_associations(at, at + size);
+            at += size;
+        }
+    }
+
+    void read_primary(std::uint64_t at) {
+        const auto box = reader_.bytes<8>(at + 8);
+        if (box)
+            primary_ =
+                (*box)[0] == 0 ? big_endian(box->data() + 4, 2) : big_endian(box->data() + 4, 4);
+    }
+
+    void read_associations(std::uint64_t at, std::uint64_t end) {
+        const auto head = reader_.bytes<8>(at + 8);
+        if (!head) return;
+        const bool long_ids = (*head)[0] >= 1;
+        const bool long_indices = ((*head)[3] & 1) != 0;
+        const std::uint32_t entries = big_endian(head->data() + 4, 4);
+        std::uint64_t p = at + 16;
+        for (std::uint32_t e = 0; e < entries && p < end && e < kMaxBoxes; ++e) {
+            std::uint8_t field[5] = {};
+            const std::size_t id_bytes = long_ids ? 4 : 2;
+            if (!reader_.read(p, field, id_bytes + 1)) return;
+            const std::uint32_t item = big_endian(field, static_cast<int>(id_bytes));
+            const int count = field[id_bytes];
+            p += id_bytes + 1;
+            std::vector<std::uint32_t>& indices = associations_[item];
+            for (int a = 0; a < count; ++a) {
+                std::uint8_t index[2] = {};
+                if (!reader_.read(p, index, long_indices ? 2 : 1)) return;
+                indices.push_back(long_indices ? big_endian(index, 2) & 0x7FFF : index[0] & 0x7Fu);
+                p += long_indices ? 2 : 1;
+            }
+        }
+    }
+
+    static constexpr int kMaxBoxes = 4096;
+    HeaderReader& reader_;
+    int boxes_ = 0;
+    std::uint32_t primary_ = 0;
+    std::vector<Property> properties_;  // ipco's children, property index - 1
+    std::map<std::uint32_t, std::vector<std::uint32_t>> associations_;
+};
+
+std::optional<Size> heif_size(HeaderReader& reader) { return HeifBoxes(reader).primary_size(); }
+
+// libheif holds the decoded planes (up to 16 bits in 4:4:4 and alpha: 8 bytes a pixel)
+// and their conversion to interleaved RGBA (4) beside the output.
+std::uint64_t heif_need(const SourceHeader& header) {
+    return file_and_image(header) + pixels(header) * 12;
+}
+
 struct FormatNeed {
     ImageFormat format;
     std::optional<Size> (*size)(HeaderReader&);
     std::uint64_t (*need)(const SourceHeader&);
 };
 
-constexpr std::array<FormatNeed, 4> kFormats = {{
+constexpr std::array<FormatNeed, 8> kFormats = {{
     {ImageFormat::Png, png_size, png_need},
     {ImageFormat::Jpeg, jpeg_size, jpeg_need},
     {ImageFormat::Gif, gif_size, gif_need},
     {ImageFormat::Bmp, bmp_size, bmp_need},
+    {ImageFormat::Webp, webp_size, webp_need},
+    {ImageFormat::Tiff, tiff_size, tiff_need},
+    {ImageFormat::Heic, heif_size, heif_need},
+    {ImageFormat::Avif, heif_size, heif_need},
 }};
 
 const FormatNeed& entry_for(ImageFormat format) {
@@ -211,7 +421,9 @@ std::optional<SourceHeader> probe_source_header(const std::filesystem::path& fil
     HeaderReader reader(file, size);
     if (!reader.open()) return std::nullopt;
 
-    constexpr std::size_t kSignatureBytes = 8;
+    // WebP's signature ends at byte 12; a HEIF "ftyp" box lists its brands in the first
+    // few dozen.
+    constexpr std::size_t kSignatureBytes = 64;
     std::array<std::uint8_t, kSignatureBytes> signature{};
     const std::size_t have =
         static_cast<std::size_t>(std::min<std::uint64_t>(size, kSignatureBytes));
@@ -221,7 +433,9 @@ std::optional<SourceHeader> probe_source_header(const std::filesystem::path& fil
 
     const std::optional<Size> found = entry_for(*format).size(reader);
     if (!found) return std::nullopt;
-    return SourceHeader{*format, found->width, found->height, size, found->progressive};
+    return SourceHeader{
+        *format,         found->width,        found->height, size, found->progressive,
+        found->animated, found->block_pixels, found->samples};
 }
 
 std::uint64_t decode_need(const SourceHeader& header) {

@@ -18,6 +18,9 @@ struct SourceHeader {
     std::int64_t height = 0;
     std::uint64_t file_bytes = 0;
     bool progressive = false;  // JPEG: the decoder keeps every coefficient until the end
+    bool animated = false;     // WebP: the decoder composes frames on canvases of its own
+    std::uint64_t block_pixels = 0;  // TIFF: pixels of one strip or tile (0: unknown)
+    std::uint64_t samples = 0;       // TIFF: samples a pixel
 };
 
 // Reads the header of `file` (its signature picks the format) without decoding pixels.

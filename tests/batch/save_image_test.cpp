@@ -216,9 +216,9 @@ TEST_F(SaveImageTest, WriteFailuresKeepTheirWritersPrefix) {
 }
 
 TEST_F(SaveImageTest, UnknownExtensionIsAnErrorNamingTheFile) {
-    add_rows({"a.png", "photo.tif", "c.png"});
+    add_rows({"a.png", "photo.jxl", "c.png"});
     host.folder = outputs.string();
-    EXPECT_EQ(run_expecting_error(3), std::string(texts::kUnknownExtension) + "\"photo.tif\"");
+    EXPECT_EQ(run_expecting_error(3), std::string(texts::kUnknownExtension) + "\"photo.jxl\"");
     EXPECT_EQ(host.done, std::vector<int>{0});
     EXPECT_EQ(names_in(outputs), std::vector<std::string>{"a.png"});
 }

@@ -169,6 +169,24 @@ TEST_F(CommandLine, ExistingOutputsAreSkipped) {
     EXPECT_EQ(read_text(out / "b.png"), "keep");
 }
 
+TEST_F(CommandLine, FormatConvertsEveryImageAndRenamesIt) {
+    const fs::path out = scratch.make_folder("out");
+    const fs::path heic = sources / "IMG_0001.HEIC";
+    fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "decoders" / "plain.heic", heic);
+    write_text_file(out / "b.jpg", "keep");
+    const ProgramRun run =
+        run_batch(scratch, {"--percent", "50", "--format=JPG", "--output", out.string(),
+                            heic.string(), source("a.png"), source("b.gif")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary_line(2, out));
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"IMG_0001.jpg", "a.jpg", "b.jpg"}));
+    for (const char* name : {"IMG_0001.jpg", "a.jpg"}) {
+        const Bytes bytes = read_bytes(out / name);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 3), (Bytes{0xFF, 0xD8, 0xFF})) << name;
+    }
+    EXPECT_EQ(read_text(out / "b.jpg"), "keep");
+}
+
 TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
     const fs::path out = scratch.make_folder("out");
     write_text_file(sources / "broken.jpg", "no image here");
@@ -196,6 +214,8 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         {{"--size", "50", "--output", out.string(), file}, "--size needs two values joined by 'x'"},
         {{"--bogus", "--width", "10", "--output", out.string(), file}, "--bogus"},
         {{"--jobs", "0", "--width", "10", "--output", out.string(), file}, "--jobs"},
+        {{"--format", "jxl", "--width", "10", "--output", out.string(), file},
+         "--format needs one of jpg, png, bmp, gif, webp, heic, avif, tif, not 'jxl'"},
         {{"--width"}, "--width needs a value"},
         {{"--percent", "abc", "--output", out.string(), file},
          "错误：'abc' is not a valid integer value"},

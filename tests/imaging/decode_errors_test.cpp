@@ -25,7 +25,7 @@ std::vector<std::string> source_fixtures() {
         if (name.ends_with(".expected.png") || ext == ".md" || ext == ".txt") continue;
         names.push_back(name);
     }
-    EXPECT_EQ(names.size(), 34u);
+    EXPECT_EQ(names.size(), 59u);
     return names;
 }
 
@@ -43,11 +43,11 @@ TEST(DecodeErrors, TruncatedFilesFailWithAnError) {
     for (const std::string& name : source_fixtures()) {
         const auto bytes = fixture_bytes(name);
         // Cuts in the signature, the headers and the pixel data. The first frame of
-        // animated.gif ends before the middle of the file, so that file only gets cuts
-        // up to a quarter.
+        // animated.gif and the first page of multipage.tif end before the middle of the
+        // file, so those files only get cuts up to a quarter.
         std::vector<std::size_t> cuts = {
             0, 1, 2, 3, 5, 8, 12, 16, 20, 26, 33, 40, 54, 70, bytes.size() / 4};
-        if (name != "animated.gif")
+        if (name != "animated.gif" && name != "multipage.tif")
             cuts.insert(cuts.end(), {bytes.size() / 2, bytes.size() * 3 / 4});
         for (const std::size_t cut : cuts) {
             const std::span<const std::uint8_t> head(bytes.data(), cut);
@@ -183,12 +183,16 @@ TEST(DecodeErrors, TypeTextPicksTheDecoderWithoutRegardToCase) {
          {Case{"bmp", ImageFormat::Bmp}, Case{"BMP", ImageFormat::Bmp},
           Case{"jpg", ImageFormat::Jpeg}, Case{"JPG", ImageFormat::Jpeg},
           Case{"jPeG", ImageFormat::Jpeg}, Case{"png", ImageFormat::Png},
-          Case{"Gif", ImageFormat::Gif}, Case{"", std::nullopt}, Case{"tif", std::nullopt},
+          Case{"Gif", ImageFormat::Gif}, Case{"WebP", ImageFormat::Webp},
+          Case{"TIF", ImageFormat::Tiff}, Case{"tiff", ImageFormat::Tiff},
+          Case{"HEIC", ImageFormat::Heic}, Case{"heif", ImageFormat::Heic},
+          Case{"avif", ImageFormat::Avif}, Case{"", std::nullopt}, Case{"jxl", std::nullopt},
           Case{"jpe", std::nullopt}, Case{"png ", std::nullopt}, Case{".png", std::nullopt}})
         EXPECT_EQ(format_for_type_text(c.text), c.format) << '"' << c.text << '"';
 }
 
 TEST(DecodeErrors, SniffingNeedsTheWholeSignature) {
+    using namespace std::string_view_literals;
     struct Case {
         std::vector<std::uint8_t> bytes;
         std::optional<ImageFormat> format;
@@ -203,6 +207,17 @@ TEST(DecodeErrors, SniffingNeedsTheWholeSignature) {
         {text_bytes("GIF87a"), ImageFormat::Gif},
         {text_bytes("B"), std::nullopt},
         {text_bytes("BM"), ImageFormat::Bmp},
+        {text_bytes("RIFF\x10\0\0\0WEB"sv), std::nullopt},
+        {text_bytes("RIFF\x10\0\0\0WEBP"sv), ImageFormat::Webp},
+        {text_bytes("RIFF\x10\0\0\0WAVE"sv), std::nullopt},
+        {{'I', 'I', '*'}, std::nullopt},
+        {{'I', 'I', '*', 0}, ImageFormat::Tiff},
+        {{'M', 'M', 0, '*'}, ImageFormat::Tiff},
+        {{'M', 'M', 0, '+'}, ImageFormat::Tiff},
+        {{'M', 'M', 1, '*'}, std::nullopt},
+        {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'}, ImageFormat::Heic},
+        {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f'}, ImageFormat::Avif},
+        {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm'}, std::nullopt},  // MP4 video
     };
     for (const Case& c : cases)
         EXPECT_EQ(sniff_format(c.bytes), c.format) << c.bytes.size() << " bytes";

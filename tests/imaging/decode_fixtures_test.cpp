@@ -25,6 +25,11 @@ void PrintTo(const Fixture& fixture, std::ostream* out) { *out << fixture.file; 
 
 constexpr int kJpeg = 2;
 constexpr int kSixteenBit = 1;
+// References from other programs that convert YCbCr to RGB (HEIF) or reduce 16 bits
+// to 8 (ImageMagick: samples, 16-bit colour maps, CMYK, premultiplied alpha) with their
+// own rounding.
+constexpr int kHeif = 2;
+constexpr int kOwnRounding = 1;
 
 const Fixture kFixtures[] = {
     {"rgb8.png", ImageFormat::Png, 0},
@@ -61,6 +66,31 @@ const Fixture kFixtures[] = {
     {"restart.jpg", ImageFormat::Jpeg, kJpeg},
     {"cmyk.jpg", ImageFormat::Jpeg, kJpeg},
     {"png_named.jpg", ImageFormat::Png, 0},
+    {"lossy.webp", ImageFormat::Webp, 0},
+    {"lossless.webp", ImageFormat::Webp, 0},
+    {"alpha_lossy.webp", ImageFormat::Webp, 0},
+    {"alpha_lossless.webp", ImageFormat::Webp, 0},
+    {"animated.webp", ImageFormat::Webp, 0},
+    {"rgb8_lzw.tif", ImageFormat::Tiff, 0},
+    {"rgba8_deflate.tif", ImageFormat::Tiff, 0},
+    {"rgba_associated.tif", ImageFormat::Tiff, kOwnRounding},
+    {"gray8.tif", ImageFormat::Tiff, 0},
+    {"gray16.tif", ImageFormat::Tiff, kOwnRounding},
+    {"gray_alpha.tif", ImageFormat::Tiff, kOwnRounding},
+    {"rgb16.tif", ImageFormat::Tiff, kOwnRounding},
+    {"palette.tif", ImageFormat::Tiff, kOwnRounding},
+    {"cmyk.tif", ImageFormat::Tiff, kOwnRounding},
+    {"bilevel_g4.tif", ImageFormat::Tiff, 0},
+    {"tiled_jpeg.tif", ImageFormat::Tiff, kJpeg},
+    {"planar_be.tif", ImageFormat::Tiff, 0},
+    {"multipage.tif", ImageFormat::Tiff, 0},
+    {"plain.heic", ImageFormat::Heic, kHeif},
+    {"alpha.heic", ImageFormat::Heic, kHeif},
+    {"rotated.heic", ImageFormat::Heic, kHeif},
+    {"deep10.heic", ImageFormat::Heic, kHeif},
+    {"plain.avif", ImageFormat::Avif, kHeif},
+    {"alpha.avif", ImageFormat::Avif, kHeif},
+    {"mirrored.avif", ImageFormat::Avif, kHeif},
 };
 
 class DecodeFixture : public ::testing::TestWithParam<Fixture> {};

@@ -125,6 +125,61 @@ std::vector<std::uint8_t> bmp_claiming(std::int32_t width, std::int32_t height) 
     return bmp.bytes();
 }
 
+// A baseline TIFF directory: 8-bit RGB, one uncompressed strip of three bytes.
+std::vector<std::uint8_t> tiff_claiming(std::uint32_t width, std::uint32_t height) {
+    struct Entry {
+        std::uint16_t tag, type;
+        std::uint32_t value;
+    };
+    constexpr std::uint16_t kShort = 3, kLong = 4;
+    const Entry entries[] = {{256, kLong, width}, {257, kLong, height}, {258, kShort, 8},
+                             {259, kShort, 1},    {262, kShort, 2},     {273, kLong, 8},
+                             {277, kShort, 3},    {278, kLong, height}, {279, kLong, 3}};
+    ByteWriter tiff;
+    tiff.text("II").le16(42).le32(12).u8({1, 2, 3, 0});
+    tiff.le16(static_cast<std::uint32_t>(std::size(entries)));
+    for (const Entry& e : entries) {
+        tiff.le16(e.tag).le16(e.type).le32(1);
+        if (e.type == kShort)
+            tiff.le16(e.value).le16(0);
+        else
+            tiff.le32(e.value);
+    }
+    tiff.le32(0);
+    return tiff.bytes();
+}
+
+// A fixture whose every box `box` gets `width` x `height` (big-endian, after the box's
+// version and flags when `full_box`).
+std::vector<std::uint8_t> with_box_size(const std::string& fixture, std::string_view box,
+                                        bool full_box, std::uint32_t width, std::uint32_t height) {
+    auto bytes = testing::fixture_bytes(fixture);
+    const std::size_t skip = full_box ? 4 : 0;
+    for (std::size_t at = 0; at + 4 + skip + 8 <= bytes.size(); ++at) {
+        if (!std::equal(box.begin(), box.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at)))
+            continue;
+        std::uint8_t* size = bytes.data() + at + 4 + skip;
+        for (int i = 0; i < 4; ++i) {
+            size[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+            size[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+        }
+    }
+    return bytes;
+}
+
+// animated.webp's VP8X canvas, 24-bit little-endian sides minus one, set to w x h.
+std::vector<std::uint8_t> webp_canvas_claiming(std::uint32_t width, std::uint32_t height) {
+    auto bytes = testing::fixture_bytes("animated.webp");
+    constexpr std::size_t kCanvas = 12 + 8 + 4;  // RIFF header, VP8X chunk header, flags
+    for (int i = 0; i < 3; ++i) {
+        bytes[kCanvas + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((width - 1) >> (8 * i));
+        bytes[kCanvas + 3 + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>((height - 1) >> (8 * i));
+    }
+    return bytes;
+}
+
 TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
     struct Case {
         const char* name;
@@ -141,6 +196,13 @@ TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
         {"GIF side", gif_claiming(10, 10, 65535, 1), "GIF image side exceeds 65535 pixels"},
         {"BMP", bmp_claiming(20000, -20000), "Image is too large (20000 x 20000 pixels)"},
         {"BMP within the limit", bmp_claiming(16384, 16384), "BMP pixel data is truncated"},
+        {"WebP canvas", webp_canvas_claiming(20000, 20000),
+         "Image is too large (20000 x 20000 pixels)"},
+        {"TIFF", tiff_claiming(20000, 20000), "Image is too large (20000 x 20000 pixels)"},
+        {"HEIC", with_box_size("plain.heic", "ispe", true, 20000, 20000),
+         "Image is too large (20000 x 20000 pixels)"},
+        {"AVIF", with_box_size("plain.avif", "ispe", true, 20000, 20000),
+         "Image is too large (20000 x 20000 pixels)"},
     };
     for (const Case& c : cases) {
         largest_request = 0;

@@ -1,12 +1,14 @@
 #include "imaging/orientation.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <string>
 
 #include "imaging/decode.h"
 #include "imaging/decoder_fixtures.h"
+#include "imaging/file_bytes.h"
 #include "imaging/resample.h"
 #include "imaging/viewing.h"
 
@@ -40,7 +42,7 @@ TEST(OrientationFixtures, EveryOrientationComesOutUpright) {
     const RgbaPixels upright = read_png_rgba(orientation_fixture("upright.png"));
     for (int n = 1; n <= 8; ++n) {
         const std::string name = "o" + std::to_string(n);
-        for (const char* extension : {".png", ".jpg"}) {
+        for (const char* extension : {".png", ".jpg", ".tif"}) {
             const Image image = decode_file(orientation_fixture(name + extension));
             EXPECT_EQ(image.metadata.orientation, static_cast<Orientation>(n)) << name;
             const PixelSize shown = shown_size(image);
@@ -48,12 +50,48 @@ TEST(OrientationFixtures, EveryOrientationComesOutUpright) {
             Raster raster;
             redraw_for_viewing(image, shown, raster);
             const bool jpeg = std::string(extension) == ".jpg";
-            // PNG exactly; JPEG against an independent decode and turn, within decoders'
-            // rounding.
+            // PNG and TIFF exactly; JPEG against an independent decode and turn, within
+            // decoders' rounding.
             const RgbaPixels expected =
                 jpeg ? read_png_rgba(orientation_fixture(name + ".jpg.expected.png")) : upright;
             EXPECT_LE(worst_difference(raster, expected), jpeg ? 2 : 0) << name << extension;
         }
+    }
+}
+
+// The position of `what` in `bytes` (the test fails when it is not there).
+std::size_t find(const std::vector<std::uint8_t>& bytes, std::string_view what) {
+    const auto at = std::search(bytes.begin(), bytes.end(), what.begin(), what.end());
+    EXPECT_NE(at, bytes.end()) << what;
+    return static_cast<std::size_t>(at - bytes.begin());
+}
+
+// o6 with its IFD0 offset pointed past the block (JPEG APP1) or its entry count made
+// absurd (PNG eXIf, CRC mended so libpng keeps the chunk): shown as stored, no error.
+TEST(OrientationFixtures, DamagedExifIsIgnored) {
+    std::vector<std::uint8_t> jpeg = read_file_bytes(orientation_fixture("o6.jpg"));
+    const std::size_t tiff = find(jpeg, "Exif") + 6;
+    jpeg[tiff + 4] = 0x7F;  // IFD0 offset, either byte order: far past the segment
+
+    std::vector<std::uint8_t> png = read_file_bytes(orientation_fixture("o6.png"));
+    const std::size_t chunk = find(png, "eXIf");
+    const std::size_t length = std::size_t{png[chunk - 4]} << 24 |
+                               std::size_t{png[chunk - 3]} << 16 |
+                               std::size_t{png[chunk - 2]} << 8 | png[chunk - 1];
+    const std::size_t data = chunk + 4;
+    const bool big = png[data] == 'M';
+    const std::size_t ifd = data + (big ? png[data + 7] : png[data + 4]);
+    png[ifd] = png[ifd + 1] = 0;  // no entries at all
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0, png.data() + chunk, static_cast<uInt>(length + 4)));
+    for (int i = 0; i < 4; ++i)
+        png[data + length + static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+
+    for (const auto& bytes : {jpeg, png}) {
+        const Image image = decode_bytes(bytes);
+        EXPECT_EQ(image.metadata.orientation, Orientation::Upright);
+        EXPECT_EQ(shown_size(image), (PixelSize{16, 24}));
     }
 }
 

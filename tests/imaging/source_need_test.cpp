@@ -24,11 +24,15 @@ void write_file(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
 // The header's size is the size the decoder produces, for every kind of file it reads.
 TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
     for (const char* name :
-         {"animated.gif", "interlaced.gif", "plain.gif",     "transparent.gif", "arithmetic.jpg",
-          "base420.jpg",  "base422.jpg",    "cmyk.jpg",      "gray.jpg",        "progressive.jpg",
-          "restart.jpg",  "gray1.png",      "gray16.png",    "interlaced.png",  "pal8_trns.png",
-          "rgba8.png",    "png_named.jpg",  "argb32_v5.bmp", "mono1.bmp",       "os2_v1.bmp",
-          "rle4.bmp",     "rgb565.bmp",     "topdown24.bmp"}) {
+         {"animated.gif",   "interlaced.gif",   "plain.gif",     "transparent.gif",
+          "arithmetic.jpg", "base420.jpg",      "base422.jpg",   "cmyk.jpg",
+          "gray.jpg",       "progressive.jpg",  "restart.jpg",   "gray1.png",
+          "gray16.png",     "interlaced.png",   "pal8_trns.png", "rgba8.png",
+          "png_named.jpg",  "argb32_v5.bmp",    "mono1.bmp",     "os2_v1.bmp",
+          "rle4.bmp",       "rgb565.bmp",       "topdown24.bmp", "lossy.webp",
+          "lossless.webp",  "alpha_lossy.webp", "animated.webp", "rgb8_lzw.tif",
+          "planar_be.tif",  "tiled_jpeg.tif",   "multipage.tif", "plain.heic",
+          "alpha.heic",     "plain.avif",       "mirrored.avif"}) {
         const std::optional<SourceHeader> header = probe_source_header(decoder_fixture(name));
         ASSERT_TRUE(header) << name;
         const Image image = decode_file(decoder_fixture(name));
@@ -37,6 +41,15 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
         EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
         EXPECT_GE(decode_need(*header), header->file_bytes + image.bgra.size()) << name;
     }
+}
+
+// libheif 1.15, which made rotated.heic, writes the size after its turn into "ispe",
+// where the standard wants the size before; the header then gives the sides swapped. The
+// pixel count, which is what the budget needs, is right either way.
+TEST(SourceHeader, TurnedHeifCountsItsPixels) {
+    const std::optional<SourceHeader> header = probe_source_header(decoder_fixture("rotated.heic"));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->width * header->height, 23 * 37);
 }
 
 TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoefficients) {

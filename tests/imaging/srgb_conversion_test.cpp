@@ -66,9 +66,20 @@ TEST(ColourFixtures, TaggedImagesComeOutInSrgb) {
         const char* file;
         int worst;  // per channel: decoders' rounding (JPEG) and Little CMS's 8-bit paths
     } cases[] = {
-        {"display_p3.png", 1}, {"adobe_rgb.png", 1},  {"grey_18.png", 1},
-        {"display_p3.jpg", 3}, {"adobe_rgb.jpg", 3},  {"grey_18.jpg", 3},
-        {"cmyk_ink.jpg", 3},   {"display_p3.bmp", 1}, {"display_p3.gif", 1},
+        {"display_p3.png", 1},
+        {"adobe_rgb.png", 1},
+        {"grey_18.png", 1},
+        {"display_p3.jpg", 3},
+        {"adobe_rgb.jpg", 3},
+        {"grey_18.jpg", 3},
+        {"cmyk_ink.jpg", 3},
+        {"display_p3.bmp", 1},
+        {"display_p3.gif", 1},
+        {"display_p3.tif", 1},
+        {"display_p3.webp", 1},
+        {"display_p3.heic", 1},
+        // A profile built from the nclx description against the P3 profile the others carry.
+        {"nclx_p3.avif", 2},
     };
     for (const auto& c : cases) {
         const Image image = decode_file(colour_fixture(c.file));

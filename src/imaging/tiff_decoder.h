@@ -1,0 +1,18 @@
+// TIFF decoding with libtiff: the first page; 1- to 16-bit samples (16-bit reduced to
+// 8), grey, RGB, RGBA, palette, CMYK and YCbCr; strips or tiles; every compression this
+// libtiff was built with (none, PackBits, LZW, deflate, JPEG, ...). Pixels come in the
+// order stored; the Orientation tag and the embedded ICC profile go to the metadata.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "image.h"
+
+namespace pixmerle {
+
+// Throws Error(reason) for data that is not a complete TIFF image. The size is checked
+// against the pixel limit from the first directory, before any pixel is decoded.
+Image decode_tiff(std::span<const std::uint8_t> bytes);
+
+}  // namespace pixmerle
