@@ -9,11 +9,13 @@
 
 #include "batch/image_need.h"
 #include "batch/output_path.h"
+#include "batch/path_text.h"
 #include "batch/resize_image_file.h"
 #include "batch/writer_threads.h"
 #include "imaging/error.h"
 #include "imaging/raster.h"
 #include "platform/available_memory.h"
+#include "platform/file_publish.h"
 
 namespace pixmerle {
 namespace {
@@ -188,9 +190,12 @@ std::uint64_t default_memory_budget() {
 
 BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
                           std::stop_token stop) {
+    remove_stale_temporaries(path_from_utf8(request.output_dir_text));
     const int count = worker_count(request.jobs, request.sources.size());
     // Threads the images leave idle go to the writers; with more images than threads, none.
-    const int threads = request.jobs > 0 ? request.jobs : cores();
+    // The same cap as the workers': --jobs 1000 over two images is not 500 threads each.
+    const int threads =
+        std::min(request.jobs > 0 ? request.jobs : cores(), kMaxWorkersPerCore * cores());
     Run run(request, listener, std::move(stop), std::max(1, threads / std::max(count, 1)));
     {
         std::vector<std::jthread> workers;

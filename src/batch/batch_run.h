@@ -20,6 +20,8 @@
 //   progress finish; with keep_going every image is tried.
 // - Stop: a stop request starts no new image; the images in progress finish (never a
 //   partial file).
+// - Before the first image, temporary files that killed runs left in the output folder,
+//   and that no live process holds, are removed (platform/file_publish.h).
 #pragma once
 
 #include <cstddef>
@@ -44,6 +46,8 @@ enum class SkipReason {
 // from the run's worker threads, one at a time (never two at once). An image that is
 // processed gets started, then exactly one of written, skipped or failed; an image skipped
 // before it starts gets skipped only; an image never reached (a stop) gets nothing.
+// The run's workers wait while a call runs: return quickly (post to your own thread,
+// never wait for it).
 class BatchRunListener {
   public:
     virtual ~BatchRunListener() = default;

@@ -30,7 +30,7 @@ decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
 OutputFile::OutputFile(const std::filesystem::path& final_path)
     : shown_path_(absolute_or_given(final_path)),
       file_(reporting(shown_path_, writer_texts::cannot_create_file,
-                      [&] { return TemporaryFile(final_path); })) {}
+                      [&] { return PublishingFile(final_path, PublishMode::NeverReplace); })) {}
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
     reporting(shown_path_, writer_texts::cannot_write_file,
@@ -38,7 +38,7 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
 }
 
 WriteResult OutputFile::publish() {
-    reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.close(); });
+    reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.finish(); });
     const PublishOutcome outcome =
         reporting(shown_path_, writer_texts::cannot_create_file, [&] { return file_.publish(); });
     return outcome == PublishOutcome::Published ? WriteResult::Written : WriteResult::AlreadyExists;

@@ -14,7 +14,8 @@ namespace pixmerle {
 
 class OutputFile {
   public:
-    // Starts the output for `final_path` (a hidden temporary file in its folder). Throws
+    // Starts the output for `final_path` (a temporary file in its folder that nothing can
+    // leave behind, platform/file_publish.h). Throws
     // Error "Cannot create file "<absolute final path>". <system message>" when it cannot.
     explicit OutputFile(const std::filesystem::path& final_path);
 
@@ -28,7 +29,7 @@ class OutputFile {
 
   private:
     std::filesystem::path shown_path_;  // absolute, as messages name it
-    TemporaryFile file_;
+    PublishingFile file_;
 };
 
 // An output encoded in memory whole: creates the file, writes `bytes` and publishes it

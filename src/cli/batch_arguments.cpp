@@ -1,137 +1,189 @@
 #include "cli/batch_arguments.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <limits>
 #include <optional>
+#include <set>
 
 #include "batch/writer_choice.h"
 
 namespace pixmerle::cli {
 namespace {
 
-constexpr std::string_view kUsage =
-    "usage: pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N)\n"
-    "                      --output DIR [--format EXT] [--jobs N] [--quiet] FILE...\n"
-    "  --percent W[:H]  new width and height in percent of the source (W:W when H is left out)\n"
-    "  --size WxH       new width and height in pixels\n"
-    "  --width N        new width in pixels, the height keeps the aspect ratio\n"
-    "  --height N       new height in pixels, the width keeps the aspect ratio\n"
-    "  --output DIR     folder for the resized files; existing names are skipped\n"
-    "  --format EXT     write every image as jpg, png, bmp, gif, webp, heic, avif or tif;\n"
-    "                   the output name takes that extension (default: the source's format)\n"
-    "  --jobs N         images processed at the same time (default: one per core)\n"
-    "  --quiet          no progress line\n";
-
-// Splits "a<sep>b" into a and b; without the separator, b is `missing`.
-std::pair<std::string, std::string> split_pair(std::string_view option, std::string_view value,
-                                               char separator,
-                                               std::optional<std::string_view> missing) {
-    const std::size_t at = value.find(separator);
-    if (at == std::string_view::npos) {
-        if (!missing) {
-            throw UsageError(std::string(option) + " needs two values joined by '" +
-                             std::string(1, separator) + "', not '" + std::string(value) + "'");
-        }
-        return {std::string(value), std::string(*missing)};
+// "<option>: the <what> must be a positive whole number, not '<text>'" unless `text` is one.
+int positive_number(std::string_view option, std::string_view what, std::string_view text) {
+    int value = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || status != std::errc{} || end != text.data() + text.size() || value <= 0) {
+        throw UsageError(std::string(option) + ": the " + std::string(what) +
+                         " must be a positive whole number, not '" + std::string(text) + "'");
     }
-    return {std::string(value.substr(0, at)), std::string(value.substr(at + 1))};
+    return value;
 }
 
-int positive_count(std::string_view option, std::string_view value) {
-    int count = 0;
-    const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), count);
-    if (status != std::errc{} || end != value.data() + value.size() || count <= 0) {
-        throw UsageError(std::string(option) + " needs a whole number above 0, not '" +
-                         std::string(value) + "'");
+// Splits "a<sep>b"; without the separator, b is `missing`, or the value is an error.
+std::pair<std::string_view, std::string_view> split_pair(std::string_view option,
+                                                         std::string_view value, char separator,
+                                                         std::optional<std::string_view> missing) {
+    const std::size_t at = value.find(separator);
+    if (at != std::string_view::npos) return {value.substr(0, at), value.substr(at + 1)};
+    if (!missing) {
+        throw UsageError(std::string(option) + " needs two values joined by '" +
+                         std::string(1, separator) + "', not '" + std::string(value) + "'");
     }
-    return count;
+    return {value, *missing};
 }
 
 class Parser {
   public:
     explicit Parser(std::span<const std::string_view> arguments) : arguments_(arguments) {}
+    BatchArguments parse();
 
-    BatchArguments parse() {
-        bool options_ended = false;
-        while (next_ < arguments_.size()) {
-            const std::string_view argument = arguments_[next_++];
-            if (options_ended || !argument.starts_with("-") || argument == "-") {
-                result_.files.emplace_back(std::string(argument));
-            } else if (argument == "--") {
-                options_ended = true;
-            } else {
-                option(argument);
-                if (result_.help) return result_;
-            }
-        }
-        if (!mode_given_)
-            throw UsageError("choose the new size with --percent, --size, --width or --height");
-        if (!output_given_) throw UsageError("--output DIR is required");
-        if (result_.files.empty()) throw UsageError("no image files given");
-        return std::move(result_);
+    BatchArguments result;
+
+    void set_rule(ResizeMode mode, std::string_view width, std::string_view height,
+                  ChosenSide side) {
+        if (rule_given_)
+            throw UsageError("give only one of --percent, --size, --width and --height");
+        rule_given_ = true;
+        result.rule = {mode, std::string(width), std::string(height), side};
     }
 
   private:
-    void option(std::string_view argument) {
-        const std::size_t equals = argument.find('=');
-        const std::string_view name = argument.substr(0, equals);
-        inline_value_ = equals == std::string_view::npos
-                            ? std::nullopt
-                            : std::optional(argument.substr(equals + 1));
-        if (name == "--help" || name == "-h") {
-            result_.help = true;
-        } else if (name == "--quiet") {
-            if (inline_value_) throw UsageError("--quiet takes no value");
-            result_.quiet = true;
-        } else if (name == "--output") {
-            output_given_ = true;
-            result_.output_dir_text = std::string(value(name));
-        } else if (name == "--format") {
-            const std::string_view text = value(name);
-            result_.output_format = format_for_extension_text(text);
-            if (!result_.output_format)
-                throw UsageError("--format needs one of jpg, png, bmp, gif, webp, heic, avif, tif, not '" +
-                                 std::string(text) + "'");
-        } else if (name == "--jobs") {
-            result_.jobs = positive_count(name, value(name));
-        } else if (name == "--percent") {
-            const std::string_view percent = value(name);
-            const auto [width, height] = split_pair(name, percent, ':', percent);  // W means W:W
-            set_rule(ResizeMode::Percent, width, height, ChosenSide::Width);
-        } else if (name == "--size") {
-            const auto [width, height] = split_pair(name, value(name), 'x', std::nullopt);
-            set_rule(ResizeMode::Pixels, width, height, ChosenSide::Width);
-        } else if (name == "--width") {
-            set_rule(ResizeMode::ByOneSide, std::string(value(name)), "", ChosenSide::Width);
-        } else if (name == "--height") {
-            set_rule(ResizeMode::ByOneSide, "", std::string(value(name)), ChosenSide::Height);
-        } else {
-            throw UsageError("unknown option " + std::string(name));
-        }
-    }
-
-    // The option's value: after "=" or the next argument.
-    std::string_view value(std::string_view name) {
-        if (!inline_value_) {
-            if (next_ >= arguments_.size()) throw UsageError(std::string(name) + " needs a value");
-            inline_value_ = arguments_[next_++];
-        }
-        return *inline_value_;
-    }
-
-    void set_rule(ResizeMode mode, std::string width, std::string height, ChosenSide side) {
-        if (mode_given_)
-            throw UsageError("give only one of --percent, --size, --width and --height");
-        mode_given_ = true;
-        result_.rule = {mode, std::move(width), std::move(height), side};
-    }
+    void option(std::string_view argument);
 
     std::span<const std::string_view> arguments_;
     std::size_t next_ = 0;
-    std::optional<std::string_view> inline_value_;
-    bool mode_given_ = false;
-    bool output_given_ = false;
-    BatchArguments result_;
+    std::set<std::string_view> given_;
+    bool rule_given_ = false;
 };
+
+struct Option {
+    std::string_view name;
+    std::string_view value;  // what the usage calls the value; empty: the option takes none
+    std::string_view help;   // lines of at most 58 characters, joined by '\n'
+    void (*apply)(Parser& parser, std::string_view option, std::string_view value);
+};
+
+// The options, in the order --help lists them.
+constexpr std::array kOptions = {
+    Option{"--percent", "W[:H]",
+           "new width and height in percent of the source\n(W:W when H is left out)",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               const auto [width, height] = split_pair(option, value, ':', value);
+               positive_number(option, "width percentage", width);
+               positive_number(option, "height percentage", height);
+               p.set_rule(ResizeMode::Percent, width, height, ChosenSide::Width);
+           }},
+    Option{"--size", "WxH", "new width and height in pixels",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               const auto [width, height] = split_pair(option, value, 'x', std::nullopt);
+               positive_number(option, "width", width);
+               positive_number(option, "height", height);
+               p.set_rule(ResizeMode::Pixels, width, height, ChosenSide::Width);
+           }},
+    Option{"--width", "N", "new width in pixels; the height keeps the aspect ratio",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               positive_number(option, "width", value);
+               p.set_rule(ResizeMode::ByOneSide, value, "", ChosenSide::Width);
+           }},
+    Option{"--height", "N", "new height in pixels; the width keeps the aspect ratio",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               positive_number(option, "height", value);
+               p.set_rule(ResizeMode::ByOneSide, "", value, ChosenSide::Height);
+           }},
+    Option{"--output", "DIR",
+           "folder for the resized files, created when missing;\n"
+           "a name already there is skipped, never replaced",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               if (value.find_first_not_of(' ') == std::string_view::npos)
+                   throw UsageError(std::string(option) + ": the folder name must not be empty");
+               p.result.output_dir_text = std::string(value);
+           }},
+    Option{"--format", "EXT", "write every image as jpg, png, bmp, gif, webp, heic, avif or\n"
+                              "tif; the output name takes that extension (default: the\n"
+                              "source's format)",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               p.result.output_format = format_for_extension_text(value);
+               if (!p.result.output_format) {
+                   throw UsageError(std::string(option) +
+                                    ": the format must be one of jpg, png, bmp, gif, webp, heic, "
+                                    "avif, tif, not '" +
+                                    std::string(value) + "'");
+               }
+           }},
+    Option{"--jobs", "N", "images processed at the same time (default: one per core)",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               p.result.jobs = positive_number(option, "number of jobs", value);
+           }},
+    Option{"--memory", "SIZE",
+           "memory the images in progress may take together, such\n"
+           "as 512M or 2G (default: half of the available memory)",
+           [](Parser& p, std::string_view option, std::string_view value) {
+               const std::optional<std::uint64_t> size = parse_memory_size(value);
+               if (!size) {
+                   throw UsageError(std::string(option) +
+                                    ": the memory must be a size such as 512M or 2G, not '" +
+                                    std::string(value) + "'");
+               }
+               p.result.memory_budget = *size;
+           }},
+    Option{"--keep-going", "",
+           "report an image that fails and go on with the others;\n"
+           "the exit status is then 1",
+           [](Parser& p, std::string_view, std::string_view) { p.result.keep_going = true; }},
+    Option{"--quiet", "", "no progress line",
+           [](Parser& p, std::string_view, std::string_view) { p.result.quiet = true; }},
+    Option{"--help", "", "show this text and exit",
+           [](Parser& p, std::string_view, std::string_view) {
+               p.result.command = BatchCommand::Help;
+           }},
+    Option{"--version", "", "show the program's version and exit",
+           [](Parser& p, std::string_view, std::string_view) {
+               p.result.command = BatchCommand::Version;
+           }},
+};
+
+BatchArguments Parser::parse() {
+    bool options_ended = false;
+    while (next_ < arguments_.size()) {
+        const std::string_view argument = arguments_[next_++];
+        if (options_ended || !argument.starts_with("-") || argument == "-") {
+            result.files.emplace_back(std::string(argument));
+        } else if (argument == "--") {
+            options_ended = true;
+        } else {
+            option(argument);
+            if (result.command != BatchCommand::Run) return std::move(result);
+        }
+    }
+    if (!rule_given_)
+        throw UsageError("choose the new size with --percent, --size, --width or --height");
+    if (!given_.contains("--output")) throw UsageError("--output DIR is required");
+    if (result.files.empty()) throw UsageError("no image files given");
+    return std::move(result);
+}
+
+void Parser::option(std::string_view argument) {
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument == "-h" ? "--help" : argument.substr(0, equals);
+    const auto entry = std::ranges::find(kOptions, name, &Option::name);
+    if (entry == kOptions.end()) throw UsageError("unknown option " + std::string(name));
+    if (!given_.insert(entry->name).second)
+        throw UsageError(std::string(name) + " is given more than once");
+
+    std::optional<std::string_view> value;
+    if (equals != std::string_view::npos) value = argument.substr(equals + 1);
+    if (entry->value.empty()) {
+        if (value) throw UsageError(std::string(name) + " takes no value");
+    } else if (!value) {
+        if (next_ >= arguments_.size()) throw UsageError(std::string(name) + " needs a value");
+        value = arguments_[next_++];
+    }
+    entry->apply(*this, entry->name, value.value_or(""));
+}
 
 }  // namespace
 
@@ -139,6 +191,43 @@ BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments
     return Parser(arguments).parse();
 }
 
-std::string_view usage_text() { return kUsage; }
+std::string usage_text() {
+    std::string text =
+        "usage: pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N)\n"
+        "                      --output DIR [OPTION...] FILE...\n"
+        "Resizes every FILE with a high-quality bicubic redraw and writes it under its\n"
+        "own name into DIR, in the format its extension names.\n";
+    constexpr std::size_t kColumn = 20;
+    for (const Option& option : kOptions) {
+        std::string head = "  " + std::string(option.name);
+        if (!option.value.empty()) head += " " + std::string(option.value);
+        head.resize(std::max(kColumn, head.size() + 2), ' ');
+        text += head;
+        // Further lines of the help start in its column.
+        for (const char c : option.help)
+            text += c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, c);
+        text += "\n";
+    }
+    return text;
+}
+
+std::optional<std::uint64_t> parse_memory_size(std::string_view text) {
+    constexpr std::string_view kSuffixes = "KMGT";
+    int shift = 0;
+    if (!text.empty()) {
+        const char last = text.back();
+        const std::size_t at = kSuffixes.find(last >= 'a' && last <= 'z' ? last - 'a' + 'A' : last);
+        if (at != std::string_view::npos) {
+            shift = 10 * static_cast<int>(at + 1);
+            text.remove_suffix(1);
+        }
+    }
+    std::uint64_t count = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (text.empty() || status != std::errc{} || end != text.data() + text.size() || count == 0 ||
+        count > (std::numeric_limits<std::uint64_t>::max() >> shift))
+        return std::nullopt;
+    return count << shift;
+}
 
 }  // namespace pixmerle::cli

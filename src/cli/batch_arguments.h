@@ -1,10 +1,14 @@
 // The command line of pixmerle-batch:
 //   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N) --output DIR
-//                  [--format EXT] [--jobs N] [--quiet] FILE...
-// Values may also follow as --option=value; "--" ends the options. The rule's texts are
-// taken as given, so the window's checks judge them afterwards.
+//                  [--format EXT] [--jobs N] [--memory SIZE] [--keep-going] [--quiet] FILE...
+//   pixmerle-batch --help | --version
+// Values may also follow as --option=value; "--" ends the options. The options are one
+// table (batch_arguments.cpp): each entry has its name, its value, its line of --help and
+// what it sets, and its value is checked in the command line's own words. Every option
+// may be given once.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -18,13 +22,21 @@
 
 namespace pixmerle::cli {
 
+enum class BatchCommand {
+    Run,      // resize FILE...
+    Help,     // --help: print the usage and the options
+    Version,  // --version: print the program's version
+};
+
 struct BatchArguments {
-    ResizeRule rule;
+    BatchCommand command = BatchCommand::Run;
+    ResizeRule rule;  // its values are positive whole numbers
     std::string output_dir_text;
     std::optional<ImageFormat> output_format;  // --format; nullopt keeps each source's
-    int jobs = 0;  // 0: one per core
+    int jobs = 0;                     // 0: one per core
+    std::uint64_t memory_budget = 0;  // bytes; 0: the run's default
+    bool keep_going = false;
     bool quiet = false;
-    bool help = false;  // --help: print the usage and do nothing else
     std::vector<std::filesystem::path> files;
 };
 
@@ -37,7 +49,11 @@ class UsageError : public std::runtime_error {
 // `arguments` excludes the program name. Throws UsageError.
 BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments);
 
-// The usage text, several lines, ending in a line break.
-std::string_view usage_text();
+// "usage: ..." and one line per option, ending in a line break.
+std::string usage_text();
+
+// A size with an optional binary suffix K, M, G or T (either case): "512M", "2G",
+// "1048576". nullopt for anything else, 0, or more than 64 bits hold.
+std::optional<std::uint64_t> parse_memory_size(std::string_view text);
 
 }  // namespace pixmerle::cli

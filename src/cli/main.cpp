@@ -1,17 +1,20 @@
 // pixmerle-batch: the batch engine without a window. Exit 0 when the run completes, 1
-// when it stopped on an error, 2 for arguments that do not form a run.
+// when it stopped on an error (or, with --keep-going, when any image failed), 2 for
+// arguments that do not form a run, 128 + the signal's number when told to stop.
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "batch/batch_run.h"
-#include "batch/batch_texts.h"
+#include "batch/path_text.h"
 #include "batch/save_image.h"
-#include "batch/validation.h"
 #include "cli/batch_arguments.h"
 #include "cli/progress_line.h"
-#include "imaging/error.h"
+#include "cli/run_report.h"
+#include "cli/visible_text.h"
+#include "platform/termination_signals.h"
 
 namespace {
 
@@ -19,76 +22,75 @@ constexpr int kCompleted = 0;
 constexpr int kStoppedOnError = 1;
 constexpr int kBadArguments = 2;
 
-void print_error(std::string_view message) {
-    std::fprintf(stderr, "%s%.*s\n", pixmerle::texts::kErrorPrefix.data(),
-                 static_cast<int>(message.size()), message.data());
+void print_line(std::FILE* stream, std::string_view line) {
+    std::fprintf(stream, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
-int bad_arguments(std::string_view message) {
-    print_error(message);
-    std::fputs(pixmerle::cli::usage_text().data(), stderr);
+int bad_arguments(const std::string& message) {
+    print_line(stderr, pixmerle::cli::error_line(message));
+    std::fputs(pixmerle::cli::usage_text().c_str(), stderr);
     return kBadArguments;
 }
 
-// Shows "[done/total] file" after each image that is written or skipped.
-class ProgressListener : public pixmerle::BatchRunListener {
-  public:
-    ProgressListener(const std::vector<std::filesystem::path>& sources,
-                     pixmerle::cli::ProgressLine& line)
-        : sources_(sources), line_(line) {}
-    void written(std::size_t index) override { done(index); }
-    void skipped(std::size_t index, pixmerle::SkipReason, std::size_t) override { done(index); }
-
-  private:
-    void done(std::size_t index) {
-        line_.show(++done_, static_cast<int>(sources_.size()), sources_[index]);
+// Creates the output folder, with its parents, when it does not exist, and says so.
+// Returns false, having said why, when it cannot.
+bool make_output_folder(const std::string& folder_text) {
+    const std::filesystem::path folder = pixmerle::path_from_utf8(folder_text);
+    std::error_code code;
+    if (std::filesystem::exists(folder, code)) return true;
+    if (!std::filesystem::create_directories(folder, code) && code) {
+        print_line(stderr, pixmerle::cli::error_line("Cannot create folder \"" + folder_text +
+                                                     "\". " + code.message()));
+        return false;
     }
-    const std::vector<std::filesystem::path>& sources_;
-    pixmerle::cli::ProgressLine& line_;
-    int done_ = 0;
-};
+    print_line(stderr, "pixmerle-batch: created the output folder " +
+                           pixmerle::cli::visible_text(folder_text));
+    return true;
+}
 
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
-    CheckResult check;
-    try {
-        check = check_batch_request(arguments.output_dir_text,
-                                    static_cast<int>(arguments.files.size()), arguments.rule);
-    } catch (const Error& e) {
-        return bad_arguments(e.what());  // a rule value that is not an integer
-    }
-    if (check.outcome != CheckOutcome::Passed) return bad_arguments(check.text);
+    if (!make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
 
-    BatchRequest request{arguments.files, arguments.output_dir_text, arguments.rule,
-                         arguments.jobs};
-    request.output_format = arguments.output_format;
+    const BatchRequest request{arguments.files,         arguments.output_dir_text,
+                               arguments.rule,          arguments.jobs,
+                               arguments.memory_budget, arguments.keep_going,
+                               arguments.output_format};
     BatchRunOutcome outcome;
     {
         cli::ProgressLine progress(arguments.quiet);
-        ProgressListener listener(request.sources, progress);
-        outcome = run_batch(request, listener);
+        cli::RunReport report(request.sources, request.keep_going, progress);
+        outcome = run_batch(request, report);
     }
-    if (outcome.first_error) {
-        print_error(*outcome.first_error);
+    if (outcome.first_error && !arguments.keep_going) {
+        print_line(stderr, cli::error_line(*outcome.first_error));
         return kStoppedOnError;
     }
-    std::printf("%s\n", batch_summary_text(outcome.written, arguments.output_dir_text).c_str());
-    return kCompleted;
+    print_line(stdout, batch_summary_text(outcome.written, arguments.output_dir_text));
+    return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before any thread starts, so every thread leaves these signals to the waiting one.
+    pixmerle::end_cleanly_on_termination_signals();
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         const pixmerle::cli::BatchArguments parsed =
             pixmerle::cli::parse_batch_arguments(arguments);
-        if (parsed.help) {
-            std::fputs(pixmerle::cli::usage_text().data(), stdout);
-            return kCompleted;
+        switch (parsed.command) {
+            case pixmerle::cli::BatchCommand::Help:
+                std::fputs(pixmerle::cli::usage_text().c_str(), stdout);
+                return kCompleted;
+            case pixmerle::cli::BatchCommand::Version:
+                print_line(stdout, "pixmerle-batch " PIXMERLE_VERSION_TEXT);
+                return kCompleted;
+            case pixmerle::cli::BatchCommand::Run:
+                return run(parsed);
         }
-        return run(parsed);
     } catch (const pixmerle::cli::UsageError& e) {
         return bad_arguments(e.what());
     }
+    return kBadArguments;
 }

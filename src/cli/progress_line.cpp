@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "batch/path_text.h"
+#include "cli/visible_text.h"
 
 #if defined(_WIN32)
 #include <io.h>
@@ -22,9 +23,15 @@ void ProgressLine::show(int done, int total, const std::filesystem::path& file) 
     if (!enabled_) return;
     // Carriage return and erase-to-end-of-line rewrite the line in place.
     std::fprintf(stderr, "\r\033[K[%d/%d] %s", done, total,
-                 utf8_from_path(file.filename()).c_str());
+                 visible_text(utf8_from_path(file.filename())).c_str());
     std::fflush(stderr);
     shown_ = true;
+}
+
+void ProgressLine::note(std::string_view line) {
+    clear();
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stderr);
 }
 
 void ProgressLine::clear() {

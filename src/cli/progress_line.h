@@ -1,8 +1,10 @@
-// The progress line on standard error: "[done/total] file", rewritten in place. Shown
-// only when standard error is a terminal and not silenced.
+// Standard error during a run: the progress line "[done/total] file", rewritten in place
+// (only when standard error is a terminal and not silenced), and whole lines between its
+// updates. File names are shown through visible_text(): never raw control characters.
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 namespace pixmerle::cli {
 
@@ -15,6 +17,8 @@ class ProgressLine {
     ProgressLine& operator=(const ProgressLine&) = delete;
 
     void show(int done, int total, const std::filesystem::path& file);
+    // Writes `line` and a line break, on a line of its own whatever the progress line shows.
+    void note(std::string_view line);
     void clear();
 
   private:

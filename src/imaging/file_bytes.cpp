@@ -29,10 +29,14 @@ std::string path_text(const std::filesystem::path& path) {
 
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
     std::error_code code;
-    if (std::filesystem::is_directory(path, code))
-        throw_open_error(path, std::make_error_code(std::errc::is_a_directory));
+    const std::filesystem::file_status status = std::filesystem::status(path, code);
+    if (code) throw_open_error(path, code);
+    // Looked at before opening, so a FIFO or a device is never opened (nor waited on).
+    if (!std::filesystem::is_regular_file(status))
+        throw Error("\"" + path_text(path) + "\" is not a regular file");
     const std::uintmax_t size = std::filesystem::file_size(path, code);
     if (code) throw_open_error(path, code);
+    if (size == 0) throw Error("\"" + path_text(path) + "\" is empty");
 
     errno = 0;
     std::ifstream file(path, std::ios::binary);

@@ -12,7 +12,9 @@ namespace pixmerle {
 std::string path_text(const std::filesystem::path& path);
 
 // Every byte of the file. Throws Error `Cannot open file "<path>". <system message>`
-// when it cannot be opened or read, Error(kOutOfResources) when it does not fit in memory.
+// when it cannot be opened or read, `"<path>" is not a regular file` for a folder, a FIFO
+// or a device, `"<path>" is empty` for a file without bytes, and Error(kOutOfResources)
+// when it does not fit in memory.
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path);
 
 }  // namespace pixmerle

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "imaging/jpeg_memory_limit.h"
 #include "imaging/pixel_limits.h"
 
 namespace pixmerle {
@@ -62,7 +63,7 @@ std::uint32_t little_endian(const std::uint8_t* p, int count) {
 struct Size {
     std::int64_t width;
     std::int64_t height;
-    bool progressive = false;
+    std::uint64_t whole_image_bytes = 0;
     bool animated = false;
     std::uint64_t block_pixels = 0;
     std::uint64_t samples = 0;
@@ -99,12 +100,25 @@ std::uint64_t png_need(const SourceHeader& header) {
 }
 
 // JPEG: the frame header (SOFn) follows any number of other segments, which are skipped
-// by their lengths.
+// by their lengths; the first scan header (SOS) tells whether the components come in one
+// interleaved scan. A progressive or multi-scan file makes libjpeg keep every
+// coefficient of the image until its last scan.
 std::optional<Size> jpeg_size(HeaderReader& reader) {
+    std::optional<Size> frame;
+    bool progressive = false;
+    std::vector<JpegSampling> sampling;
+    // What libjpeg keeps whole, once the scan (or the end of the headers) says.
+    const auto sized = [&](bool one_interleaved_scan) {
+        if (frame && (progressive || !one_interleaved_scan) && frame->width > 0 && frame->height > 0)
+            frame->whole_image_bytes = static_cast<std::uint64_t>(libjpeg_memory_limit(
+                static_cast<std::uint32_t>(frame->width), static_cast<std::uint32_t>(frame->height),
+                sampling));
+        return frame;
+    };
     std::uint64_t at = 2;
     for (;;) {
         const auto marker = reader.bytes<2>(at);
-        if (!marker || (*marker)[0] != 0xFF) return std::nullopt;
+        if (!marker || (*marker)[0] != 0xFF) return sized(true);
         const std::uint8_t code = (*marker)[1];
         if (code == 0xFF) {  // fill byte
             ++at;
@@ -114,30 +128,33 @@ std::optional<Size> jpeg_size(HeaderReader& reader) {
             at += 2;
             continue;
         }
-        if (code == 0xD9 || code == 0xDA) return std::nullopt;  // no frame before the scan
-        const auto length = reader.bytes<2>(at + 2);
-        if (!length) return std::nullopt;
-        const bool frame =
+        if (code == 0xD9) return sized(true);
+        const auto length = reader.bytes<3>(at + 2);
+        if (!length) return sized(true);
+        if (code == 0xDA) return sized((*length)[2] == sampling.size());
+        const bool is_frame =
             code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-        if (frame) {
+        if (is_frame && !frame) {
             const auto sof = reader.bytes<6>(at + 4);
             if (!sof) return std::nullopt;
-            const bool progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
-            return Size{big_endian(sof->data() + 3, 2), big_endian(sof->data() + 1, 2),
-                        progressive};
+            frame = Size{big_endian(sof->data() + 3, 2), big_endian(sof->data() + 1, 2)};
+            progressive = code == 0xC2 || code == 0xC6 || code == 0xCA || code == 0xCE;
+            for (std::uint8_t c = 0; c < (*sof)[5]; ++c) {
+                const auto component = reader.bytes<3>(at + 10 + 3u * c);
+                if (!component) break;
+                sampling.push_back({std::clamp((*component)[1] >> 4, 1, 4),
+                                    std::clamp((*component)[1] & 15, 1, 4)});
+            }
         }
         at += 2 + big_endian(length->data(), 2);
     }
 }
 
-// A progressive frame makes libjpeg keep two bytes of coefficients for each of up to four
-// samples a pixel (its memory limit is sized from the image, jpeg_memory_limit.h); a
-// sequential one holds a band of rows: at most 16 rows of four samples, the colour
-// conversion's and the output's.
+// What libjpeg keeps whole (progressive and multi-scan files), or else a band of rows:
+// at most 16 rows of four samples, the colour conversion's and the output's.
 std::uint64_t jpeg_need(const SourceHeader& header) {
-    const std::uint64_t working =
-        header.progressive ? pixels(header) * 4 * 2 : row_pixels(header) * 16 * 4 * 3;
-    return file_and_image(header) + working;
+    const std::uint64_t band = row_pixels(header) * 16 * 4 * 3;
+    return file_and_image(header) + (decodable(header) ? header.whole_image_bytes : 0) + band;
 }
 
 // GIF: the canvas is the logical screen, enlarged when the first frame reaches past it;
@@ -433,9 +450,9 @@ std::optional<SourceHeader> probe_source_header(const std::filesystem::path& fil
 
     const std::optional<Size> found = entry_for(*format).size(reader);
     if (!found) return std::nullopt;
-    return SourceHeader{
-        *format,         found->width,        found->height, size, found->progressive,
-        found->animated, found->block_pixels, found->samples};
+    return SourceHeader{*format,          found->width,           found->height,
+                        size,             found->whole_image_bytes, found->animated,
+                        found->block_pixels, found->samples};
 }
 
 std::uint64_t decode_need(const SourceHeader& header) {

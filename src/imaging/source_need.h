@@ -17,7 +17,9 @@ struct SourceHeader {
     std::int64_t width = 0;  // as the header gives them; not yet checked against the limits
     std::int64_t height = 0;
     std::uint64_t file_bytes = 0;
-    bool progressive = false;  // JPEG: the decoder keeps every coefficient until the end
+    // JPEG: what libjpeg keeps of the whole image for a progressive or multi-scan file
+    // (jpeg_memory_limit.h); 0 when it decodes in bands of rows.
+    std::uint64_t whole_image_bytes = 0;
     bool animated = false;     // WebP: the decoder composes frames on canvases of its own
     std::uint64_t block_pixels = 0;  // TIFF: pixels of one strip or tile (0: unknown)
     std::uint64_t samples = 0;       // TIFF: samples a pixel

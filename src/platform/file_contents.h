@@ -13,10 +13,10 @@ namespace pixmerle {
 // the reason, when it exists but cannot be read.
 std::optional<std::string> read_file_contents(const std::filesystem::path& file);
 
-// Makes `file` hold exactly `contents`: writes a temporary file in the same folder, flushes
-// it to disk and renames it over `file`. An existing file keeps its permission bits; a new
-// one gets the usual ones (0666 less the umask). Throws Error, naming the file and the
-// reason, on failure; `file` is then untouched and no temporary file remains.
+// Makes `file` hold exactly `contents`, replacing it atomically (file_publish.h). An
+// existing file keeps its permission bits; a new one gets the usual ones (0666 less the
+// umask). Throws Error, naming the file and the reason, on failure; `file` is then
+// untouched and no temporary file remains.
 void replace_file_contents(const std::filesystem::path& file, std::string_view contents);
 
 }  // namespace pixmerle

@@ -1,51 +1,92 @@
-// Files that appear whole or not at all: written under a hidden temporary name in the
-// folder of their final name, then published at that name without ever replacing a file
-// that is already there.
+// Files that appear whole under their name or not at all, whatever stops the process.
+// One way for every whole file the program writes: the writers' outputs (never replace)
+// and the settings file and the updater (replace atomically).
+//
+// The bytes are written to a temporary file in the folder of the final name: an unnamed
+// one (O_TMPFILE) where the file system allows it, which nothing can leave behind; a
+// hidden one, ".<final name>.pixmerle-XXXXXX", where it does not. A hidden file is held
+// locked while its process lives, removed on every failure, removed by
+// discard_unpublished_files() (termination signals) and, once its process is gone, by
+// remove_stale_temporaries() (the next run in that folder).
+//
+// Durability: the data is synced before the file gets its name and the folder after, so
+// a power cut never leaves a short file under the final name.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <string_view>
 
 namespace pixmerle {
 
-enum class PublishOutcome {
-    Published,  // the file now has its final name
-    NameTaken,  // a file of the final name existed; it was left alone, ours is gone
+enum class PublishMode {
+    NeverReplace,       // a file already at the name is left alone (PublishOutcome::NameTaken)
+    ReplaceAtomically,  // the name is replaced in one step: a reader sees old or new, whole
 };
 
-class TemporaryFile {
-  public:
-    // Creates a new, empty file ".<final name>.pixmerle-XXXXXX" beside `final_path`, with
-    // the usual permission bits (0666 less the umask). Throws std::system_error carrying
-    // the system's reason (e.g. the folder does not exist) when it cannot.
-    explicit TemporaryFile(const std::filesystem::path& final_path);
-    // Closes the file and removes it unless it was published.
-    ~TemporaryFile();
+enum class PublishOutcome {
+    Published,  // the file now has its final name
+    NameTaken,  // NeverReplace only: a file of the final name existed; ours is gone
+};
 
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+enum class TemporaryKind {
+    Automatic,  // unnamed where the file system allows it, hidden otherwise
+    Hidden,     // always the hidden named file (what file systems without O_TMPFILE get)
+};
+
+class PublishingFile {
+  public:
+    // Starts the temporary file for `final_path`. `permissions`: the file's exact bits;
+    // without them, 0666 less the umask, or with ReplaceAtomically the bits of the file it
+    // replaces. Throws std::system_error carrying the system's reason (e.g. the folder
+    // does not exist; ECANCELED after discard_unpublished_files()).
+    PublishingFile(const std::filesystem::path& final_path, PublishMode mode,
+                   std::optional<unsigned> permissions = std::nullopt,
+                   TemporaryKind kind = TemporaryKind::Automatic);
+    // Removes what was written unless it was published.
+    ~PublishingFile();
+
+    PublishingFile(const PublishingFile&) = delete;
+    PublishingFile& operator=(const PublishingFile&) = delete;
 
     // Appends all `size` bytes, or throws std::system_error.
     void write(const void* data, std::size_t size);
 
-    // Flushes the bytes to the disk and closes the file, or throws std::system_error (a
-    // full disk may show only here). Call once, after the last write.
-    void close();
+    // Syncs the bytes to the disk, or throws std::system_error (a full disk may show only
+    // here). Call once, after the last write.
+    void finish();
 
-    // Gives the closed file its final name, unless a file of that name exists. Throws
-    // std::system_error on any other failure. Call once, after close().
+    // Gives the finished file its final name by the mode, then syncs the folder. Throws
+    // std::system_error on a failure other than NameTaken. Call once, after finish().
     PublishOutcome publish();
 
-    const std::filesystem::path& path() const { return temporary_path_; }
+    // True while the bytes wait in a hidden named file (not in an unnamed one).
+    bool hidden() const { return !hidden_path_.empty(); }
 
   private:
-    void close_descriptor() noexcept;
-    PublishOutcome discard() noexcept;
+    void link_unnamed_to(const std::filesystem::path& name);
+    PublishOutcome publish_unnamed();
+    PublishOutcome publish_hidden();
+    void forget_hidden() noexcept;
 
     std::filesystem::path final_path_;
-    std::filesystem::path temporary_path_;
+    std::filesystem::path hidden_path_;  // empty for an unnamed file
+    PublishMode mode_;
     int descriptor_ = -1;
-    bool settled_ = false;  // published or removed: nothing left for the destructor
 };
+
+// Writes `bytes` as the whole file `final_path` (PublishingFile, then finish and publish).
+PublishOutcome publish_file(const std::filesystem::path& final_path, std::string_view bytes,
+                            PublishMode mode, std::optional<unsigned> permissions = std::nullopt);
+
+// Removes the hidden temporary files in `folder` that no live process holds: what killed
+// runs left there. Failures are ignored; a later run tries again.
+void remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
+
+// For a process that is about to end on a signal: removes every hidden temporary file of
+// this process that was not published; from then on, starting or publishing a file fails
+// with ECANCELED. Unnamed files need nothing: they vanish with the process.
+void discard_unpublished_files() noexcept;
 
 }  // namespace pixmerle

@@ -1,10 +1,11 @@
 #include "update/updater_file.h"
 
-#include <QSaveFile>
-#include <QString>
+#include <string_view>
 #include <system_error>
 
 #include "imaging/error.h"
+#include "platform/file_publish.h"
+#include "platform/system_error_text.h"
 
 namespace pixmerle::update {
 
@@ -13,14 +14,14 @@ std::filesystem::path updater_path(const std::filesystem::path& app_folder) {
 }
 
 void save_updater(const std::filesystem::path& path, const QByteArray& bytes) {
-    QSaveFile file(QString::fromStdU16String(path.u16string()));
-    const bool written =
-        file.open(QIODevice::WriteOnly) &&
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                            QFileDevice::ExeOwner | QFileDevice::ReadGroup | QFileDevice::ExeGroup |
-                            QFileDevice::ReadOther | QFileDevice::ExeOther) &&
-        file.write(bytes) == bytes.size() && file.commit();
-    if (!written) throw Error(file.errorString().toStdString());
+    constexpr unsigned kExecutable = 0755;
+    try {
+        publish_file(path,
+                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                     PublishMode::ReplaceAtomically, kExecutable);
+    } catch (const std::system_error& failure) {
+        throw Error(system_error_text("Cannot write", path, failure.code().value()));
+    }
 }
 
 void remove_updater(const std::filesystem::path& path) noexcept {

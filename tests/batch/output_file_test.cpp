@@ -18,9 +18,9 @@
 namespace pixmerle {
 namespace {
 
+using testing::ScratchFolder;
 using testing_files::names_in;
 using testing_files::read_bytes;
-using testing::ScratchFolder;
 
 std::string error_of(const std::function<void()>& action) {
     try {
@@ -40,9 +40,8 @@ TEST(OutputFile, AppearsAtItsNameOnlyWhenPublished) {
         OutputFile output(target);
         output.write(kBytes);
         EXPECT_FALSE(std::filesystem::exists(target));
-        const auto pending = names_in(folder.path());
-        ASSERT_EQ(pending.size(), 1u);
-        EXPECT_EQ(pending[0].rfind(".out.bin.pixmerle-", 0), 0u) << pending[0];
+        // The bytes wait in an unnamed file: nothing in the folder shows them.
+        EXPECT_TRUE(names_in(folder.path()).empty());
         EXPECT_EQ(output.publish(), WriteResult::Written);
     }
     EXPECT_EQ(read_bytes(target), kBytes);

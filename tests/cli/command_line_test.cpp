@@ -1,12 +1,9 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
-#include "batch/sample_files.h"
+#include <regex>
 
-extern char** environ;
+#include "cli/batch_program.h"
 
 namespace pixmerle {
 namespace {
@@ -14,51 +11,6 @@ namespace {
 using namespace testing_files;
 using testing::ScratchFolder;
 namespace fs = std::filesystem;
-
-struct ProgramRun {
-    int exit_code = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string read_text(const fs::path& file) {
-    const auto bytes = read_bytes(file);
-    return {bytes.begin(), bytes.end()};
-}
-
-// Runs pixmerle-batch with `arguments`, standard output and error captured in files;
-// with `error_terminal`, standard error is that terminal instead.
-ProgramRun run_batch(const ScratchFolder& scratch, std::vector<std::string> arguments,
-                     const char* error_terminal = nullptr) {
-    const fs::path out_file = scratch / "stdout.txt";
-    const fs::path err_file = error_terminal ? fs::path(error_terminal) : scratch / "stderr.txt";
-    arguments.insert(arguments.begin(), PIXMERLE_BATCH_EXE);
-    std::vector<char*> argv;
-    for (auto& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(),
-                                     error_terminal ? O_WRONLY : O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ProgramRun run;
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << argv[0];
-        return run;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = read_text(out_file);
-    if (!error_terminal) run.err = read_text(err_file);
-    return run;
-}
 
 std::string summary_line(int written, const fs::path& folder) {
     return "已成功修改 " + std::to_string(written) + " 张图片的大小\n\r\n\r修改后的图片所在路径：" +
@@ -203,36 +155,57 @@ TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
 TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
     const fs::path out = scratch.make_folder("out");
     const std::string file = source("a.png");
+    const std::string o = out.string();
     const struct {
         std::vector<std::string> arguments;
-        std::string error;  // the first line of standard error
+        std::string error;  // the first line of standard error, after "错误："
     } cases[] = {
-        {{}, ""},
-        {{"--percent", "50", file}, "--output"},
-        {{"--percent", "50", "--output", out.string()}, "no image files"},
-        {{"--width", "10", "--height", "10", "--output", out.string(), file}, "only one"},
-        {{"--size", "50", "--output", out.string(), file}, "--size needs two values joined by 'x'"},
-        {{"--bogus", "--width", "10", "--output", out.string(), file}, "--bogus"},
-        {{"--jobs", "0", "--width", "10", "--output", out.string(), file}, "--jobs"},
-        {{"--format", "jxl", "--width", "10", "--output", out.string(), file},
-         "--format needs one of jpg, png, bmp, gif, webp, heic, avif, tif, not 'jxl'"},
+        {{}, "choose the new size with --percent, --size, --width or --height"},
+        {{"--percent", "50", file}, "--output DIR is required"},
+        {{"--percent", "50", "--output", o}, "no image files given"},
+        {{"--width", "10", "--height", "10", "--output", o, file},
+         "give only one of --percent, --size, --width and --height"},
+        {{"--size", "50", "--output", o, file}, "--size needs two values joined by 'x', not '50'"},
+        {{"--bogus", "--width", "10", "--output", o, file}, "unknown option --bogus"},
+        {{"--format", "jxl", "--width", "10", "--output", o, file},
+         "--format: the format must be one of jpg, png, bmp, gif, webp, heic, avif, tif, not "
+         "'jxl'"},
+        {{"--format", "png", "--format", "png", "--width", "10", "--output", o, file},
+         "--format is given more than once"},
         {{"--width"}, "--width needs a value"},
-        {{"--percent", "abc", "--output", out.string(), file},
-         "错误：'abc' is not a valid integer value"},
-        {{"--percent", "50:0", "--output", out.string(), file},
-         "错误：宽高的百分比不能小于或等于0。"},
-        {{"--size", "x5", "--output", out.string(), file}, "错误：宽度与高度不能为空。"},
-        {{"--height", "0", "--output", out.string(), file}, "错误：高度不能为空。"},
-        {{"--width", "9", "--output", " ", file}, "错误：请选择修改后的图片保存位置"},
+        {{"--quiet=yes", "--width", "9", "--output", o, file}, "--quiet takes no value"},
+        {{"--width", "0", "--output", o, file},
+         "--width: the width must be a positive whole number, not '0'"},
+        {{"--height", "-3", "--output", o, file},
+         "--height: the height must be a positive whole number, not '-3'"},
+        {{"--percent", "abc", "--output", o, file},
+         "--percent: the width percentage must be a positive whole number, not 'abc'"},
+        {{"--percent", "50:0", "--output", o, file},
+         "--percent: the height percentage must be a positive whole number, not '0'"},
+        {{"--size", "x5", "--output", o, file},
+         "--size: the width must be a positive whole number, not ''"},
+        {{"--size", "5x99999999999", "--output", o, file},
+         "--size: the height must be a positive whole number, not '99999999999'"},
+        {{"--jobs", "0", "--width", "10", "--output", o, file},
+         "--jobs: the number of jobs must be a positive whole number, not '0'"},
+        {{"--memory", "lots", "--width", "10", "--output", o, file},
+         "--memory: the memory must be a size such as 512M or 2G, not 'lots'"},
+        {{"--width", "9", "--output", " ", file}, "--output: the folder name must not be empty"},
+        {{"--width", "9", "--output", o, "--output", o, file}, "--output is given more than once"},
+        {{"--width", "9", "--width=9", "--output", o, file}, "--width is given more than once"},
+        {{"--jobs", "2", "--jobs", "2", "--width", "9", "--output", o, file},
+         "--jobs is given more than once"},
+        {{"--quiet", "--quiet", "--width", "9", "--output", o, file},
+         "--quiet is given more than once"},
+        {{"--keep-going", "--width", "9", "--keep-going", "--output", o, file},
+         "--keep-going is given more than once"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = run_batch(scratch, c.arguments);
         EXPECT_EQ(run.exit_code, 2) << c.error;
         EXPECT_EQ(run.out, "");
-        EXPECT_TRUE(run.err.starts_with("错误：")) << run.err;
-        EXPECT_NE(run.err.substr(0, run.err.find('\n')).find(c.error), std::string::npos)
-            << run.err;
-        EXPECT_NE(run.err.find("usage: pixmerle-batch"), std::string::npos);
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "错误：" + c.error);
+        EXPECT_NE(run.err.find("\nusage: pixmerle-batch"), std::string::npos);
     }
     EXPECT_TRUE(names_in(out).empty());
 }
@@ -273,10 +246,110 @@ TEST_F(CommandLine, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
     EXPECT_EQ(terminal_output(scratch, arguments), "");
 }
 
-TEST_F(CommandLine, HelpPrintsTheUsage) {
-    const ProgramRun run = run_batch(scratch, {"--help"});
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.out.starts_with("usage: pixmerle-batch")) << run.out;
+TEST_F(CommandLine, ProgressLineShowsControlCharactersOfANameAsEscapes) {
+    const std::string file = source("red\x1b[31m\nline.png");
+    const std::string shown = terminal_output(
+        scratch, {"--width", "10", "--output", scratch.make_folder("out").string(), file});
+    EXPECT_NE(shown.find("[1/1] red\\e[31m\\nline.png"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("\x1b[31m"), std::string::npos) << shown;
+}
+
+TEST_F(CommandLine, HelpAndVersionPrintAndExitWith0) {
+    const ProgramRun help = run_batch(scratch, {"--width", "5", "--help", "--bogus"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(help.out.starts_with("usage: pixmerle-batch")) << help.out;
+    EXPECT_NE(help.out.find("  --keep-going "), std::string::npos) << help.out;
+
+    const ProgramRun version = run_batch(scratch, {"--version"});
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_TRUE(
+        std::regex_match(version.out, std::regex("pixmerle-batch [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << version.out;
+}
+
+TEST_F(CommandLine, KeepGoingReportsEachFailureAndCountsWhatWasWritten) {
+    const fs::path out = scratch.make_folder("out");
+    write_text_file(sources / "broken.jpg", "no image here");
+    write_text_file(sources / "empty.png", "");
+    fs::create_directory(sources / "folder.png");
+    ASSERT_EQ(::mkfifo((sources / "pipe.png").c_str(), 0600), 0);
+    for (const char* jobs : {"1", "2"}) {
+        fs::remove_all(out);
+        const ProgramRun run =
+            run_batch(scratch, {"--percent", "50", "--keep-going", "--jobs", jobs, "--output",
+                                out.string(), source("a.png"), (sources / "broken.jpg").string(),
+                                (sources / "empty.png").string(), (sources / "folder.png").string(),
+                                (sources / "pipe.png").string(), source("c.png")});
+        EXPECT_EQ(run.exit_code, 1) << jobs;
+        EXPECT_EQ(run.out, summary_line(2, out));
+        EXPECT_EQ(names_in(out), (std::vector<std::string>{"a.png", "c.png"}));
+        const std::string in = sources.string();
+        for (const std::string& line :
+             {"错误：" + in + "/broken.jpg: Cannot decode image \"" + in + "/broken.jpg\". ",
+              "错误：" + in + "/empty.png: \"" + in + "/empty.png\" is empty\n",
+              "错误：" + in + "/folder.png: \"" + in + "/folder.png\" is not a regular file\n",
+              "错误：" + in + "/pipe.png: \"" + in + "/pipe.png\" is not a regular file\n"})
+            EXPECT_NE(run.err.find(line), std::string::npos) << line << "\nin\n" << run.err;
+    }
+}
+
+// The first source in the list owns an output name, whatever the job count, and a later
+// one is said on standard error.
+TEST_F(CommandLine, FirstSourceWinsASharedOutputName) {
+    const fs::path a = scratch.make_folder("a");
+    const fs::path b = scratch.make_folder("b");
+    write_gradient_png(a / "x.png", 40, 30);
+    write_gradient_png(b / "x.png", 20, 10);
+    write_gradient_png(b / "y.png", 20, 10);
+    for (const char* jobs : {"1", "2"}) {
+        const fs::path out = scratch.make_folder(std::string("out") + jobs);
+        const ProgramRun run = run_batch(
+            scratch, {"--percent", "50", "--jobs", jobs, "--output", out.string(),
+                      (a / "x.png").string(), (b / "x.png").string(), (b / "y.png").string()});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.out, summary_line(2, out));
+        EXPECT_EQ(png_size(out / "x.png"), (std::pair<std::uint32_t, std::uint32_t>{20, 15}));
+        EXPECT_EQ(run.err, "skipped " + (b / "x.png").string() + ": " + (a / "x.png").string() +
+                               ", earlier in the list, has the same output name\n");
+    }
+}
+
+TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
+    const fs::path out = scratch / "new" / "deeper";
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), source("a.png")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "pixmerle-batch: created the output folder " + out.string() + "\n");
+    EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
+
+    write_text_file(scratch / "plain-file", "x");
+    const ProgramRun refused = run_batch(
+        scratch,
+        {"--width", "10", "--output", (scratch / "plain-file" / "out").string(), source("b.png")});
+    EXPECT_EQ(refused.exit_code, 1);
+    EXPECT_TRUE(refused.err.starts_with("错误：Cannot create folder \"")) << refused.err;
+}
+
+// A run removes what killed runs left in its output folder, and only that.
+TEST_F(CommandLine, StaleTemporaryFilesOfKilledRunsAreRemoved) {
+    const fs::path out = scratch.make_folder("out");
+    write_text_file(out / ".a.png.pixmerle-Qx81Lm", "half an image");
+    write_text_file(out / ".keep", "someone else's");
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), source("b.png")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{".keep", "b.png"}));
+}
+
+// A run needs at least as long as its images; a budget far below one image still runs
+// them all, one at a time.
+TEST_F(CommandLine, MemoryBudgetBelowOneImageStillWritesEveryImage) {
+    const fs::path out = scratch.make_folder("out");
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "30", "--memory", "1K", "--jobs", "2", "--output",
+                            out.string(), source("a.png"), source("b.png"), source("c.png")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary_line(3, out));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -108,6 +109,11 @@ class TempFolder {
                    static_cast<std::streamsize>(bytes.size()));
         return path;
     }
+    std::filesystem::path fifo(const std::string& name) const {
+        const auto path = path_ / name;
+        if (::mkfifo(path.c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        return path;
+    }
     const std::filesystem::path& path() const { return path_; }
 
   private:
@@ -139,11 +145,12 @@ TEST(DecodeErrors, BatchMessagesNameTheFileAndTheReason) {
     const Case cases[] = {
         {folder.path() / "missing.png",
          "Cannot open file \"" + dir + "/missing.png\". No such file or directory"},
-        {folder.path(), "Cannot open file \"" + dir + "\". Is a directory"},
+        {folder.path(), "\"" + dir + "\" is not a regular file"},
+        {folder.fifo("pipe.png"), "\"" + dir + "/pipe.png\" is not a regular file"},
+        {"/dev/zero", "\"/dev/zero\" is not a regular file"},
         {folder.file("notes.png", text_bytes("just text")),
          "Cannot decode image \"" + dir + "/notes.png\". Unknown image format"},
-        {folder.file("empty.jpg", {}),
-         "Cannot decode image \"" + dir + "/empty.jpg\". Unknown image format"},
+        {folder.file("empty.jpg", {}), "\"" + dir + "/empty.jpg\" is empty"},
         {folder.file("half.png", png),
          "Cannot decode image \"" + dir + "/half.png\". Unexpected end of PNG data"},
         {folder.file("short.bmp", bmp),

@@ -69,13 +69,15 @@ TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoeffici
     const Image image = decode_file(decoder_fixture("base420.jpg"));
     EXPECT_EQ(sequential->width, image.width);
     EXPECT_EQ(sequential->height, image.height);
-    EXPECT_FALSE(sequential->progressive);
-    EXPECT_TRUE(progressive->progressive);
+    EXPECT_EQ(sequential->whole_image_bytes, 0u);
+    // Every coefficient of three components: at least 2 bytes a pixel each.
+    EXPECT_GE(progressive->whole_image_bytes,
+              static_cast<std::uint64_t>(progressive->width * progressive->height) * 2 * 3);
 
-    // A 12 MP photo: libjpeg keeps the coefficients of a progressive one whole.
-    const SourceHeader photo{ImageFormat::Jpeg, 4000, 3000, 3000000, false};
+    // A 12 MP photo: what libjpeg keeps whole adds to the need.
+    const SourceHeader photo{ImageFormat::Jpeg, 4000, 3000, 3000000, 0};
     SourceHeader progressive_photo = photo;
-    progressive_photo.progressive = true;
+    progressive_photo.whole_image_bytes = 4000u * 3000 * 2 * 3;
     EXPECT_GE(decode_need(photo), 3000000u + 4000u * 3000 * 4);
     EXPECT_GE(decode_need(progressive_photo), decode_need(photo) + 4000u * 3000 * 2 * 3);
 }
@@ -101,9 +103,9 @@ TEST(SourceHeader, NoneForWhatIsNoReadableImageHeader) {
 
 // Beyond the pixel limit the decoder refuses the header before it allocates anything.
 TEST(SourceHeader, SizeBeyondThePixelLimitNeedsOnlyTheFile) {
-    const SourceHeader bomb{ImageFormat::Png, 100000, 100000, 1000, false};
+    const SourceHeader bomb{ImageFormat::Png, 100000, 100000, 1000, 0};
     EXPECT_EQ(decode_need(bomb), 1000u);
-    const SourceHeader negative{ImageFormat::Bmp, -5, 10, 70, false};
+    const SourceHeader negative{ImageFormat::Bmp, -5, 10, 70, 0};
     EXPECT_EQ(decode_need(negative), 70u);
 }
 

@@ -9,9 +9,11 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "batch/save_image.h"
 #include "imaging/decode.h"
@@ -68,18 +70,17 @@ class BatchTest : public WindowTest {
         for (const auto& entry : fs::directory_iterator(outputs)) files.push_back(entry.path());
         return files;
     }
-    // Runs `user_action` from the event loop once the first row of the run is done, as a
-    // user's click or key would arrive.
+    // Runs `user_action` as soon as the first row of the run is done, while the run goes
+    // on, as a user's click or key would arrive.
     void on_first_done(std::function<void()> user_action) {
         auto connection = std::make_shared<QMetaObject::Connection>();
-        *connection =
-            QObject::connect(window->imageList, &QAbstractItemModel::dataChanged, window.get(),
-                             [this, connection, user_action](const QModelIndex& cell) {
-                                 if (window->imageList->entry(cell.row()).status == "未完成")
-                                     return;
-                                 QObject::disconnect(*connection);
-                                 QTimer::singleShot(0, window.get(), user_action);
-                             });
+        *connection = QObject::connect(
+            window->imageList, &QAbstractItemModel::dataChanged, window.get(),
+            [this, connection, user_action](const QModelIndex& cell) {
+                if (window->imageList->entry(cell.row()).status == "未完成") return;
+                QObject::disconnect(*connection);
+                user_action();
+            });
     }
     std::vector<fs::path> sources_named(int count, int side = 200) {
         std::vector<fs::path> files;
@@ -88,6 +89,11 @@ class BatchTest : public WindowTest {
             write_sample_image(files.back(), side, side);
         }
         return files;
+    }
+    // Enough images that a stop at the first one done leaves some untried on any machine:
+    // a run has at most one worker per core.
+    static int more_than_the_workers() {
+        return 2 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) + 8;
     }
     std::string summary(int written) const { return batch_summary_text(written, outputs.string()); }
 
@@ -323,18 +329,19 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     bool strip_shown = false;
     QString first_count;
     int first_value = -1;
-    on_first_done([&] {
-        strip_shown = window->pnlBatch->isVisible() && window->btnStop->isVisible();
-        first_count = window->lbBatchCount->text();
-        first_value = window->ProgressBar2->value();
-    });
+    QObject::connect(
+        window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
+            if (value == 0 || first_value >= 0) return;
+            strip_shown = window->pnlBatch->isVisible() && window->btnStop->isVisible();
+            first_count = window->lbBatchCount->text();
+            first_value = value;
+        });
     EXPECT_TRUE(window->pnlBatch->isHidden());
     run_batch();
 
     EXPECT_TRUE(strip_shown);
-    // The first event may come after more than one image is done.
-    EXPECT_TRUE(first_count.endsWith(QStringLiteral(" / 40"))) << first_count.toStdString();
-    EXPECT_EQ(first_count, QStringLiteral("%1 / 40").arg(first_value));
+    EXPECT_EQ(first_value, 1);
+    EXPECT_EQ(first_count, QStringLiteral("1 / 40"));
     EXPECT_EQ(window->ProgressBar2->maximum(), total);
     EXPECT_EQ(window->ProgressBar2->value(), total);
     EXPECT_TRUE(window->pnlBatch->isHidden());
@@ -348,7 +355,8 @@ TEST_F(BatchTest, StopLetsImagesInProgressFinishAndSummarisesWhatWasWritten) {
         {"stop button", [](TfrmMain& w) { QTest::mouseClick(w.btnStop, Qt::LeftButton); }},
         {"Esc", [](TfrmMain& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
     };
-    const std::vector<fs::path> files = sources_named(30, 400);
+    const int total = more_than_the_workers();
+    const std::vector<fs::path> files = sources_named(total, 400);
     for (const auto& [way, press] : ways) {
         SCOPED_TRACE(way);
         for (const fs::path& file : output_files()) fs::remove(file);
@@ -361,9 +369,9 @@ TEST_F(BatchTest, StopLetsImagesInProgressFinishAndSummarisesWhatWasWritten) {
 
         const QStringList rows = statuses();
         const int written = static_cast<int>(rows.count("已完成"));
-        EXPECT_EQ(written + rows.count("未完成"), 30);
+        EXPECT_EQ(written + rows.count("未完成"), total);
         EXPECT_GE(written, 1);
-        EXPECT_LT(written, 30);
+        EXPECT_LT(written, total);
         EXPECT_EQ(sink.messages,
                   (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(written)}}));
         // Every file there is whole and belongs to a row marked done.
@@ -375,7 +383,7 @@ TEST_F(BatchTest, StopLetsImagesInProgressFinishAndSummarisesWhatWasWritten) {
 }
 
 TEST_F(BatchTest, ClosingDuringARunAsksNothingStopsThenCloses) {
-    add_files(sources_named(20, 400));
+    add_files(sources_named(more_than_the_workers(), 400));
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
     bool closed_at_once = true;

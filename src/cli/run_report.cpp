@@ -1,0 +1,39 @@
+#include "cli/run_report.h"
+
+#include "batch/batch_texts.h"
+#include "batch/path_text.h"
+#include "cli/visible_text.h"
+
+namespace pixmerle::cli {
+
+std::string error_line(const std::string& message) {
+    return std::string(texts::kErrorPrefix) + visible_text(message);
+}
+
+void RunReport::written(std::size_t index) { done(index); }
+
+void RunReport::skipped(std::size_t index, SkipReason reason, std::size_t earlier) {
+    if (reason == SkipReason::SameNameEarlier) {
+        progress_.note("skipped " + shown_path(index) + ": " + shown_path(earlier) +
+                       ", earlier in the list, has the same output name");
+    }
+    done(index);
+}
+
+void RunReport::failed(std::size_t index, const std::string& message) {
+    // Without --keep-going the run ends here and its error is said once, after the run.
+    if (!keep_going_) return;
+    progress_.note(std::string(texts::kErrorPrefix) + shown_path(index) + ": " +
+                   visible_text(message));
+    done(index);
+}
+
+void RunReport::done(std::size_t index) {
+    progress_.show(++done_, static_cast<int>(sources_.size()), sources_[index]);
+}
+
+std::string RunReport::shown_path(std::size_t index) const {
+    return visible_text(utf8_from_path(sources_[index]));
+}
+
+}  // namespace pixmerle::cli

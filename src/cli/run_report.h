@@ -1,0 +1,38 @@
+// What pixmerle-batch says during a run, on standard error: the progress line after each
+// image that is done, a line for each source skipped because an earlier one in the list
+// takes its output name, and, with --keep-going, a line for each image that fails.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "batch/batch_run.h"
+#include "cli/progress_line.h"
+
+namespace pixmerle::cli {
+
+class RunReport : public BatchRunListener {
+  public:
+    RunReport(const std::vector<std::filesystem::path>& sources, bool keep_going,
+              ProgressLine& progress)
+        : sources_(sources), keep_going_(keep_going), progress_(progress) {}
+
+    void written(std::size_t index) override;
+    void skipped(std::size_t index, SkipReason reason, std::size_t earlier) override;
+    void failed(std::size_t index, const std::string& message) override;
+
+  private:
+    void done(std::size_t index);
+    std::string shown_path(std::size_t index) const;
+
+    const std::vector<std::filesystem::path>& sources_;
+    bool keep_going_;
+    ProgressLine& progress_;
+    int done_ = 0;
+};
+
+// `错误：<message>`, made visible (visible_text.h).
+std::string error_line(const std::string& message);
+
+}  // namespace pixmerle::cli

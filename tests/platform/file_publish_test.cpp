@@ -1,0 +1,164 @@
+#include "platform/file_publish.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/scratch_folder.h"
+#include "platform/termination_signals.h"
+
+namespace pixmerle {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+constexpr TemporaryKind kKinds[] = {TemporaryKind::Automatic, TemporaryKind::Hidden};
+
+const char* name_of(TemporaryKind kind) {
+    return kind == TemporaryKind::Hidden ? "hidden" : "automatic";
+}
+
+unsigned permission_bits(const fs::path& file) {
+    struct stat info {};
+    EXPECT_EQ(::stat(file.c_str(), &info), 0) << file;
+    return info.st_mode & 07777;
+}
+
+PublishOutcome publish_text(const fs::path& file, const std::string& text, PublishMode mode,
+                            TemporaryKind kind, std::optional<unsigned> permissions = {}) {
+    PublishingFile published(file, mode, permissions, kind);
+    published.write(text.data(), text.size());
+    published.finish();
+    return published.publish();
+}
+
+TEST(PublishingFile, NeverReplaceLeavesAnExistingNameAlone) {
+    for (const TemporaryKind kind : kKinds) {
+        ScratchFolder folder;
+        EXPECT_EQ(publish_text(folder / "a.png", "first", PublishMode::NeverReplace, kind),
+                  PublishOutcome::Published);
+        EXPECT_EQ(publish_text(folder / "a.png", "second", PublishMode::NeverReplace, kind),
+                  PublishOutcome::NameTaken);
+        EXPECT_EQ(read_text(folder / "a.png"), "first") << name_of(kind);
+        EXPECT_EQ(folder_listing(folder.path()), "a.png\n") << name_of(kind);
+    }
+}
+
+TEST(PublishingFile, ReplaceAtomicallyKeepsOrSetsThePermissionBits) {
+    for (const TemporaryKind kind : kKinds) {
+        ScratchFolder folder;
+        write_text(folder / "config.ini", "old");
+        ASSERT_EQ(::chmod((folder / "config.ini").c_str(), 0640), 0);
+        EXPECT_EQ(publish_text(folder / "config.ini", "new", PublishMode::ReplaceAtomically, kind),
+                  PublishOutcome::Published);
+        EXPECT_EQ(read_text(folder / "config.ini"), "new");
+        EXPECT_EQ(permission_bits(folder / "config.ini"), 0640u) << name_of(kind);
+
+        publish_text(folder / "updater", "v1", PublishMode::ReplaceAtomically, kind, 0755);
+        publish_text(folder / "updater", "v2", PublishMode::ReplaceAtomically, kind, 0700);
+        EXPECT_EQ(read_text(folder / "updater"), "v2");
+        EXPECT_EQ(permission_bits(folder / "updater"), 0700u) << name_of(kind);
+        EXPECT_EQ(folder_listing(folder.path()), "config.ini\nupdater\n") << name_of(kind);
+    }
+}
+
+// Unpublished bytes never show: unnamed where the file system allows it, and a hidden
+// file that goes with the object otherwise.
+TEST(PublishingFile, NothingRemainsOfAFileThatIsNotPublished) {
+    for (const TemporaryKind kind : kKinds) {
+        ScratchFolder folder;
+        {
+            PublishingFile abandoned(folder / "a.png", PublishMode::NeverReplace, {}, kind);
+            abandoned.write("partial", 7);
+            EXPECT_EQ(abandoned.hidden(), kind == TemporaryKind::Hidden);
+            EXPECT_EQ(folder_listing(folder.path()).empty(), !abandoned.hidden());
+        }
+        EXPECT_EQ(folder_listing(folder.path()), "") << name_of(kind);
+    }
+}
+
+TEST(PublishingFile, FailureCarriesTheSystemsReasonAndLeavesNothing) {
+    ScratchFolder folder;
+    write_text(folder / "plain-file", "x");
+    for (const TemporaryKind kind : kKinds) {
+        for (const fs::path& impossible :
+             {folder / "plain-file" / "a.png", folder / "gone" / "a.png"}) {
+            try {
+                PublishingFile file(impossible, PublishMode::NeverReplace, {}, kind);
+                ADD_FAILURE() << "no error for " << impossible;
+            } catch (const std::system_error& failure) {
+                EXPECT_TRUE(failure.code() == std::errc::not_a_directory ||
+                            failure.code() == std::errc::no_such_file_or_directory)
+                    << failure.code().message();
+            }
+        }
+    }
+    EXPECT_EQ(folder_listing(folder.path()), "plain-file\n");
+}
+
+// What killed runs leave goes; what a live process holds, and every other name, stays.
+TEST(StaleTemporaries, OnlyUnheldFilesOfTheHiddenPatternAreRemoved) {
+    ScratchFolder folder;
+    for (const char* name : {".a.png.pixmerle-Ab3dE9", ".photo 1.jpg.pixmerle-zzzzzz"})
+        write_text(folder / name, "left by a killed run");
+    for (const char* name : {".a.png.pixmerle-short", "a.png.pixmerle-Ab3dE9",
+                             ".a.png.pixmerle-Ab3d!9", "a.png", ".hidden"})
+        write_text(folder / name, "not ours");
+    // Held by a live process: this one, through another open file.
+    write_text(folder / ".b.png.pixmerle-Held00", "in progress");
+    const int held = ::open((folder / ".b.png.pixmerle-Held00").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    PublishingFile live(folder / "c.png", PublishMode::NeverReplace, {}, TemporaryKind::Hidden);
+
+    remove_stale_temporaries(folder.path());
+
+    std::string listing = folder_listing(folder.path());
+    const std::size_t live_at = listing.find(".c.png.pixmerle-");
+    ASSERT_NE(live_at, std::string::npos) << listing;
+    listing.erase(live_at, listing.find('\n', live_at) + 1 - live_at);
+    EXPECT_EQ(listing,
+              ".a.png.pixmerle-Ab3d!9\n.a.png.pixmerle-short\n.b.png.pixmerle-Held00\n.hidden\n"
+              "a.png\na.png.pixmerle-Ab3dE9\n");
+    ::close(held);
+
+    live.write("x", 1);
+    live.finish();
+    EXPECT_EQ(live.publish(), PublishOutcome::Published);
+}
+
+// A process told to stop removes its hidden files and ends with 128 + the signal.
+TEST(TerminationSignals, RemoveUnpublishedHiddenFilesAndEndWithTheSignalsStatus) {
+    const struct {
+        int signal;
+        int status;
+    } cases[] = {{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}};
+    for (const auto& c : cases) {
+        ScratchFolder folder;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            end_cleanly_on_termination_signals();
+            PublishingFile file(folder / "a.png", PublishMode::NeverReplace, {},
+                                TemporaryKind::Hidden);
+            file.write("partial", 7);
+            ::kill(::getpid(), c.signal);
+            ::pause();
+            ::_exit(0);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status)) << c.signal;
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(folder_listing(folder.path()), "") << c.signal;
+    }
+}
+
+}  // namespace
+}  // namespace pixmerle
