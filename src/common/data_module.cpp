@@ -31,6 +31,7 @@ void TDM::DataModuleCreate(const std::filesystem::path& executable) {
         }
     }
     OutputDir = read_ini_value(config_file_, kConfigSection, kOutputDirKey).value_or("");
+    OutputFormat = read_ini_value(config_file_, kConfigSection, kOutputFormatKey).value_or("");
 }
 
 std::string TDM::write_output_dir(std::string_view chosen_folder) const {
@@ -38,6 +39,11 @@ std::string TDM::write_output_dir(std::string_view chosen_folder) const {
     if (in_user_config_home_) create_private_folders(config_file_.parent_path());
     write_ini_value(config_file(), kConfigSection, kOutputDirKey, folder);
     return folder;
+}
+
+void TDM::write_output_format(std::string_view extension) const {
+    if (in_user_config_home_) create_private_folders(config_file_.parent_path());
+    write_ini_value(config_file(), kConfigSection, kOutputFormatKey, std::string(extension));
 }
 
 }  // namespace pixmerle

@@ -14,6 +14,9 @@ inline constexpr const char* kConfigFileName = "config.ini";
 inline constexpr const char* kUserConfigFolder = "pixmerle";
 inline constexpr const char* kConfigSection = "cfg";
 inline constexpr const char* kOutputDirKey = "outputdir";
+// The output-format choice: the extension of the format every output is written in, or
+// empty (or missing) to keep each source's format.
+inline constexpr const char* kOutputFormatKey = "outputformat";
 
 class TDM {
   public:
@@ -23,6 +26,8 @@ class TDM {
     // cfg/outputdir of the settings file exactly as stored (not trimmed); empty when the
     // file, the section or the key is missing or the file cannot be read.
     std::string OutputDir;
+    // cfg/outputformat as stored; empty when missing.
+    std::string OutputFormat;
 
     // Fixes AppPath from the running executable, chooses the settings file and reads
     // OutputDir. Throws Error only when the executable's own path cannot be found.
@@ -42,6 +47,8 @@ class TDM {
     // missing. Throws Error with a message for the user when the file cannot be written
     // (the file then keeps its old contents) or the folder name holds a line break.
     std::string write_output_dir(std::string_view chosen_folder) const;
+    // Stores `extension` as cfg/outputformat with the same rules as write_output_dir.
+    void write_output_format(std::string_view extension) const;
 
   private:
     std::filesystem::path config_file_;

@@ -25,7 +25,7 @@ QStringList images_under(const QString& folder, const QStringList& extensions) {
 }  // namespace
 
 QStringList collect_images(const QStringList& paths, const ImageTypeChoice& types) {
-    const QStringList extensions = chosen_extensions(types);
+    const QStringList extensions = chosen_extensions(types) + more_type_extensions();
     QStringList images;
     for (const QString& path : paths) {
         const QFileInfo info(path);

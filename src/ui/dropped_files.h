@@ -1,7 +1,8 @@
 // The images among files and folders given to the list at once (dropped on it, named on
 // the command line, handed over by a second start): a folder stands for every file under
 // it, at any depth; a file counts when its extension (any letter case) is one of the
-// checked types' ("jpg"/"jpeg", "png", "bmp", "gif").
+// checked types' ("jpg"/"jpeg", "png", "bmp", "gif") or of a format without a type box
+// ("webp", "heic"/"heif", "avif", "tif"/"tiff").
 #pragma once
 
 #include <QStringList>

@@ -5,11 +5,15 @@
 namespace pixmerle::ui {
 
 QString qt_name_filter(const QString& filter) {
-    const qsizetype bar = filter.indexOf(QLatin1Char('|'));
-    if (bar < 0) return filter;
-    const QStringList patterns = filter.mid(bar + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    return filter.left(bar) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
-           QLatin1Char(')');
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    if (parts.size() < 2) return filter;
+    QStringList lines;
+    for (qsizetype at = 0; at + 1 < parts.size(); at += 2) {
+        const QStringList patterns = parts[at + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        lines << parts[at] + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                     QLatin1Char(')');
+    }
+    return lines.join(QStringLiteral(";;"));
 }
 
 std::optional<QStringList> QtFileDialogs::open_files(QWidget* owner, const QString& filter) {

@@ -12,9 +12,9 @@ namespace pixmerle::ui {
 class FileDialogs {
   public:
     virtual ~FileDialogs() = default;
-    // Lets the user pick several existing files. `filter` is one "description|pattern;..."
-    // entry (e.g. "图片文件|*.png;"). The full paths in selection order, or nothing when
-    // the dialog was cancelled.
+    // Lets the user pick several existing files. `filter` holds "description|pattern;..."
+    // entries joined by "|" (e.g. "图片文件|*.png;|其他|*.webp;"), one dialog line each. The full
+    // paths in selection order, or nothing when the dialog was cancelled.
     virtual std::optional<QStringList> open_files(QWidget* owner, const QString& filter) = 0;
     // Lets the user pick (or type, or create) a folder under `title`. Nothing on cancel.
     virtual std::optional<QString> choose_folder(QWidget* owner, const QString& title) = 0;
@@ -28,7 +28,8 @@ class QtFileDialogs : public FileDialogs {
     std::optional<QString> choose_folder(QWidget* owner, const QString& title) override;
 };
 
-// "图片文件|*.jpg;*.jpeg;" as QFileDialog spells it: "图片文件 (*.jpg *.jpeg)".
+// "图片文件|*.jpg;*.jpeg;" as QFileDialog spells it: "图片文件 (*.jpg *.jpeg)"; several
+// entries become lines joined by ";;".
 QString qt_name_filter(const QString& filter);
 
 }  // namespace pixmerle::ui

@@ -17,6 +17,11 @@ QStringList chosen_extensions(const ImageTypeChoice& choice) {
     return extensions;
 }
 
+QStringList more_type_extensions() {
+    return {QStringLiteral("webp"), QStringLiteral("heic"), QStringLiteral("heif"),
+            QStringLiteral("avif"), QStringLiteral("tif"),  QStringLiteral("tiff")};
+}
+
 QString build_image_filter(const ImageTypeChoice& choice) {
     QString filter = kDescription;
     for (const QString& extension : chosen_extensions(choice)) {

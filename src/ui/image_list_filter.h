@@ -26,6 +26,15 @@ QStringList chosen_extensions(const ImageTypeChoice& choice);
 // gif, each pattern list keeping its trailing ";".
 QString build_image_filter(const ImageTypeChoice& choice);
 
+// The open dialog's one more filter line, after the type boxes' one: the formats that
+// have no box, always offered ("description|patterns", as above).
+inline constexpr char kMoreTypesFilter[] =
+    "WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;";
+
+// The extensions of those formats, lower case and without the dot: files with them are
+// taken from drops and the command line whatever the type boxes say.
+QStringList more_type_extensions();
+
 // True when `filter`, trimmed of blanks, is just "图片文件|": no type was checked.
 bool filter_has_no_types(const QString& filter);
 

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
+#include "ui/output_format_choice.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -71,6 +73,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
+    connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);
@@ -139,6 +142,7 @@ void TfrmMain::FormShow() {
         std::filesystem::is_directory(std::filesystem::u8path(remembered), ignored)) {
         edtDir->setText(QString::fromStdString(trim_blanks(remembered)));
     }
+    select_output_format(*cmbFormat, services_.dm.OutputFormat);
     emit formShown();
 }
 
@@ -166,6 +170,14 @@ void TfrmMain::btnDirClick() {
     edtDir->setText(QString::fromStdString(folder));
     try {
         services_.dm.write_output_dir(folder);
+    } catch (const Error& error) {
+        show_error_with_prefix(error);
+    }
+}
+
+void TfrmMain::cmbFormatChange() {
+    try {
+        services_.dm.write_output_format(chosen_output_extension(*cmbFormat));
     } catch (const Error& error) {
         show_error_with_prefix(error);
     }

@@ -24,6 +24,7 @@
 #include "ui/resize_pages.h"
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -75,6 +76,8 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbPNG = nullptr;
     QCheckBox* cbBMP = nullptr;
     QCheckBox* cbGIF = nullptr;
+    QLabel* Label9 = nullptr;        // "输出格式"
+    QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
     QLabel* Label8 = nullptr;
     QLineEdit* edtDir = nullptr;
     QLabel* edtDirLabel = nullptr;
@@ -111,6 +114,8 @@ class TfrmMain : public QWidget, public ResizePages {
   public slots:
     void btnAddClick();
     void btnDirClick();
+    // The user picked another output format: it is remembered in config.ini.
+    void cmbFormatChange();
     void btnBatchClick();
     void btnStopClick();
     void ListView1Click();

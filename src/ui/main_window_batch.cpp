@@ -1,6 +1,7 @@
 // The start button: the checks, then a run on worker threads with its progress, its stop
 // and its statuses; the summary or the error box when it ends.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -13,11 +14,13 @@
 #include "batch/batch_texts.h"
 #include "batch/save_image.h"
 #include "batch/validation.h"
+#include "batch/writer_choice.h"
 #include "common/messages.h"
 #include "imaging/error.h"
 #include "ui/batch_run.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/output_format_choice.h"
 
 namespace pixmerle::ui {
 
@@ -55,6 +58,7 @@ void TfrmMain::start_run() {
     BatchRequest request;
     request.output_dir_text = edtDir->text().toStdString();
     request.rule = read_resize_rule(*this);
+    request.output_format = format_for_extension_text(chosen_output_extension(*cmbFormat));
     for (int row = 0; row < imageList->count(); ++row) {
         request.sources.push_back(to_fs_path(imageList->entry(row).path));
         imageList->set_status(row, QString::fromUtf8(kStatusPending));
@@ -112,8 +116,9 @@ void TfrmMain::end_run(const BatchRunOutcome& outcome) {
 
 void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
-    for (QWidget* control : std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd,
-                                                            cbJPG, cbPNG, cbBMP, cbGIF, btnBatch}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP,
+                                         cbGIF, cmbFormat, btnBatch}) {
         control->setEnabled(idle);
     }
 }

@@ -17,6 +17,7 @@
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/output_format_choice.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -120,6 +121,9 @@ void TfrmMain::build_layout() {
                            QRect(12, 106, 191, 17), true);
     cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"),
                            QRect(12, 129, 191, 17), true);
+    // The output format sits in the free space under the type boxes.
+    Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), QRect(12, 164, 60, 19));
+    cmbFormat = make_output_format_combo(Panel1, "cmbFormat", QRect(84, 160, 191, 27));
     Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);

@@ -42,7 +42,8 @@ void TfrmMain::btnAddClick() {
         ShowWarning(kNoImageTypeWarning);
         return;
     }
-    const auto chosen = services_.dialogs.open_files(this, filter);
+    const auto chosen = services_.dialogs.open_files(
+        this, filter + QLatin1Char('|') + QString::fromUtf8(kMoreTypesFilter));
     if (!chosen) return;
     imageList->replace_all(make_image_entries(*chosen));
     clear_preview();

@@ -37,7 +37,10 @@ TEST_F(WindowTest, AddButtonOffersTheCheckedTypesOrWarnsWhenThereAreNone) {
         dialogs.file_answers = {std::nullopt};
         QTest::mouseClick(window->btnAdd, Qt::LeftButton);
         ASSERT_FALSE(dialogs.filters.isEmpty());
-        EXPECT_EQ(dialogs.filters.takeLast(), QString::fromUtf8(c.filter));
+        // The type boxes' line, then the line of the formats without a box.
+        EXPECT_EQ(dialogs.filters.takeLast(),
+                  QString::fromUtf8(c.filter) +
+                      "|WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;");
     }
     EXPECT_TRUE(sink.messages.empty());
 

@@ -1,4 +1,5 @@
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -205,6 +206,26 @@ TEST_F(BatchTest, RunWritesEveryImageInItsFormatMarksRowsAndSummarises) {
     }
 }
 
+TEST_F(BatchTest, ChosenOutputFormatConvertsEveryImageUnderItsExtension) {
+    write_sample_image(sources / "wide.png", 40, 20);
+    write_sample_image(sources / "photo.jpg", 60, 30);
+    std::ofstream(outputs / "photo.webp", std::ios::binary) << "keep me";
+    add_files({sources / "wide.png", sources / "photo.jpg"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    EXPECT_EQ(window->cmbFormat->currentText(), "原格式");
+    window->cmbFormat->setCurrentIndex(window->cmbFormat->findText("WebP"));
+    run_batch();
+
+    EXPECT_EQ(statuses(), QStringList({"已完成", "已跳过"}));
+    EXPECT_EQ(output_files(),
+              (std::vector<fs::path>{outputs / "photo.webp", outputs / "wide.webp"}));
+    std::ifstream in(outputs / "wide.webp", std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(sniff_format(bytes), ImageFormat::Webp);
+    EXPECT_EQ(decode_bytes(bytes).width, 20);
+}
+
 TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
     for (const char* name : {"one.png", "two.png", "three.png"}) {
         write_sample_image(sources / name, 1920, 1080);
@@ -252,7 +273,7 @@ TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
     const std::vector<QWidget*> locked = {w.PageControl1, w.edtWidth_1, w.edtHeight_2, w.edtWidth_3,
                                           w.RadioButton5, w.edtDir,     w.btnDir,      w.btnAdd,
                                           w.cbJPG,        w.cbPNG,      w.cbBMP,       w.cbGIF,
-                                          w.btnBatch};
+                                          w.cmbFormat,    w.btnBatch};
     std::vector<bool> enabled_mid_run;
     int page_after_tab_click = -1;
     on_first_done([&] {

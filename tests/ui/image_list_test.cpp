@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "ui/file_dialogs.h"
 #include "ui/image_list_entry.h"
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"
@@ -39,6 +40,15 @@ TEST(ImageListFilter, FollowsTheCheckedBoxesInFixedOrder) {
 TEST(ImageListFilter, NoTypesIgnoresSurroundingBlanks) {
     EXPECT_TRUE(filter_has_no_types(QStringLiteral("  图片文件| ")));
     EXPECT_FALSE(filter_has_no_types(QStringLiteral("图片文件|*.gif;")));
+}
+
+TEST(ImageListFilter, EveryEntryBecomesALineOfTheQtDialog) {
+    EXPECT_EQ(qt_name_filter(QStringLiteral("图片文件|*.jpg;*.jpeg;")),
+              QStringLiteral("图片文件 (*.jpg *.jpeg)"));
+    EXPECT_EQ(
+        qt_name_filter(QStringLiteral("图片文件|*.png;|") + QString::fromUtf8(kMoreTypesFilter)),
+        QStringLiteral("图片文件 (*.png);;WebP、HEIC、AVIF、TIFF 图片 (*.webp *.heic *.heif "
+                       "*.avif *.tif *.tiff)"));
 }
 
 // ---- size and type texts ------------------------------------------------------------

@@ -84,15 +84,25 @@ TEST_F(ListEditingTest, CollectedImagesFollowTheTypeBoxesInAnyCaseAndFoldersAtAn
     touch("dir/notes.txt");
     const QString jpg = touch("dir/C.Jpg");
     const QString gif = touch("dir/d.gif");
+    const QString heic = touch("dir/sub/IMG_0001.HEIC");
+    const QString tiff = touch("dir/scan.tiff");
     const struct {
         const char* what;
         ImageTypeChoice types;
         QStringList paths;
         QStringList images;
     } cases[] = {
-        {"every type", {}, {top, qt_path(root / "dir")}, {top, dotted, jpg, gif, deep}},
-        {"png only", {false, true, false, false}, {top, qt_path(root / "dir")}, {top, dotted}},
-        {"jpeg only", {true, false, false, false}, {qt_path(root / "dir")}, {jpg, deep}},
+        {"every type", {}, {top, qt_path(root / "dir")}, {top, dotted, jpg, gif, tiff, heic, deep}},
+        // The formats without a box come whatever the boxes say.
+        {"png only",
+         {false, true, false, false},
+         {top, qt_path(root / "dir")},
+         {top, dotted, tiff, heic}},
+        {"jpeg only",
+         {true, false, false, false},
+         {qt_path(root / "dir")},
+         {jpg, tiff, heic, deep}},
+        {"no box", {false, false, false, false}, {heic, top}, {heic}},
         {"file of another type", {}, {qt_path(root / "dir/notes.txt")}, {}},
         {"missing path", {}, {qt_path(root / "nothing.png")}, {}},
     };

@@ -1,5 +1,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -281,6 +282,25 @@ TEST_F(WindowTest, ChosenFolderIsShownTrimmedStoredAndRememberedByTheNextStart) 
     window.reset();
     start_window();
     EXPECT_EQ(window->edtDir->text().toStdString(), second.string());
+}
+
+TEST_F(WindowTest, OutputFormatChoiceIsRememberedBesideTheOtherLines) {
+    start_window("; mine\n[cfg]\noutputdir=/nowhere\n[other]\nx=1\n");
+    EXPECT_EQ(window->cmbFormat->currentText(), "原格式");
+    EXPECT_EQ(window->cmbFormat->count(), 9);
+    window->cmbFormat->setCurrentIndex(window->cmbFormat->findText("HEIC"));
+    emit window->cmbFormat->activated(window->cmbFormat->currentIndex());
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kOutputFormatKey), "heic");
+    EXPECT_EQ(read_ini_value(config_file(), "other", "x"), "1");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kOutputDirKey), "/nowhere");
+
+    window.reset();
+    start_window();
+    EXPECT_EQ(window->cmbFormat->currentText(), "HEIC");
+    window.reset();
+    start_window("[cfg]\noutputformat=jxl\n");  // a value no item has: keep the format
+    EXPECT_EQ(window->cmbFormat->currentText(), "原格式");
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(WindowTest, CancelledFolderChoiceChangesNothing) {

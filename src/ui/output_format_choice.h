@@ -1,0 +1,27 @@
+// The output-format choice of the left panel: "原格式" keeps each source's format, every
+// other item converts all outputs to its format. Each item carries the extension that
+// config.ini stores for it (cfg/outputformat) and that the batch's writer choice reads.
+#pragma once
+
+#include <QRect>
+#include <string>
+#include <string_view>
+
+class QComboBox;
+class QWidget;
+
+namespace pixmerle::ui {
+
+// The first item's text: keep the source's format (stored as the empty extension).
+inline constexpr char kKeepSourceFormat[] = "原格式";
+
+// The combo box with its items: "原格式", then JPG, PNG, BMP, GIF, WebP, HEIC, AVIF, TIFF.
+QComboBox* make_output_format_combo(QWidget* parent, const char* name, const QRect& geometry);
+
+// Selects the item whose extension is `stored`; "原格式" for an empty or unknown value.
+void select_output_format(QComboBox& combo, std::string_view stored);
+
+// The chosen item's extension: "" for "原格式", else "jpg", "png", ..., "tif".
+std::string chosen_output_extension(const QComboBox& combo);
+
+}  // namespace pixmerle::ui
