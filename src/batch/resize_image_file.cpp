@@ -1,5 +1,6 @@
 #include "batch/resize_image_file.h"
 
+#include <memory>
 #include <string>
 
 #include "batch/batch_texts.h"
@@ -26,12 +27,12 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
     }
     ImageWriter write = nullptr;
     {
-        // The decoded source lives only while it is drawn.
-        const Image image = decode_file(source);
-        write = writer_for(*format, image.lossless_coding);
-        const PixelSize shown = shown_size(image);
+        // The source is decoded as it is drawn, and lives only while it is drawn.
+        const std::unique_ptr<SourceStream> image = open_source(source);
+        write = writer_for(*format, image->lossless_coding());
+        const PixelSize shown = shown_size(*image);
         const TargetSize target = compute_target_size(rule, shown.width, shown.height);
-        redraw_for_viewing(image, target, raster);
+        redraw_for_viewing(*image, target, raster);
     }
     return write(raster, output) == WriteResult::Written ? ImageOutcome::Written
                                                          : ImageOutcome::Skipped;

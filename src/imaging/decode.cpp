@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <string>
+#include <utility>
 
 #include "imaging/bmp_decoder.h"
 #include "imaging/error.h"
@@ -12,6 +14,7 @@
 #include "imaging/heif_decoder.h"
 #include "imaging/jpeg_decoder.h"
 #include "imaging/png_decoder.h"
+#include "imaging/source_file.h"
 #include "imaging/tiff_decoder.h"
 #include "imaging/webp_decoder.h"
 
@@ -32,6 +35,61 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+Error decode_error(const std::filesystem::path& path, const Error& reason) {
+    return Error("Cannot decode image \"" + path_text(path) + "\". " + reason.what());
+}
+
+// An image decoded whole, offered row by row.
+class WholeImage final : public SourceStream {
+  public:
+    explicit WholeImage(Image image) : image_(std::move(image)), rows_(image_) {}
+
+    int width() const override { return image_.width; }
+    int height() const override { return image_.height; }
+    const ImageMetadata& metadata() const override { return image_.metadata; }
+    bool lossless_coding() const override { return image_.lossless_coding; }
+    void start(int, int, bool) override {}
+    RowLayout layout() const override { return rows_.layout(); }
+    const std::uint8_t* next_row(std::uint8_t* scratch) override { return rows_.next_row(scratch); }
+
+  private:
+    Image image_;
+    ImageRows rows_;
+};
+
+// A streaming decoder whose errors name the file, as decode_file's do.
+class NamedStream final : public SourceStream {
+  public:
+    NamedStream(std::unique_ptr<SourceStream> decoder, const std::filesystem::path& path)
+        : decoder_(std::move(decoder)), path_(path) {}
+
+    int width() const override { return decoder_->width(); }
+    int height() const override { return decoder_->height(); }
+    const ImageMetadata& metadata() const override { return decoder_->metadata(); }
+    bool lossless_coding() const override { return decoder_->lossless_coding(); }
+    RowLayout layout() const override { return decoder_->layout(); }
+
+    void start(int target_width, int target_height, bool allow_reduced_scale) override {
+        try {
+            decoder_->start(target_width, target_height, allow_reduced_scale);
+        } catch (const Error& error) {
+            throw decode_error(path_, error);
+        }
+    }
+
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        try {
+            return decoder_->next_row(scratch);
+        } catch (const Error& error) {
+            throw decode_error(path_, error);
+        }
+    }
+
+  private:
+    std::unique_ptr<SourceStream> decoder_;
+    std::filesystem::path path_;
+};
 
 }  // namespace
 
@@ -82,7 +140,25 @@ Image decode_file(const std::filesystem::path& path) {
     try {
         return decode_bytes(bytes);
     } catch (const Error& error) {
-        throw Error("Cannot decode image \"" + path_text(path) + "\". " + error.what());
+        throw decode_error(path, error);
+    }
+}
+
+std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path) {
+    SourceFile file(path);
+    std::uint8_t signature[8];
+    const std::size_t have = std::fread(signature, 1, sizeof signature, file.get());
+    std::rewind(file.get());
+    const std::optional<ImageFormat> format = sniff_format({signature, have});
+    if (format != ImageFormat::Jpeg && format != ImageFormat::Png)
+        return std::make_unique<WholeImage>(decode_file(path));
+    try {
+        std::unique_ptr<SourceStream> decoder = format == ImageFormat::Jpeg
+                                                    ? stream_jpeg(std::move(file))
+                                                    : stream_png(std::move(file));
+        return std::make_unique<NamedStream>(std::move(decoder), path);
+    } catch (const Error& error) {
+        throw decode_error(path, error);
     }
 }
 

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 
 #include "image.h"
+#include "source_stream.h"
 
 namespace pixmerle {
 
@@ -32,6 +34,12 @@ Image decode_bytes(std::span<const std::uint8_t> bytes);
 //   Cannot decode image "<path>". <reason>          the bytes are not a decodable image
 // (<path> as given, UTF-8; <reason> is the decoder's Error message.)
 Image decode_file(const std::filesystem::path& path);
+
+// The batch's decode for one redraw, with decode_file's two messages (the decoding one
+// from whichever call meets the fault: here, start() or next_row()). JPEG and
+// non-interlaced PNG are read from the file as their rows are decoded, so neither the
+// file nor the decoded image is held whole; the other formats are decoded whole here.
+std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path);
 
 // The preview's choice by type text: "bmp", "jpg" or "jpeg", "png", "gif", "webp",
 // "tif" or "tiff", "heic" or "heif", "avif", compared without regard to case; anything

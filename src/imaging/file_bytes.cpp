@@ -11,10 +11,6 @@
 namespace pixmerle {
 namespace {
 
-[[noreturn]] void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
-    throw Error("Cannot open file \"" + path_text(path) + "\". " + code.message());
-}
-
 // The reason the last stream operation failed; the streams report it through errno.
 std::error_code last_stream_error() {
     return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
@@ -22,12 +18,16 @@ std::error_code last_stream_error() {
 
 }  // namespace
 
+void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
+    throw Error("Cannot open file \"" + path_text(path) + "\". " + code.message());
+}
+
 std::string path_text(const std::filesystem::path& path) {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
 }
 
-std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
+std::uintmax_t readable_file_size(const std::filesystem::path& path) {
     std::error_code code;
     const std::filesystem::file_status status = std::filesystem::status(path, code);
     if (code) throw_open_error(path, code);
@@ -37,7 +37,11 @@ std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
     const std::uintmax_t size = std::filesystem::file_size(path, code);
     if (code) throw_open_error(path, code);
     if (size == 0) throw Error("\"" + path_text(path) + "\" is empty");
+    return size;
+}
 
+std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
+    const std::uintmax_t size = readable_file_size(path);
     errno = 0;
     std::ifstream file(path, std::ios::binary);
     if (!file) throw_open_error(path, last_stream_error());

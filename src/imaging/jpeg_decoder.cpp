@@ -1,9 +1,12 @@
 #include "imaging/jpeg_decoder.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <utility>
 
 // After <cstdio>: libjpeg's header uses FILE without including it.
@@ -15,6 +18,7 @@
 #include "imaging/image_buffer.h"
 #include "imaging/jpeg_icc_segments.h"
 #include "imaging/jpeg_memory_limit.h"
+#include "imaging/jpeg_scale.h"
 #include "imaging/jpeg_warnings.h"
 #include "imaging/srgb_conversion.h"
 
@@ -27,7 +31,6 @@ namespace {
 constexpr long kHeaderMemory = 32L << 20;
 // Real progressive files have about ten scans; thousands only burn time.
 constexpr int kMaxScans = 500;
-constexpr int kRowsPerRead = 16;
 
 // libjpeg reports fatal errors by calling error_exit, which must not return. Ours
 // records the message and jumps back to the trap that started the libjpeg call, so no
@@ -43,8 +46,10 @@ struct JpegSession {
     jpeg_decompress_struct cinfo{};
     TrapErrorManager errors{};
     jpeg_progress_mgr progress{};
-    std::span<const std::uint8_t> bytes;
-    std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+    std::span<const std::uint8_t> bytes;  // the data, unless it is read from `file`
+    std::FILE* file = nullptr;
+    bool cmyk = false;
+    std::uint8_t* row = nullptr;  // where read_row puts the next BGRA row
     // Turns CMYK rows into sRGB through the file's own profile, when it has a usable one.
     const SrgbConversion* cmyk_profile = nullptr;
 
@@ -107,7 +112,10 @@ void read_header(JpegSession& session) {
     session.progress.progress_monitor = limit_scans;
     cinfo->progress = &session.progress;
 
-    jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
+    if (session.file != nullptr)
+        jpeg_stdio_src(cinfo, session.file);
+    else
+        jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
     // EXIF (APP1) and ICC (APP2) segments are kept for the metadata.
     jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
@@ -115,6 +123,7 @@ void read_header(JpegSession& session) {
     const bool four_channel =
         cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = four_channel ? JCS_CMYK : JCS_EXT_BGRA;
+    session.cmyk = four_channel;
 }
 
 void start_decompress(JpegSession& session) { jpeg_start_decompress(&session.cinfo); }
@@ -138,25 +147,16 @@ void cmyk_to_bgra(std::uint8_t* row, JDIMENSION width, unsigned ink_flip) {
     }
 }
 
-void read_rows(JpegSession& session) {
+void read_row(JpegSession& session) {
     j_decompress_ptr cinfo = &session.cinfo;
-    const std::size_t stride = static_cast<std::size_t>(cinfo->output_width) * 4;
-    const bool cmyk = cinfo->out_color_space == JCS_CMYK;
-    const unsigned ink_flip = cinfo->saw_Adobe_marker ? 0u : 255u;
-    JSAMPROW rows[kRowsPerRead];
-    while (cinfo->output_scanline < cinfo->output_height) {
-        const JDIMENSION first = cinfo->output_scanline;
-        const JDIMENSION wanted = std::min<JDIMENSION>(kRowsPerRead, cinfo->output_height - first);
-        for (JDIMENSION i = 0; i < wanted; ++i) rows[i] = session.pixels + (first + i) * stride;
-        const JDIMENSION read = jpeg_read_scanlines(cinfo, rows, wanted);
-        if (!cmyk) continue;
-        for (JDIMENSION i = 0; i < read; ++i) {
-            if (session.cmyk_profile != nullptr)
-                session.cmyk_profile->convert(rows[i], cinfo->output_width);
-            else
-                cmyk_to_bgra(rows[i], cinfo->output_width, ink_flip);
-        }
-    }
+    JSAMPROW rows[1] = {session.row};
+    // libjpeg keeps the rest of an MCU row decoded, so rows one at a time cost no extra.
+    jpeg_read_scanlines(cinfo, rows, 1);
+    if (!session.cmyk) return;
+    if (session.cmyk_profile != nullptr)
+        session.cmyk_profile->convert(session.row, cinfo->output_width);
+    else
+        cmyk_to_bgra(session.row, cinfo->output_width, cinfo->saw_Adobe_marker ? 0u : 255u);
 }
 
 [[noreturn]] void throw_reason(const JpegSession& session) { throw Error(session.errors.message); }
@@ -218,35 +218,91 @@ ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
     return metadata;
 }
 
+// The rows of one JPEG, from memory or from a file, as libjpeg decodes them.
+class JpegRows final : public SourceStream {
+  public:
+    explicit JpegRows(std::span<const std::uint8_t> bytes) {
+        session_.bytes = bytes;
+        open();
+    }
+
+    explicit JpegRows(SourceFile file) : file_(std::move(file)) {
+        session_.file = file_->get();
+        open();
+    }
+
+    int width() const override { return static_cast<int>(session_.cinfo.image_width); }
+    int height() const override { return static_cast<int>(session_.cinfo.image_height); }
+
+    void start(int target_width, int target_height, bool allow_reduced_scale) override {
+        session_.cinfo.scale_num = 1;
+        session_.cinfo.scale_denom = static_cast<unsigned>(
+            allow_reduced_scale
+                ? jpeg_scale_denominator(width(), height(), target_width, target_height)
+                : 1);
+        // Progressive data is read in full here, so a bomb fails before any row exists.
+        if (!run_trapped(session_, start_decompress)) throw_reason(session_);
+    }
+
+    const ImageMetadata& metadata() const override { return metadata_; }
+
+    RowLayout layout() const override {
+        return {static_cast<int>(session_.cinfo.output_width),
+                static_cast<int>(session_.cinfo.output_height), true, false};
+    }
+
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        session_.row = scratch;
+        if (!run_trapped(session_, read_row)) throw_reason(session_);
+        return scratch;
+    }
+
+  private:
+    void open() {
+        if (!run_trapped(session_, read_header)) throw_reason(session_);
+        // Refused before libjpeg sizes its buffers for the image.
+        require_decodable_size(session_.cinfo.image_width, session_.cinfo.image_height);
+        size_memory_for_image(session_.cinfo, stream_bytes());
+        metadata_ = metadata_of(session_.cinfo);
+        // CMYK samples become sRGB while they are read (the raster has no room for inks):
+        // through the profile when it is usable, by the plain ink formula otherwise.
+        if (metadata_.model == ColourModel::Cmyk) {
+            cmyk_profile_ = SrgbConversion::for_cmyk(metadata_.icc_profile,
+                                                     session_.cinfo.saw_Adobe_marker != FALSE);
+            if (cmyk_profile_.converts()) session_.cmyk_profile = &cmyk_profile_;
+            metadata_.icc_profile.clear();
+        }
+    }
+
+    std::size_t stream_bytes() const {
+        if (!file_) return session_.bytes.size();
+        struct stat status {};
+        return fstat(fileno(file_->get()), &status) == 0 ? static_cast<std::size_t>(status.st_size)
+                                                         : 0;
+    }
+
+    std::optional<SourceFile> file_;
+    JpegSession session_;
+    ImageMetadata metadata_;
+    SrgbConversion cmyk_profile_;
+};
+
 }  // namespace
 
 Image decode_jpeg(std::span<const std::uint8_t> bytes) {
-    JpegSession session;
-    session.bytes = bytes;
-    if (!run_trapped(session, read_header)) throw_reason(session);
-
-    // Refused before libjpeg sizes its buffers for the image.
-    require_decodable_size(session.cinfo.image_width, session.cinfo.image_height);
-    size_memory_for_image(session.cinfo, bytes.size());
-    ImageMetadata metadata = metadata_of(session.cinfo);
-    // CMYK samples become sRGB while they are read (the raster has no room for inks):
-    // through the profile when it is usable, by the plain ink formula otherwise.
-    SrgbConversion cmyk_profile;
-    if (metadata.model == ColourModel::Cmyk) {
-        cmyk_profile =
-            SrgbConversion::for_cmyk(metadata.icc_profile, session.cinfo.saw_Adobe_marker != FALSE);
-        if (cmyk_profile.converts()) session.cmyk_profile = &cmyk_profile;
-        metadata.icc_profile.clear();
-    }
-
-    // Progressive data is read in full here, so a bomb fails before the output exists.
-    if (!run_trapped(session, start_decompress)) throw_reason(session);
-    Image image = make_image(session.cinfo.output_width, session.cinfo.output_height);
+    JpegRows rows(bytes);
+    rows.start(rows.width(), rows.height(), false);
+    const RowLayout layout = rows.layout();
+    Image image = make_image(layout.width, layout.height);
     image.opaque = true;
-    image.metadata = std::move(metadata);
-    session.pixels = image.bgra.data();
-    if (!run_trapped(session, read_rows)) throw_reason(session);
+    image.metadata = rows.metadata();
+    for (int y = 0; y < layout.height; ++y)
+        rows.next_row(image.bgra.data() + static_cast<std::size_t>(y) * layout.width * 4);
     return image;
+}
+
+std::unique_ptr<SourceStream> stream_jpeg(SourceFile file) {
+    return std::make_unique<JpegRows>(std::move(file));
 }
 
 }  // namespace pixmerle

@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "imaging/error.h"
@@ -23,12 +24,14 @@ struct PngSession {
     png_infop info = nullptr;
     std::jmp_buf trap;
     char message[256] = {};
-    std::span<const std::uint8_t> bytes;
+    std::span<const std::uint8_t> bytes;  // the data, unless it is read from `file`
     std::size_t read_offset = 0;
+    std::FILE* file = nullptr;
     int passes = 1;
     bool has_alpha = false;
-    std::uint8_t* pixels = nullptr;  // the output image, BGRA rows
+    std::uint8_t* pixels = nullptr;  // where read_rows puts the whole image, BGRA rows
     std::size_t stride = 0;
+    std::uint8_t* row = nullptr;  // where read_row puts the next BGRA row
 
     PngSession() = default;
     PngSession(const PngSession&) = delete;
@@ -64,8 +67,15 @@ bool run_trapped(PngSession& session, void (*step)(PngSession&)) {
     return true;
 }
 
+void read_from_file(png_structp png, png_bytep out, png_size_t length) {
+    PngSession& session = *static_cast<PngSession*>(png_get_io_ptr(png));
+    if (std::fread(out, 1, length, session.file) != length)
+        png_error(png, "Unexpected end of PNG data");
+}
+
 void read_header(PngSession& session) {
-    png_set_read_fn(session.png, &session, read_from_memory);
+    png_set_read_fn(session.png, &session,
+                    session.file != nullptr ? read_from_file : read_from_memory);
     // The pixel limit is ours; libpng's own default refuses widths a valid image may have.
     png_set_user_limits(session.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     // Bounds every chunk libpng allocates, an inflated iCCP profile among them.
@@ -104,6 +114,8 @@ void read_rows(PngSession& session) {
             png_read_row(session.png, session.pixels + y * session.stride, nullptr);
 }
 
+void read_row(PngSession& session) { png_read_row(session.png, session.row, nullptr); }
+
 [[noreturn]] void throw_reason(const PngSession& session) { throw Error(session.message); }
 
 // From the chunks before the image data: eXIf, iCCP and sRGB. libpng drops an iCCP
@@ -129,30 +141,99 @@ ImageMetadata metadata_of(png_structp png, png_infop info) {
     return metadata;
 }
 
+// The rows of one PNG, from memory or from a file. Non-interlaced images are handed over
+// row by row as libpng decodes them; interlaced ones need every pass before any row is
+// whole, so they are decoded whole at start().
+class PngRows final : public SourceStream {
+  public:
+    explicit PngRows(std::span<const std::uint8_t> bytes) {
+        session_.bytes = bytes;
+        open();
+    }
+
+    explicit PngRows(SourceFile file) : file_(std::move(file)) {
+        session_.file = file_->get();
+        open();
+    }
+
+    int width() const override { return static_cast<int>(png_get_image_width(png(), info())); }
+    int height() const override { return static_cast<int>(png_get_image_height(png(), info())); }
+
+    void start(int, int, bool) override {
+        request_rows();
+        if (session_.passes > 1) {
+            whole_ = read_whole();
+            return;
+        }
+        // Alpha that may still turn out all opaque is taken as alpha: the redraw of an
+        // opaque image comes out the same either way.
+        layout_ = {width(), height(), !session_.has_alpha, false};
+    }
+
+    const ImageMetadata& metadata() const override { return metadata_; }
+
+    RowLayout layout() const override {
+        return whole_ ? RowLayout{whole_->width, whole_->height, whole_->opaque, false} : layout_;
+    }
+
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        if (whole_)
+            return whole_->bgra.data() + static_cast<std::size_t>(next_++) * session_.stride;
+        session_.row = scratch;
+        if (!run_trapped(session_, read_row)) throw_reason(session_);
+        return scratch;
+    }
+
+    // libpng's transformations to BGRA rows, set once the size has passed the limit.
+    void request_rows() {
+        if (!run_trapped(session_, request_bgra_rows)) throw_reason(session_);
+        session_.stride = static_cast<std::size_t>(width()) * 4;
+    }
+
+    // Every row, every pass, into one image; after request_rows().
+    Image read_whole() {
+        Image image = make_image(width(), height());
+        session_.pixels = image.bgra.data();
+        if (!run_trapped(session_, read_rows)) throw_reason(session_);
+        image.opaque = !session_.has_alpha || every_alpha_opaque(image);
+        image.metadata = metadata_;
+        return image;
+    }
+
+  private:
+    png_structp png() const { return session_.png; }
+    png_infop info() const { return session_.info; }
+
+    void open() {
+        session_.png =
+            png_create_read_struct(PNG_LIBPNG_VER_STRING, &session_, exit_on_error, ignore_warning);
+        if (session_.png == nullptr) throw Error(kOutOfResources);
+        session_.info = png_create_info_struct(session_.png);
+        if (session_.info == nullptr) throw Error(kOutOfResources);
+        if (!run_trapped(session_, read_header)) throw_reason(session_);
+        require_decodable_size(png_get_image_width(png(), info()),
+                               png_get_image_height(png(), info()));
+        metadata_ = metadata_of(png(), info());
+    }
+
+    std::optional<SourceFile> file_;
+    PngSession session_;
+    ImageMetadata metadata_;
+    RowLayout layout_;
+    std::optional<Image> whole_;
+    int next_ = 0;
+};
+
 }  // namespace
 
 Image decode_png(std::span<const std::uint8_t> bytes) {
-    PngSession session;
-    session.bytes = bytes;
-    session.png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, &session, exit_on_error, ignore_warning);
-    if (session.png == nullptr) throw Error(kOutOfResources);
-    session.info = png_create_info_struct(session.png);
-    if (session.info == nullptr) throw Error(kOutOfResources);
+    PngRows rows(bytes);
+    rows.request_rows();
+    return rows.read_whole();
+}
 
-    if (!run_trapped(session, read_header)) throw_reason(session);
-    const png_uint_32 width = png_get_image_width(session.png, session.info);
-    const png_uint_32 height = png_get_image_height(session.png, session.info);
-    require_decodable_size(width, height);
-    ImageMetadata metadata = metadata_of(session.png, session.info);
-    if (!run_trapped(session, request_bgra_rows)) throw_reason(session);
-    Image image = make_image(width, height);
-    session.pixels = image.bgra.data();
-    session.stride = static_cast<std::size_t>(image.width) * 4;
-    if (!run_trapped(session, read_rows)) throw_reason(session);
-    image.opaque = !session.has_alpha || every_alpha_opaque(image);
-    image.metadata = std::move(metadata);
-    return image;
+std::unique_ptr<SourceStream> stream_png(SourceFile file) {
+    return std::make_unique<PngRows>(std::move(file));
 }
 
 }  // namespace pixmerle

@@ -4,14 +4,22 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "image.h"
+#include "source_file.h"
+#include "source_stream.h"
 
 namespace pixmerle {
 
 // Throws Error(reason) for data that is not a complete PNG image; data that ends before
 // the last row is an error.
 Image decode_png(std::span<const std::uint8_t> bytes);
+
+// The same decoder reading `file` as it decodes: the header is read here; a
+// non-interlaced image hands over each row when the redraw asks for it, an interlaced one
+// is decoded whole at start(). The errors are decode_png's, from whichever call meets them.
+std::unique_ptr<SourceStream> stream_png(SourceFile file);
 
 }  // namespace pixmerle

@@ -15,91 +15,114 @@ namespace {
 std::size_t to_size(int value) { return static_cast<std::size_t>(value); }
 
 // Source rows as the horizontal pass reads them: `span` readable pixels, premultiplied
-// when the source has alpha. Opaque rows that are wide enough are read in place; the
-// others go through one staging row per row of a pass, whose tail stays zero.
+// when the source has alpha. Rows the source lends that are opaque and wide enough are
+// read in place; the others are decoded into, or copied to, one staging row per row of a
+// pass, whose tail stays zero.
 class SourceRows {
   public:
-    SourceRows(const Image& image, int span)
-        : image_(image),
+    SourceRows(RowSource& source, const RowLayout& layout, int span)
+        : source_(source),
+          width_(to_size(layout.width)),
           span_(to_size(span)),
-          in_place_(image.opaque && span == image.width),
-          staging_(in_place_ ? 0 : kRowsPerPass * span_ * 4, 0) {}
+          opaque_(layout.opaque),
+          staging_(kRowsPerPass * span_ * 4, 0) {}
 
-    const std::uint8_t* row(int y, int slot) {
-        const std::uint8_t* pixels = image_.bgra.data() + to_size(y) * to_size(image_.width) * 4;
-        if (in_place_) return pixels;
+    const std::uint8_t* next(int slot) {
         std::uint8_t* staged = staging_.data() + to_size(slot) * span_ * 4;
-        if (image_.opaque)
-            std::memcpy(staged, pixels, to_size(image_.width) * 4);
-        else
-            premultiply_row(pixels, to_size(image_.width), staged);
+        const std::uint8_t* pixels = source_.next_row(staged);
+        if (!opaque_) {
+            premultiply_row(pixels, width_, staged);
+            return staged;
+        }
+        if (pixels == staged || span_ == width_) return pixels;
+        std::memcpy(staged, pixels, width_ * 4);
         return staged;
     }
 
   private:
-    const Image& image_;
+    RowSource& source_;
+    std::size_t width_;
     std::size_t span_;
-    bool in_place_;
+    bool opaque_;
     std::vector<std::uint8_t> staging_;
 };
 
-// The horizontal pass, kRowsPerPass source rows at a time. A width that does not change is
-// the identity, so those rows are copied.
+// The horizontal pass, kRowsPerPass source rows at a time, in the order the source
+// delivers them. A width that does not change is the identity, so those rows are copied.
 class HorizontalPass {
   public:
-    HorizontalPass(const Image& image, int target_width, const ResampleKernels& kernels)
-        : image_(image),
+    HorizontalPass(RowSource& source, const RowLayout& layout, int target_width,
+                   const ResampleKernels& kernels)
+        : layout_(layout),
+          step_(layout.bottom_up ? -1 : 1),
           target_width_(target_width),
           kernel_(kernels.horizontal),
-          table_(image.width == target_width
+          table_(layout.width == target_width
                      ? AxisTable{}
-                     : build_axis_table(image.width, target_width, kHorizontalTapMultiple, true)),
-          rows_(image, std::max(image.width, table_.taps)) {}
+                     : build_axis_table(layout.width, target_width, kHorizontalTapMultiple, true)),
+          rows_(source, layout, std::max(layout.width, table_.taps)) {}
 
-    // Source rows first .. first + kRowsPerPass - 1, the last ones clamped to the last
-    // source row, into the rows that out(y) names.
+    // The source row where delivery starts.
+    int first_row() const { return layout_.bottom_up ? layout_.height - 1 : 0; }
+
+    // The next kRowsPerPass source rows in delivery order from `first` (the rows past the
+    // last one delivered repeat it) into the rows that out(y) names.
     template <typename OutputRow>
     void run(int first, OutputRow out) {
         const std::uint8_t* sources[kRowsPerPass];
         std::uint8_t* outs[kRowsPerPass];
         for (int r = 0; r < kRowsPerPass; ++r) {
-            const int y = std::min(first + r, image_.height - 1);
-            sources[r] = y == first + r ? rows_.row(y, r) : sources[r - 1];
+            const int wanted = first + r * step_;
+            const int y = std::clamp(wanted, 0, layout_.height - 1);
+            sources[r] = y == wanted ? rows_.next(r) : sources[r - 1];
             outs[r] = out(y);
         }
         if (table_.taps == 0) {
             for (int r = 0; r < kRowsPerPass; ++r)
-                std::memcpy(outs[r], sources[r], to_size(image_.width) * 4);
+                std::memcpy(outs[r], sources[r], to_size(layout_.width) * 4);
             return;
         }
         kernel_(sources, outs, table_.first.data(), table_.weights.data(), table_.taps,
                 target_width_);
     }
 
+    // The last row of the pass that begins at `first`.
+    int last_row(int first) const {
+        return std::clamp(first + (kRowsPerPass - 1) * step_, 0, layout_.height - 1);
+    }
+
+    // Where the pass after the one that begins at `first` begins.
+    int after(int first) const { return first + kRowsPerPass * step_; }
+
   private:
-    const Image& image_;
+    RowLayout layout_;
+    int step_;
     int target_width_;
     HorizontalKernel kernel_;
     AxisTable table_;
     SourceRows rows_;
 };
 
-void finish_row(const Image& source, std::uint8_t* row, int width) {
+void finish_row(const RowLayout& source, std::uint8_t* row, int width) {
     if (!source.opaque) composite_over_white(row, to_size(width));
 }
 
 // A height that does not change is the identity: each filtered row is a target row.
-void redraw_same_height(const Image& source, Raster& target, HorizontalPass& horizontal) {
-    for (int y = 0; y < target.height(); y += kRowsPerPass) {
-        horizontal.run(y, [&](int row) { return target.row(row); });
-        for (int row = y; row < std::min(y + kRowsPerPass, target.height()); ++row)
+void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal) {
+    for (int pass = 0, first = horizontal.first_row(); pass < target.height();
+         pass += kRowsPerPass, first = horizontal.after(first)) {
+        horizontal.run(first, [&](int row) { return target.row(row); });
+        const int last = horizontal.last_row(first);
+        for (int row = std::min(first, last); row <= std::max(first, last); ++row)
             finish_row(source, target.row(row), target.width());
     }
 }
 
 // Streams horizontally filtered rows through a ring just deep enough for one vertical
-// window plus the rows a pass produces beyond it, so memory stays a few rows wide.
-void redraw_through_ring(const Image& source, Raster& target, HorizontalPass& horizontal,
+// window plus the rows a pass produces beyond it, so memory stays a few rows wide. Target
+// rows are made in the order the source rows arrive: from the top, or from the bottom for
+// a source stored bottom up; each is the same weighted sum either way.
+void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
                          const ResampleKernels& kernels) {
     const AxisTable vertical =
         build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
@@ -110,11 +133,15 @@ void redraw_through_ring(const Image& source, Raster& target, HorizontalPass& ho
     const auto ring_row = [&](int y) { return ring.data() + to_size(y % ring_rows) * row_bytes; };
     std::vector<const std::uint8_t*> window(taps);
 
-    int produced = 0;
-    for (int y = 0; y < target.height(); ++y) {
+    int next = horizontal.first_row();  // the first source row not yet filtered
+    for (int i = 0; i < target.height(); ++i) {
+        const int y = source.bottom_up ? target.height() - 1 - i : i;
         const int first = vertical.first[to_size(y)];
         const int end = std::min(first + vertical.taps, source.height);
-        for (; produced < end; produced += kRowsPerPass) horizontal.run(produced, ring_row);
+        if (source.bottom_up)
+            for (; next >= first; next = horizontal.after(next)) horizontal.run(next, ring_row);
+        else
+            for (; next < end; next = horizontal.after(next)) horizontal.run(next, ring_row);
         // Padding taps carry zero weight; they point at the last row of the window.
         for (std::size_t k = 0; k < taps; ++k)
             window[k] = ring_row(std::min(first + static_cast<int>(k), end - 1));
@@ -126,22 +153,30 @@ void redraw_through_ring(const Image& source, Raster& target, HorizontalPass& ho
 
 }  // namespace
 
-void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
+void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
     if (target.empty()) return;
-    if (source.width <= 0 || source.height <= 0) {
+    const RowLayout layout = source.layout();
+    if (layout.width <= 0 || layout.height <= 0) {
         target.fill_white();
         return;
     }
     try {
-        HorizontalPass horizontal(source, target.width(), kernels);
-        if (source.height == target.height())
-            redraw_same_height(source, target, horizontal);
+        HorizontalPass horizontal(source, layout, target.width(), kernels);
+        if (layout.height == target.height())
+            redraw_same_height(layout, target, horizontal);
         else
-            redraw_through_ring(source, target, horizontal, kernels);
+            redraw_through_ring(layout, target, horizontal, kernels);
     } catch (const std::bad_alloc&) {
         throw Error(kOutOfResources);
     }
 }
+
+void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
+    ImageRows rows(source);
+    redraw_with(rows, target, kernels);
+}
+
+void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 
 void redraw(const Image& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 

@@ -12,9 +12,17 @@
 
 #include "image.h"
 #include "raster.h"
+#include "row_source.h"
 
 namespace pixmerle {
 
 void redraw(const Image& source, Raster& target);
+
+// The same redraw from rows as a decoder delivers them (row_source.h), each read once, in
+// its order: the same bytes as redrawing the whole decoded image. The horizontal pass
+// keeps a few source rows and the vertical one a window of filtered rows, so no decoded
+// source is held whole. An Error from the source passes through; the raster then holds a
+// partial redraw.
+void redraw(RowSource& source, Raster& target);
 
 }  // namespace pixmerle

@@ -56,8 +56,10 @@ ResampleKernels avx2_kernels();  // only where the processor has AVX2
 
 struct Image;
 class Raster;
+class RowSource;
 
 // redraw() (resample.h) with a chosen kernel set, so that the sets can be compared.
 void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels);
+void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels);
 
 }  // namespace pixmerle

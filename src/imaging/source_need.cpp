@@ -88,15 +88,21 @@ std::uint64_t file_and_image(const SourceHeader& header) {
 
 // PNG: IHDR is the first chunk, at a fixed place.
 std::optional<Size> png_size(HeaderReader& reader) {
-    const auto ihdr = reader.bytes<8>(16);
+    const auto ihdr = reader.bytes<13>(16);
     if (!ihdr) return std::nullopt;
-    return Size{big_endian(ihdr->data(), 4), big_endian(ihdr->data() + 4, 4)};
+    Size size{big_endian(ihdr->data(), 4), big_endian(ihdr->data() + 4, 4)};
+    // An interlaced image is decoded whole; the last IHDR byte is the interlace method.
+    if ((*ihdr)[12] != 0 && pixels_within_limit(size.width, size.height))
+        size.whole_image_bytes =
+            static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) * 4;
+    return size;
 }
 
-// libpng decodes into the image's rows in place, interlaced or not; its own row buffers
+// The file is read as it is decoded (open_source, decode.h): a non-interlaced image goes
+// into the redraw row by row, an interlaced one is held whole; libpng's own row buffers
 // hold at most two rows of 16-bit RGBA.
 std::uint64_t png_need(const SourceHeader& header) {
-    return file_and_image(header) + row_pixels(header) * 8 * 2;
+    return (decodable(header) ? header.whole_image_bytes : 0) + row_pixels(header) * 8 * 2;
 }
 
 // JPEG: the frame header (SOFn) follows any number of other segments, which are skipped
@@ -109,10 +115,11 @@ std::optional<Size> jpeg_size(HeaderReader& reader) {
     std::vector<JpegSampling> sampling;
     // What libjpeg keeps whole, once the scan (or the end of the headers) says.
     const auto sized = [&](bool one_interleaved_scan) {
-        if (frame && (progressive || !one_interleaved_scan) && frame->width > 0 && frame->height > 0)
-            frame->whole_image_bytes = static_cast<std::uint64_t>(libjpeg_memory_limit(
-                static_cast<std::uint32_t>(frame->width), static_cast<std::uint32_t>(frame->height),
-                sampling));
+        if (frame && (progressive || !one_interleaved_scan) && frame->width > 0 &&
+            frame->height > 0)
+            frame->whole_image_bytes = static_cast<std::uint64_t>(
+                libjpeg_memory_limit(static_cast<std::uint32_t>(frame->width),
+                                     static_cast<std::uint32_t>(frame->height), sampling));
         return frame;
     };
     std::uint64_t at = 2;
@@ -154,7 +161,8 @@ std::optional<Size> jpeg_size(HeaderReader& reader) {
 // at most 16 rows of four samples, the colour conversion's and the output's.
 std::uint64_t jpeg_need(const SourceHeader& header) {
     const std::uint64_t band = row_pixels(header) * 16 * 4 * 3;
-    return file_and_image(header) + (decodable(header) ? header.whole_image_bytes : 0) + band;
+    // Read from the file as it is decoded, into the redraw row by row (open_source, decode.h).
+    return (decodable(header) ? header.whole_image_bytes : 0) + band;
 }
 
 // GIF: the canvas is the logical screen, enlarged when the first frame reaches past it;
@@ -450,9 +458,9 @@ std::optional<SourceHeader> probe_source_header(const std::filesystem::path& fil
 
     const std::optional<Size> found = entry_for(*format).size(reader);
     if (!found) return std::nullopt;
-    return SourceHeader{*format,          found->width,           found->height,
-                        size,             found->whole_image_bytes, found->animated,
-                        found->block_pixels, found->samples};
+    return SourceHeader{
+        *format,         found->width,        found->height, size, found->whole_image_bytes,
+        found->animated, found->block_pixels, found->samples};
 }
 
 std::uint64_t decode_need(const SourceHeader& header) {

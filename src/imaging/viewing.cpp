@@ -41,4 +41,17 @@ void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster) {
     convert_to_srgb(source.metadata, raster);
 }
 
+PixelSize shown_size(const SourceStream& source) {
+    return oriented_size(source.width(), source.height(), source.metadata().orientation);
+}
+
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster) {
+    const PixelSize stored =
+        oriented_size(shown.width, shown.height, source.metadata().orientation);
+    raster.set_size(stored.width, stored.height);
+    source.start(stored.width, stored.height, true);
+    redraw(source, raster);
+    finish_for_viewing(source.metadata(), raster);
+}
+
 }  // namespace pixmerle

@@ -8,6 +8,7 @@
 #include "image_metadata.h"
 #include "orientation.h"
 #include "raster.h"
+#include "source_stream.h"
 
 namespace pixmerle {
 
@@ -26,5 +27,11 @@ void finish_for_viewing(const ImageMetadata& metadata, Raster& raster);
 // from image to image (so a batch of same-sized photos allocates neither again), then
 // turned into `raster`. Throws what Raster::set_size and redraw throw.
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
+
+// The same from a source being decoded (open_source, decode.h): its stored size and
+// metadata come from its header, and it is started for the stored size it is redrawn to,
+// so a JPEG may shrink on load.
+PixelSize shown_size(const SourceStream& source);
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
 
 }  // namespace pixmerle

@@ -162,7 +162,7 @@ TEST_F(BatchRunTest, MemoryBudgetBoundsTheImagesInProgress) {
         sources.push_back(source(name, 500, 400));
     BatchRequest budgeted = request(sources, 4);
     const std::uint64_t need = image_need(sources[0], budgeted.rule);
-    ASSERT_GT(need, 500u * 400 * 4);
+    ASSERT_GT(need, 250u * 200 * 4);  // at least the working raster at 50 %
 
     const struct {
         std::uint64_t budget;

@@ -98,6 +98,54 @@ TEST(ResampleKernels, EverySetGivesTheScalarBytes) {
     }
 }
 
+// Rows handed over one at a time into the redraw's scratch rows, as a decoder does, from
+// the top or from the bottom; `may_have_alpha` declares alpha that a decoder cannot yet
+// rule out.
+class DeliveredRows final : public RowSource {
+  public:
+    DeliveredRows(const Image& image, bool bottom_up, bool may_have_alpha)
+        : image_(image),
+          layout_{image.width, image.height, image.opaque && !may_have_alpha, bottom_up} {}
+
+    RowLayout layout() const override { return layout_; }
+
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        const int y = layout_.bottom_up ? image_.height - 1 - delivered_ : delivered_;
+        ++delivered_;
+        std::copy_n(pixel_of(image_, 0, y), std::size_t(image_.width) * 4, scratch);
+        return scratch;
+    }
+
+    int delivered() const { return delivered_; }
+
+  private:
+    const Image& image_;
+    RowLayout layout_;
+    int delivered_ = 0;
+};
+
+TEST(Resample, RowsDeliveredInEitherStoredOrderGiveTheWholeImageBytes) {
+    unsigned seed = 40;
+    for (const Sizes& sizes : kVariedSizes) {
+        for (const bool with_alpha : {false, true}) {
+            const Image source =
+                noise_image(sizes.source_width, sizes.source_height, with_alpha, seed++);
+            const auto reference =
+                bytes_of(resized(source, sizes.target_width, sizes.target_height));
+            for (const bool bottom_up : {false, true}) {
+                DeliveredRows rows(source, bottom_up, /*may_have_alpha=*/true);
+                Raster raster;
+                raster.set_size(sizes.target_width, sizes.target_height);
+                redraw(rows, raster);
+                EXPECT_EQ(bytes_of(raster), reference)
+                    << describe(sizes) << (with_alpha ? " alpha" : " opaque")
+                    << (bottom_up ? " bottom up" : " top down");
+                EXPECT_LE(rows.delivered(), source.height);
+            }
+        }
+    }
+}
+
 // The filter evaluated directly in two dimensions, in floating point, from the same
 // weights: what the streamed two-pass fixed-point version must match within rounding.
 double direct_filter(const Image& source, const AxisTable& across, const AxisTable& down, int x,

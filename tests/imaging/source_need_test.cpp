@@ -39,8 +39,20 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
         EXPECT_EQ(header->width, image.width) << name;
         EXPECT_EQ(header->height, image.height) << name;
         EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
-        EXPECT_GE(decode_need(*header), header->file_bytes + image.bgra.size()) << name;
+        // JPEG and PNG are read from the file as they are decoded: what they hold whole
+        // (an interlaced PNG, a progressive JPEG's coefficients) or a few rows. The other
+        // formats are decoded from the whole file.
+        const bool from_file =
+            header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png;
+        const std::uint64_t least = !from_file
+                                        ? header->file_bytes + image.bgra.size()
+                                        : std::max<std::uint64_t>(header->whole_image_bytes,
+                                                                  image.bgra.size() / image.height);
+        EXPECT_GE(decode_need(*header), least) << name;
     }
+    EXPECT_GE(probe_source_header(decoder_fixture("interlaced.png"))->whole_image_bytes,
+              decode_file(decoder_fixture("interlaced.png")).bgra.size());
+    EXPECT_EQ(probe_source_header(decoder_fixture("rgba8.png"))->whole_image_bytes, 0u);
 }
 
 // libheif 1.15, which made rotated.heic, writes the size after its turn into "ispe",
@@ -78,7 +90,8 @@ TEST(SourceHeader, JpegFrameFoundPastLargeSegmentsAndProgressiveCostsItsCoeffici
     const SourceHeader photo{ImageFormat::Jpeg, 4000, 3000, 3000000, 0};
     SourceHeader progressive_photo = photo;
     progressive_photo.whole_image_bytes = 4000u * 3000 * 2 * 3;
-    EXPECT_GE(decode_need(photo), 3000000u + 4000u * 3000 * 4);
+    EXPECT_GE(decode_need(photo), 4000u * 16 * 4);  // a band of rows, never the image
+    EXPECT_LT(decode_need(photo), 4000u * 3000);
     EXPECT_GE(decode_need(progressive_photo), decode_need(photo) + 4000u * 3000 * 2 * 3);
 }
 
@@ -101,10 +114,11 @@ TEST(SourceHeader, NoneForWhatIsNoReadableImageHeader) {
     }
 }
 
-// Beyond the pixel limit the decoder refuses the header before it allocates anything.
+// Beyond the pixel limit the decoder refuses the header before it allocates anything: a
+// decoder that reads the file as it decodes has read nothing else, the others the file.
 TEST(SourceHeader, SizeBeyondThePixelLimitNeedsOnlyTheFile) {
     const SourceHeader bomb{ImageFormat::Png, 100000, 100000, 1000, 0};
-    EXPECT_EQ(decode_need(bomb), 1000u);
+    EXPECT_EQ(decode_need(bomb), 0u);
     const SourceHeader negative{ImageFormat::Bmp, -5, 10, 70, 0};
     EXPECT_EQ(decode_need(negative), 70u);
 }
