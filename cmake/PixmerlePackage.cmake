@@ -19,8 +19,9 @@ Pixmerle resizes many image files in one run: add JPEG, PNG, BMP, GIF,
 HEIC, AVIF, WebP or TIFF files to the list, choose a size rule
 (percentages, exact pixels, or one side with the aspect ratio kept) and an
 output folder, and start. Every image is redrawn with a high-quality
-bicubic resampler and written under its own name in its own format; names
-that already exist in the output folder are skipped, never replaced.
+bicubic resampler, upright and in sRGB, and written under its own name in
+its own format or one chosen for the run; names that already exist in the
+output folder are skipped, never replaced.
 .
 The window is in Simplified Chinese. The package also holds
 pixmerle-batch, which runs the same engine from the command line.]=])

@@ -6,7 +6,7 @@ include(GoogleTest)
 set(PIXMERLE_FIXTURES_DIR "${PROJECT_SOURCE_DIR}/tests/fixtures")
 function(pixmerle_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  add_executable(${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/sanitizer_options.cpp")
   if(ARG_GUI)
     set(main pixmerle_gui_test_main)
   else()
@@ -14,11 +14,12 @@ function(pixmerle_add_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
-  target_compile_definitions(${name} PRIVATE PIXMERLE_FIXTURES_DIR="${PIXMERLE_FIXTURES_DIR}")
+  target_compile_definitions(${name} PRIVATE PIXMERLE_FIXTURES_DIR="${PIXMERLE_FIXTURES_DIR}"
+                                              PIXMERLE_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # pixmerle_add_layer_tests(<layer> [GUI] LIBS <targets...>)

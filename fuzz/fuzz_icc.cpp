@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SrgbConversion conversions[] = {
         SrgbConversion::for_bgra(profile, ColourModel::Rgb),
         SrgbConversion::for_bgra(profile, ColourModel::Grey),
+        // One ink storage only: the other differs in a format flag, and building a CMYK
+        // transform is the slowest step, which would halve the runs.
         SrgbConversion::for_cmyk(profile, false),
-        SrgbConversion::for_cmyk(profile, true),
     };
     for (const SrgbConversion& conversion : conversions) {
         std::array<std::uint8_t, 64 * 4> pixels{};

@@ -34,16 +34,19 @@ void TDM::DataModuleCreate(const std::filesystem::path& executable) {
     OutputFormat = read_ini_value(config_file_, kConfigSection, kOutputFormatKey).value_or("");
 }
 
+void TDM::write_setting(std::string_view key, std::string_view value) const {
+    if (in_user_config_home_) create_private_folders(config_file_.parent_path());
+    write_ini_value(config_file_, kConfigSection, key, value);
+}
+
 std::string TDM::write_output_dir(std::string_view chosen_folder) const {
     std::string folder = trim_blanks(chosen_folder);
-    if (in_user_config_home_) create_private_folders(config_file_.parent_path());
-    write_ini_value(config_file(), kConfigSection, kOutputDirKey, folder);
+    write_setting(kOutputDirKey, folder);
     return folder;
 }
 
 void TDM::write_output_format(std::string_view extension) const {
-    if (in_user_config_home_) create_private_folders(config_file_.parent_path());
-    write_ini_value(config_file(), kConfigSection, kOutputFormatKey, std::string(extension));
+    write_setting(kOutputFormatKey, extension);
 }
 
 }  // namespace pixmerle

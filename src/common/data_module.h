@@ -51,6 +51,9 @@ class TDM {
     void write_output_format(std::string_view extension) const;
 
   private:
+    // Stores `value` as cfg/`key` (see write_output_dir for the rules and errors).
+    void write_setting(std::string_view key, std::string_view value) const;
+
     std::filesystem::path config_file_;
     bool in_user_config_home_ = false;
 };

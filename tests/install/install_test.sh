@@ -24,7 +24,8 @@ desktop=$prefix/share/applications/$app_id.desktop
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 icons=$prefix/share/icons/hicolor
 for file in bin/pixmerle bin/pixmerle-batch "${desktop#"$prefix/"}" "${metainfo#"$prefix/"}" \
-  "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/pixmerle.1.gz; do
+  "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/pixmerle.1.gz \
+  share/man/man1/pixmerle-batch.1.gz; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
 [[ -x $prefix/bin/pixmerle && -x $prefix/bin/pixmerle-batch ]] || fail "programs not executable"

@@ -139,8 +139,8 @@ TEST_F(PreviewRender, UnmatchedOrEmptyTypeGivesTheClearedSurface) {
     EXPECT_EQ(blank.pixel(0, 0), kWhite);
     EXPECT_EQ(blank.pixel(393, 452), kWhite);
     // The file need not exist: an unknown type never opens it.
-    const QString missing = dir_.filePath("missing.pdf");
-    for (const char* type : {"pdf", "", "jpgx", "txt"})
+    const QString missing = dir_.filePath("missing.psd");
+    for (const char* type : {"psd", "", "jpgx", "svg"})
         EXPECT_EQ(render_preview(missing, QString::fromUtf8(type), kDesignSurface), blank) << type;
 }
 
