@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "base/error.h"
 #include "imaging/colour_table.h"
 #include "imaging/image_buffer.h"
+#include "imaging/pixel_buffer.h"
 
 namespace pixmerle {
 namespace {
@@ -106,7 +109,9 @@ void read_masks(std::span<const std::uint8_t> bytes, std::uint32_t header_size, 
         throw Error("BMP bit fields do not fit the pixel size");
 }
 
-Layout read_layout(std::span<const std::uint8_t> bytes) {
+// `bytes` holds the file's start, at least as far as the pixel data when the file reaches
+// that far; `file_size` is the whole file's.
+Layout read_layout(std::span<const std::uint8_t> bytes, std::uint64_t file_size) {
     if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M') throw Error("Not a BMP file");
     Layout layout;
     layout.pixel_offset = read_le<std::uint32_t>(bytes, 10);
@@ -144,7 +149,7 @@ Layout read_layout(std::span<const std::uint8_t> bytes) {
     }
     require_decodable_size(layout.width, layout.height);
     if (layout.bits == 16 || layout.bits == 32) read_masks(bytes, header_size, layout);
-    if (layout.pixel_offset < layout.table_offset || layout.pixel_offset > bytes.size())
+    if (layout.pixel_offset < layout.table_offset || layout.pixel_offset > file_size)
         throw Error("BMP pixel data offset is invalid");
     return layout;
 }
@@ -183,64 +188,89 @@ std::uint64_t row_stride(const Layout& layout) { return (bits_per_row(layout) + 
 
 // Uncompressed rows must all lie inside the data; the last one may lack its padding.
 // Checked before the image is allocated, so a short file cannot claim a huge image.
-void require_rows_present(std::span<const std::uint8_t> bytes, const Layout& layout) {
+std::uint64_t last_row_bytes(const Layout& layout) { return (bits_per_row(layout) + 7) / 8; }
+
+void require_rows_present(std::uint64_t file_size, const Layout& layout) {
     const std::uint64_t needed =
-        row_stride(layout) * static_cast<std::uint64_t>(layout.height - 1) +
-        (bits_per_row(layout) + 7) / 8;
-    if (needed > bytes.size() - layout.pixel_offset) throw Error("BMP pixel data is truncated");
+        row_stride(layout) * static_cast<std::uint64_t>(layout.height - 1) + last_row_bytes(layout);
+    if (needed > file_size - layout.pixel_offset) throw Error("BMP pixel data is truncated");
 }
 
-template <typename ConvertRow>
-void for_each_stored_row(std::span<const std::uint8_t> bytes, const Layout& layout, Image& image,
-                         ConvertRow convert) {
-    const auto stride = static_cast<std::size_t>(row_stride(layout));
-    const std::uint8_t* first = bytes.data() + layout.pixel_offset;
-    for (std::int64_t row = 0; row < layout.height; ++row)
-        convert(first + static_cast<std::size_t>(row) * stride, output_row(image, layout, row));
-}
+// Turns one stored row of uncompressed pixels into BGRA: one conversion chosen per image,
+// so the loops carry no per-pixel branches.
+class RowConverter {
+  public:
+    RowConverter(const Layout& layout, const ColourTable& palette)
+        : width_(static_cast<std::size_t>(layout.width)),
+          bits_(layout.bits),
+          palette_(palette),
+          red_(layout.masks[0], 0),
+          green_(layout.masks[1], 0),
+          blue_(layout.masks[2], 0),
+          alpha_(layout.masks[3], 255) {}
 
-template <int Bits>
-void decode_indexed(std::span<const std::uint8_t> bytes, const Layout& layout,
-                    const ColourTable& palette, Image& image) {
-    constexpr unsigned kIndexMask = (1u << Bits) - 1;
-    const auto width = static_cast<std::size_t>(layout.width);
-    for_each_stored_row(bytes, layout, image, [&](const std::uint8_t* source, std::uint8_t* out) {
-        for (std::size_t x = 0; x < width; ++x) {
+    void operator()(const std::uint8_t* source, std::uint8_t* out) const {
+        switch (bits_) {
+            case 1:
+                return indexed<1>(source, out);
+            case 4:
+                return indexed<4>(source, out);
+            case 8:
+                return indexed<8>(source, out);
+            case 16:
+                return bit_fields<2>(source, out);
+            case 24:
+                return bgr24(source, out);
+            default:
+                return bit_fields<4>(source, out);
+        }
+    }
+
+  private:
+    template <int Bits>
+    void indexed(const std::uint8_t* source, std::uint8_t* out) const {
+        constexpr unsigned kIndexMask = (1u << Bits) - 1;
+        for (std::size_t x = 0; x < width_; ++x) {
             const std::size_t bit = x * Bits;
             const auto shift = static_cast<unsigned>(8 - Bits - (bit & 7));
-            palette.write(out + 4 * x,
-                          static_cast<std::uint8_t>((source[bit >> 3] >> shift) & kIndexMask));
+            palette_.write(out + 4 * x,
+                           static_cast<std::uint8_t>((source[bit >> 3] >> shift) & kIndexMask));
         }
-    });
-}
+    }
 
-void decode_bgr24(std::span<const std::uint8_t> bytes, const Layout& layout, Image& image) {
-    const auto width = static_cast<std::size_t>(layout.width);
-    for_each_stored_row(bytes, layout, image, [&](const std::uint8_t* source, std::uint8_t* out) {
-        for (std::size_t x = 0; x < width; ++x, source += 3, out += 4) {
+    void bgr24(const std::uint8_t* source, std::uint8_t* out) const {
+        for (std::size_t x = 0; x < width_; ++x, source += 3, out += 4) {
             out[0] = source[0];
             out[1] = source[1];
             out[2] = source[2];
             out[3] = 255;
         }
-    });
-}
+    }
 
-template <std::size_t Bytes>
-void decode_bit_fields(std::span<const std::uint8_t> bytes, const Layout& layout, Image& image) {
-    const ChannelField red(layout.masks[0], 0), green(layout.masks[1], 0), blue(layout.masks[2], 0);
-    const ChannelField alpha(layout.masks[3], 255);
-    const auto width = static_cast<std::size_t>(layout.width);
-    for_each_stored_row(bytes, layout, image, [&](const std::uint8_t* source, std::uint8_t* out) {
-        for (std::size_t x = 0; x < width; ++x, source += Bytes, out += 4) {
+    template <std::size_t Bytes>
+    void bit_fields(const std::uint8_t* source, std::uint8_t* out) const {
+        for (std::size_t x = 0; x < width_; ++x, source += Bytes, out += 4) {
             std::uint32_t pixel = 0;
             for (std::size_t i = 0; i < Bytes; ++i) pixel |= std::uint32_t{source[i]} << (8 * i);
-            out[0] = blue(pixel);
-            out[1] = green(pixel);
-            out[2] = red(pixel);
-            out[3] = alpha(pixel);
+            out[0] = blue_(pixel);
+            out[1] = green_(pixel);
+            out[2] = red_(pixel);
+            out[3] = alpha_(pixel);
         }
-    });
+    }
+
+    std::size_t width_;
+    int bits_;
+    ColourTable palette_;
+    ChannelField red_, green_, blue_, alpha_;
+};
+
+void convert_stored_rows(std::span<const std::uint8_t> bytes, const Layout& layout,
+                         const RowConverter& convert, Image& image) {
+    const auto stride = static_cast<std::size_t>(row_stride(layout));
+    const std::uint8_t* first = bytes.data() + layout.pixel_offset;
+    for (std::int64_t row = 0; row < layout.height; ++row)
+        convert(first + static_cast<std::size_t>(row) * stride, output_row(image, layout, row));
 }
 
 // Run-length data: pairs of (count, index) runs and escapes for end of line, end of
@@ -326,62 +356,60 @@ void set_alpha_opaque(Image& image) {
     for (std::size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 255;
 }
 
-// A version 5 header may embed an ICC profile ("MBED"), placed by an offset from the
-// start of the header. One that does not lie wholly inside the file is ignored.
-ImageMetadata metadata_of(std::span<const std::uint8_t> bytes) {
+// Where a version 5 header says its embedded ICC profile ("MBED") lies, as an offset from
+// the file's start and a size; nullopt for other headers and for a profile that does not
+// lie wholly inside the file, which is ignored.
+struct ProfilePlace {
+    std::uint64_t offset;
+    std::uint64_t size;
+};
+
+std::optional<ProfilePlace> profile_place(std::span<const std::uint8_t> head,
+                                          std::uint64_t file_size) {
     constexpr std::size_t kV5HeaderSize = 124;
     constexpr std::uint32_t kProfileEmbedded = 0x4D424544;  // 'MBED'
-    ImageMetadata metadata;
-    if (read_le<std::uint32_t>(bytes, kFileHeaderSize) != kV5HeaderSize ||
-        read_le<std::uint32_t>(bytes, kFileHeaderSize + 56) != kProfileEmbedded)
-        return metadata;
+    if (read_le<std::uint32_t>(head, kFileHeaderSize) != kV5HeaderSize ||
+        read_le<std::uint32_t>(head, kFileHeaderSize + 56) != kProfileEmbedded)
+        return std::nullopt;
     const std::uint64_t offset =
-        kFileHeaderSize + std::uint64_t{read_le<std::uint32_t>(bytes, kFileHeaderSize + 112)};
-    const std::uint64_t size = read_le<std::uint32_t>(bytes, kFileHeaderSize + 116);
-    if (offset <= bytes.size() && size <= bytes.size() - offset)
-        metadata.icc_profile.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
-                                    bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+        kFileHeaderSize + std::uint64_t{read_le<std::uint32_t>(head, kFileHeaderSize + 112)};
+    const std::uint64_t size = read_le<std::uint32_t>(head, kFileHeaderSize + 116);
+    if (offset > file_size || size > file_size - offset) return std::nullopt;
+    return ProfilePlace{offset, size};
+}
+
+ImageMetadata metadata_of(std::span<const std::uint8_t> bytes) {
+    ImageMetadata metadata;
+    if (const std::optional<ProfilePlace> place = profile_place(bytes, bytes.size()))
+        metadata.icc_profile.assign(
+            bytes.begin() + static_cast<std::ptrdiff_t>(place->offset),
+            bytes.begin() + static_cast<std::ptrdiff_t>(place->offset + place->size));
     return metadata;
 }
 
+// Uncompressed pixels without an alpha mask come out opaque row by row; RLE (whose jumps
+// leave pixels transparent) and alpha masks (all zero counts as unused) need the whole image.
+bool rows_stand_alone(const Layout& layout) {
+    return (layout.compression == kRgb || layout.compression == kBitFields ||
+            layout.compression == kAlphaBitFields) &&
+           layout.masks[3] == 0;
+}
+
+ColourTable palette_for(std::span<const std::uint8_t> bytes, const Layout& layout) {
+    return layout.bits <= 8 ? read_palette(bytes, layout) : ColourTable{};
+}
+
 Image decode_pixels(std::span<const std::uint8_t> bytes, const Layout& layout) {
-    if (layout.bits <= 8) {
-        const ColourTable palette = read_palette(bytes, layout);
-        if (layout.compression == kRgb) require_rows_present(bytes, layout);
+    const ColourTable palette = palette_for(bytes, layout);
+    if (layout.compression == kRle8 || layout.compression == kRle4) {
         Image image = make_image(layout.width, layout.height);
-        if (layout.compression != kRgb) {
-            RleDecoder(bytes, layout, palette, image).run();
-            image.opaque = every_alpha_opaque(image);
-            return image;
-        }
-        switch (layout.bits) {
-            case 1:
-                decode_indexed<1>(bytes, layout, palette, image);
-                break;
-            case 4:
-                decode_indexed<4>(bytes, layout, palette, image);
-                break;
-            default:
-                decode_indexed<8>(bytes, layout, palette, image);
-                break;
-        }
-        image.opaque = true;
+        RleDecoder(bytes, layout, palette, image).run();
+        image.opaque = every_alpha_opaque(image);
         return image;
     }
-
-    require_rows_present(bytes, layout);
+    require_rows_present(bytes.size(), layout);
     Image image = make_image(layout.width, layout.height);
-    switch (layout.bits) {
-        case 16:
-            decode_bit_fields<2>(bytes, layout, image);
-            break;
-        case 24:
-            decode_bgr24(bytes, layout, image);
-            break;
-        default:
-            decode_bit_fields<4>(bytes, layout, image);
-            break;
-    }
+    convert_stored_rows(bytes, layout, RowConverter(layout, palette), image);
     if (layout.masks[3] == 0) {
         image.opaque = true;
     } else if (every_alpha_clear(image)) {
@@ -393,14 +421,80 @@ Image decode_pixels(std::span<const std::uint8_t> bytes, const Layout& layout) {
     return image;
 }
 
+// The rows of one BMP file in the order it stores them, read as the redraw asks for them;
+// files whose rows do not stand alone are decoded whole.
+class BmpRows final : public SourceStream {
+  public:
+    explicit BmpRows(SourceFile file) : file_(std::move(file)), file_size_(file_.size()) {
+        head_ = read_at(0, std::min<std::uint64_t>(file_size_, kBmpHeadBytes));
+        layout_ = read_layout(head_, file_size_);
+        if (!rows_stand_alone(layout_) || layout_.pixel_offset > head_.size()) {
+            const std::vector<std::uint8_t> bytes = read_at(0, file_size_);
+            whole_ = decode_bmp(bytes);
+            return;
+        }
+        converter_.emplace(layout_, palette_for(head_, layout_));
+        require_rows_present(file_size_, layout_);
+        if (const std::optional<ProfilePlace> place = profile_place(head_, file_size_))
+            metadata_.icc_profile = read_at(place->offset, place->size);
+        stored_row_.resize(static_cast<std::size_t>(row_stride(layout_)));
+        if (std::fseek(file_.get(), static_cast<long>(layout_.pixel_offset), SEEK_SET) != 0)
+            throw Error("BMP pixel data is truncated");
+    }
+
+    int width() const override { return static_cast<int>(layout_.width); }
+    int height() const override { return static_cast<int>(layout_.height); }
+    const ImageMetadata& metadata() const override { return whole_ ? whole_->metadata : metadata_; }
+    void start(int, int, bool) override {}
+
+    RowLayout layout() const override {
+        if (whole_) return {whole_->width, whole_->height, whole_->opaque, false};
+        return {width(), height(), true, !layout_.top_down};
+    }
+
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        if (whole_)
+            return whole_->bgra.data() + static_cast<std::size_t>(next_++) * whole_->width * 4;
+        // The last row may lack its padding.
+        const std::size_t got = std::fread(stored_row_.data(), 1, stored_row_.size(), file_.get());
+        if (got < last_row_bytes(layout_)) throw Error("BMP pixel data is truncated");
+        (*converter_)(stored_row_.data(), scratch);
+        return scratch;
+    }
+
+  private:
+    std::vector<std::uint8_t> read_at(std::uint64_t offset, std::uint64_t size) {
+        std::vector<std::uint8_t> bytes;
+        fill_new_buffer(bytes, static_cast<std::size_t>(size), 0);
+        if (std::fseek(file_.get(), static_cast<long>(offset), SEEK_SET) != 0 ||
+            std::fread(bytes.data(), 1, bytes.size(), file_.get()) != bytes.size())
+            throw Error("BMP data is truncated");
+        return bytes;
+    }
+
+    SourceFile file_;
+    std::uint64_t file_size_ = 0;
+    std::vector<std::uint8_t> head_;
+    Layout layout_;
+    std::optional<RowConverter> converter_;
+    std::vector<std::uint8_t> stored_row_;
+    ImageMetadata metadata_;
+    std::optional<Image> whole_;
+    int next_ = 0;
+};
+
 }  // namespace
 
 Image decode_bmp(std::span<const std::uint8_t> bytes) {
-    const Layout layout = read_layout(bytes);
+    const Layout layout = read_layout(bytes, bytes.size());
     ImageMetadata metadata = metadata_of(bytes);
     Image image = decode_pixels(bytes, layout);
     image.metadata = std::move(metadata);
     return image;
+}
+
+std::unique_ptr<SourceStream> stream_bmp(SourceFile file) {
+    return std::make_unique<BmpRows>(std::move(file));
 }
 
 }  // namespace pixmerle

@@ -5,9 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "image.h"
+#include "source_file.h"
+#include "source_stream.h"
 
 namespace pixmerle {
 
@@ -15,5 +18,16 @@ namespace pixmerle {
 // skips are transparent. An alpha mask whose every value is 0 is taken as unused, so
 // such files come out opaque rather than invisible.
 Image decode_bmp(std::span<const std::uint8_t> bytes);
+
+// A file is read as it is decoded only when its pixel data begins within this many bytes
+// of its start, which hold the headers, masks and colour table.
+inline constexpr std::uint64_t kBmpHeadBytes = 64 * 1024;
+
+// The same decoder reading `file` as it decodes: uncompressed rows without an alpha mask
+// are read and handed over one at a time in the order the file stores them (bottom up
+// unless the height is negative); RLE data, alpha masks and pixel data that begins past
+// kBmpHeadBytes are decoded whole here. The
+// errors are decode_bmp's, from whichever call meets them.
+std::unique_ptr<SourceStream> stream_bmp(SourceFile file);
 
 }  // namespace pixmerle

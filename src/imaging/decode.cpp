@@ -142,13 +142,14 @@ std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path) {
     const std::size_t have = std::fread(signature, 1, sizeof signature, file.get());
     std::rewind(file.get());
     const std::optional<ImageFormat> format = sniff_format({signature, have});
-    if (format != ImageFormat::Jpeg && format != ImageFormat::Png)
-        return std::make_unique<WholeImage>(decode_file(path));
+    using Streamer = std::unique_ptr<SourceStream> (*)(SourceFile);
+    const Streamer streamer = format == ImageFormat::Jpeg  ? stream_jpeg
+                              : format == ImageFormat::Png ? stream_png
+                              : format == ImageFormat::Bmp ? stream_bmp
+                                                           : nullptr;
+    if (streamer == nullptr) return std::make_unique<WholeImage>(decode_file(path));
     try {
-        std::unique_ptr<SourceStream> decoder = format == ImageFormat::Jpeg
-                                                    ? stream_jpeg(std::move(file))
-                                                    : stream_png(std::move(file));
-        return std::make_unique<NamedStream>(std::move(decoder), path);
+        return std::make_unique<NamedStream>(streamer(std::move(file)), path);
     } catch (const Error& error) {
         throw decode_error(path, error);
     }

@@ -7,8 +7,7 @@
 
 namespace pixmerle {
 
-SourceFile::SourceFile(const std::filesystem::path& path) {
-    readable_file_size(path);
+SourceFile::SourceFile(const std::filesystem::path& path) : size_(readable_file_size(path)) {
     errno = 0;
     file_ = std::fopen(path.c_str(), "rb");
     if (file_ == nullptr)
@@ -19,6 +18,8 @@ SourceFile::~SourceFile() {
     if (file_ != nullptr) std::fclose(file_);
 }
 
-SourceFile::SourceFile(SourceFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+SourceFile::SourceFile(SourceFile&& other) noexcept : file_(other.file_), size_(other.size_) {
+    other.file_ = nullptr;
+}
 
 }  // namespace pixmerle

@@ -2,6 +2,7 @@
 // user-facing open error of read_file_bytes (file_bytes.h).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 
@@ -20,8 +21,12 @@ class SourceFile {
 
     std::FILE* get() const { return file_; }
 
+    // The file's size when it was opened.
+    std::uint64_t size() const { return size_; }
+
   private:
     std::FILE* file_;
+    std::uint64_t size_;
 };
 
 }  // namespace pixmerle

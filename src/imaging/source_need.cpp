@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/pixel_limits.h"
+#include "imaging/bmp_decoder.h"
 #include "imaging/jpeg_memory_limit.h"
 
 namespace pixmerle {
@@ -203,20 +204,44 @@ std::uint64_t gif_need(const SourceHeader& header) {
 }
 
 // BMP: the size follows the 14-byte file header, 16-bit in the OS/2 1.x header, 32-bit
-// (negative height: rows top-down) in every other.
+// (negative height: rows top-down) in every other. Uncompressed rows without an alpha mask
+// are read as they are decoded when they begin within the file's head (bmp_decoder.h);
+// RLE data and alpha masks make the decoder hold the whole file and image.
 std::optional<Size> bmp_size(HeaderReader& reader) {
     const auto info = reader.bytes<12>(14);
-    if (!info) return std::nullopt;
+    const auto pixel_offset = reader.bytes<4>(10);
+    if (!info || !pixel_offset) return std::nullopt;
     const std::uint8_t* p = info->data();
-    if (little_endian(p, 4) == 12) return Size{little_endian(p + 4, 2), little_endian(p + 6, 2)};
-    const auto height = static_cast<std::int32_t>(little_endian(p + 8, 4));
-    return Size{static_cast<std::int32_t>(little_endian(p + 4, 4)),
-                height < 0 ? -static_cast<std::int64_t>(height) : height};
+    const std::uint32_t header_size = little_endian(p, 4);
+    const auto stored_height = static_cast<std::int32_t>(little_endian(p + 8, 4));
+    Size size =
+        header_size == 12
+            ? Size{little_endian(p + 4, 2), little_endian(p + 6, 2)}
+            : Size{static_cast<std::int32_t>(little_endian(p + 4, 4)),
+                   stored_height < 0 ? -static_cast<std::int64_t>(stored_height) : stored_height};
+
+    constexpr std::uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+    const auto compression = reader.bytes<4>(30);
+    const std::uint32_t method =
+        header_size >= 20 && compression ? little_endian(compression->data(), 4) : kRgb;
+    const bool alpha_masked =
+        method == kAlphaBitFields || (method == kBitFields && header_size >= 56);
+    const auto alpha_mask = reader.bytes<4>(14 + 40 + 12);
+    const bool has_alpha = alpha_masked && alpha_mask && little_endian(alpha_mask->data(), 4) != 0;
+    const bool streams =
+        (method == kRgb || method == kBitFields || method == kAlphaBitFields) && !has_alpha &&
+        little_endian(pixel_offset->data(), 4) <= std::min(reader.size(), kBmpHeadBytes);
+    if (!streams && pixels_within_limit(size.width, size.height))
+        size.whole_image_bytes =
+            static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) * 4;
+    return size;
 }
 
-// One row of the file's pixels at a time, at most 4 bytes a pixel.
+// A file read as it is decoded holds its head and one stored row (at most 4 bytes a pixel)
+// beside the row handed to the redraw; one decoded whole holds the file and the image.
 std::uint64_t bmp_need(const SourceHeader& header) {
-    return file_and_image(header) + row_pixels(header) * 4;
+    if (header.whole_image_bytes != 0 && decodable(header)) return file_and_image(header);
+    return std::min(header.file_bytes, kBmpHeadBytes) + row_pixels(header) * 4 * 2;
 }
 
 // WebP: the first chunk after the RIFF header gives the size: VP8X its canvas (24-bit

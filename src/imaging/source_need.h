@@ -18,7 +18,8 @@ struct SourceHeader {
     std::int64_t height = 0;
     std::uint64_t file_bytes = 0;
     // JPEG: what libjpeg keeps of the whole image for a progressive or multi-scan file
-    // (jpeg_memory_limit.h); PNG: the decoded image, for an interlaced file; 0 when the
+    // (jpeg_memory_limit.h); PNG: the decoded image, for an interlaced file; BMP: the
+    // decoded image, for RLE data or an alpha mask (bmp_decoder.h); 0 when the
     // decoder hands its rows to the redraw as it decodes them.
     std::uint64_t whole_image_bytes = 0;
     bool animated = false;           // WebP: the decoder composes frames on canvases of its own

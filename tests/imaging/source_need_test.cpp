@@ -39,11 +39,12 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
         EXPECT_EQ(header->width, image.width) << name;
         EXPECT_EQ(header->height, image.height) << name;
         EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
-        // JPEG and PNG are read from the file as they are decoded: what they hold whole
-        // (an interlaced PNG, a progressive JPEG's coefficients) or a few rows. The other
-        // formats are decoded from the whole file.
+        // JPEG, PNG and plain BMP are read from the file as they are decoded: what they
+        // hold whole (an interlaced PNG, a progressive JPEG's coefficients) or a few rows.
+        // The other formats, and BMP with RLE or alpha, are decoded from the whole file.
         const bool from_file =
-            header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png;
+            header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png ||
+            (header->format == ImageFormat::Bmp && header->whole_image_bytes == 0);
         const std::uint64_t least = !from_file
                                         ? header->file_bytes + image.bgra.size()
                                         : std::max<std::uint64_t>(header->whole_image_bytes,
@@ -53,6 +54,21 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
     EXPECT_GE(probe_source_header(decoder_fixture("interlaced.png"))->whole_image_bytes,
               decode_file(decoder_fixture("interlaced.png")).bgra.size());
     EXPECT_EQ(probe_source_header(decoder_fixture("rgba8.png"))->whole_image_bytes, 0u);
+    for (const char* streamed : {"mono1.bmp", "os2_v1.bmp", "rgb565.bmp", "topdown24.bmp"})
+        EXPECT_EQ(probe_source_header(decoder_fixture(streamed))->whole_image_bytes, 0u)
+            << streamed;
+    for (const char* whole : {"rle4.bmp", "rle8.bmp", "argb32_v5.bmp"})
+        EXPECT_GT(probe_source_header(decoder_fixture(whole))->whole_image_bytes, 0u) << whole;
+}
+
+// A plain 24-bit photo read row by row needs its head and a few rows, never the image.
+TEST(SourceHeader, PlainBmpNeedsRowsAndRleTheWholeImage) {
+    const SourceHeader plain{ImageFormat::Bmp, 6000, 4000, 72000054, 0};
+    SourceHeader rle = plain;
+    rle.whole_image_bytes = 6000u * 4000 * 4;
+    EXPECT_GE(decode_need(plain), 6000u * 4);
+    EXPECT_LT(decode_need(plain), 1u << 20);
+    EXPECT_GE(decode_need(rle), 72000054u + 6000u * 4000 * 4);
 }
 
 // libheif 1.15, which made rotated.heic, writes the size after its turn into "ispe",
