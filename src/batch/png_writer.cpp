@@ -93,9 +93,10 @@ class IdatChunks {
     std::size_t filled_ = 0;
 };
 
-}  // namespace
-
-WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+// Reads row y of the raster once wait_for_rows(y + 1) returns.
+template <class WaitForRows>
+WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name,
+                     WaitForRows wait_for_rows) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     OutputFile output(file_name);
     output.write(kSignature);
@@ -106,6 +107,7 @@ WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& fil
         deflate_rows(
             1 + 3 * static_cast<std::size_t>(raster.width()), raster.height(), writer_threads(),
             [&](int y, std::uint8_t* scanline) {
+                wait_for_rows(y + 1);
                 filter_row(raster.row(y), raster.width(), scanline);
             },
             [&](std::span<const std::uint8_t> bytes) { idat.add(bytes); });
@@ -113,6 +115,17 @@ WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& fil
     }
     write_chunk(output, "IEND", nullptr, 0);
     return output.publish();
+}
+
+}  // namespace
+
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+    return save_png(raster, file_name, [](int) {});
+}
+
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const FinalRows& final_rows) {
+    return save_png(raster, file_name, [&](int rows) { final_rows.wait_for(rows); });
 }
 
 }  // namespace pixmerle

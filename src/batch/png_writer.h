@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "batch/final_rows.h"
 #include "batch/write_result.h"
 #include "imaging/raster.h"
 
@@ -17,5 +18,11 @@ namespace pixmerle {
 // never leaves a partial one. A raster without pixels is an ordinary error, raised before
 // any file is created.
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+// The same for a raster still being drawn on another thread, already at its final size:
+// each row is read once `final_rows` has it, so compression starts on the top rows while
+// the rest are drawn. Throws DrawingAbandoned, leaving no file, if the drawing stops.
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const FinalRows& final_rows);
 
 }  // namespace pixmerle

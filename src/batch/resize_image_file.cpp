@@ -3,13 +3,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "base/error.h"
 #include "base/path_text.h"
 #include "batch/batch_texts.h"
+#include "batch/draw_while_writing.h"
 #include "batch/output_path.h"
 #include "batch/target_size.h"
 #include "batch/writer_choice.h"
+#include "batch/writer_threads.h"
 #include "imaging/decode.h"
 #include "imaging/viewing.h"
 
@@ -26,18 +29,21 @@ ImageOutcome resize_image_file(const std::filesystem::path& source,
         throw Error(std::string(texts::kUnknownExtension) + "\"" +
                     utf8_from_path(source.filename()) + "\"");
     }
+    const auto outcome = [](WriteResult result) {
+        return result == WriteResult::Written ? ImageOutcome::Written : ImageOutcome::Skipped;
+    };
     bool lossless_source = false;
     {
         // The source is decoded as it is drawn, and lives only while it is drawn.
-        const std::unique_ptr<SourceStream> image = open_source(source);
+        std::unique_ptr<SourceStream> image = open_source(source);
         lossless_source = image->lossless_coding();
         const PixelSize shown = shown_size(*image);
         const TargetSize target = compute_target_size(rule, shown.width, shown.height);
+        if (*format == ImageFormat::Png && writer_threads() > 1)
+            return outcome(draw_and_write_png(std::move(image), target, raster, output));
         redraw_for_viewing(*image, target, raster);
     }
-    return save_image_file(*format, &raster, output, lossless_source) == WriteResult::Written
-               ? ImageOutcome::Written
-               : ImageOutcome::Skipped;
+    return outcome(save_image_file(*format, &raster, output, lossless_source));
 }
 
 }  // namespace pixmerle

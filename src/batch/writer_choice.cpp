@@ -58,4 +58,9 @@ WriteResult save_image_file(ImageFormat format, const Raster* raster,
     throw Error("No writer for this image format");
 }
 
+WriteResult save_png_as_drawn(const Raster& raster, const std::filesystem::path& output,
+                              const FinalRows& final_rows) {
+    return with_error_prefix([&] { return PNGSaveToFile(raster, output, final_rows); });
+}
+
 }  // namespace pixmerle

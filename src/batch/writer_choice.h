@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "base/file_types.h"
+#include "batch/final_rows.h"
 #include "batch/write_result.h"
 #include "imaging/raster.h"
 
@@ -28,5 +29,10 @@ std::optional<ImageFormat> output_format_for(const std::filesystem::path& source
 // which WebP output keeps.
 WriteResult save_image_file(ImageFormat format, const Raster* raster,
                             const std::filesystem::path& output, bool lossless_source = false);
+
+// save_image_file's PNG writing, of a raster still being drawn on another thread
+// (png_writer.h). DrawingAbandoned passes through as it is.
+WriteResult save_png_as_drawn(const Raster& raster, const std::filesystem::path& output,
+                              const FinalRows& final_rows);
 
 }  // namespace pixmerle

@@ -106,14 +106,22 @@ void finish_row(const RowLayout& source, std::uint8_t* row, int width) {
     if (!source.opaque) composite_over_white(row, to_size(width));
 }
 
+// Passes rows_final the rows finished from the top as they come; a bottom-up source
+// finishes none from the top before its last row, which redraw_reporting reports.
+void report_from_top(const RowLayout& source, const RowsFinal& rows_final, int rows) {
+    if (rows_final && !source.bottom_up) rows_final(rows);
+}
+
 // A height that does not change is the identity: each filtered row is a target row.
-void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal) {
+void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
+                        const RowsFinal& rows_final) {
     for (int pass = 0, first = horizontal.first_row(); pass < target.height();
          pass += kRowsPerPass, first = horizontal.after(first)) {
         horizontal.run(first, [&](int row) { return target.row(row); });
         const int last = horizontal.last_row(first);
         for (int row = std::min(first, last); row <= std::max(first, last); ++row)
             finish_row(source, target.row(row), target.width());
+        report_from_top(source, rows_final, std::max(first, last) + 1);
     }
 }
 
@@ -122,7 +130,7 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
 // rows are made in the order the source rows arrive: from the top, or from the bottom for
 // a source stored bottom up; each is the same weighted sum either way.
 void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                         const ResampleKernels& kernels) {
+                         const ResampleKernels& kernels, const RowsFinal& rows_final) {
     const AxisTable vertical =
         build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
@@ -147,25 +155,33 @@ void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass
         kernels.vertical(window.data(), vertical.weights.data() + to_size(y) * taps, vertical.taps,
                          row_bytes, target.row(y));
         finish_row(source, target.row(y), target.width());
+        report_from_top(source, rows_final, y + 1);
     }
+}
+
+void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& kernels,
+                      const RowsFinal& rows_final) {
+    if (target.empty()) return;
+    const RowLayout layout = source.layout();
+    if (layout.width <= 0 || layout.height <= 0) {
+        target.fill_white();
+    } else {
+        allocation_failure_as_error([&] {
+            HorizontalPass horizontal(source, layout, target.width(), kernels);
+            if (layout.height == target.height())
+                redraw_same_height(layout, target, horizontal, rows_final);
+            else
+                redraw_through_ring(layout, target, horizontal, kernels, rows_final);
+        });
+    }
+    if (rows_final && (layout.bottom_up || layout.width <= 0 || layout.height <= 0))
+        rows_final(target.height());
 }
 
 }  // namespace
 
 void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
-    if (target.empty()) return;
-    const RowLayout layout = source.layout();
-    if (layout.width <= 0 || layout.height <= 0) {
-        target.fill_white();
-        return;
-    }
-    allocation_failure_as_error([&] {
-        HorizontalPass horizontal(source, layout, target.width(), kernels);
-        if (layout.height == target.height())
-            redraw_same_height(layout, target, horizontal);
-        else
-            redraw_through_ring(layout, target, horizontal, kernels);
-    });
+    redraw_reporting(source, target, kernels, {});
 }
 
 void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
@@ -174,6 +190,10 @@ void redraw_with(const Image& source, Raster& target, const ResampleKernels& ker
 }
 
 void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
+
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final) {
+    redraw_reporting(source, target, fastest_kernels(), rows_final);
+}
 
 void redraw(const Image& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 

@@ -10,6 +10,8 @@
 // Single-threaded; separate calls on separate rasters may run in parallel.
 #pragma once
 
+#include <functional>
+
 #include "image.h"
 #include "raster.h"
 #include "row_source.h"
@@ -24,5 +26,13 @@ void redraw(const Image& source, Raster& target);
 // source is held whole. An Error from the source passes through; the raster then holds a
 // partial redraw.
 void redraw(RowSource& source, Raster& target);
+
+// Told `rows` each time the raster's rows 0 .. rows - 1 are final, so that a writer can
+// start on them while the rest is drawn; the last call gives the raster's height.
+using RowsFinal = std::function<void(int rows)>;
+
+// The same redraw, reporting finished rows: as they are made when the source comes top
+// down, once at the end when it comes bottom up. Not called when the raster has no rows.
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final);
 
 }  // namespace pixmerle

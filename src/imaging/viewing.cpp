@@ -46,12 +46,24 @@ PixelSize shown_size(const SourceStream& source) {
 }
 
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster) {
-    const PixelSize stored =
-        oriented_size(shown.width, shown.height, source.metadata().orientation);
+    redraw_for_viewing(source, shown, raster, {});
+}
+
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const RowsFinal& rows_final) {
+    const ImageMetadata& metadata = source.metadata();
+    const PixelSize stored = oriented_size(shown.width, shown.height, metadata.orientation);
     raster.set_size(stored.width, stored.height);
     source.start(stored.width, stored.height, true);
+    const bool final_when_drawn =
+        metadata.orientation == Orientation::Upright && metadata.icc_profile.empty();
+    if (final_when_drawn) {
+        redraw(source, raster, rows_final);
+        return;
+    }
     redraw(source, raster);
-    finish_for_viewing(source.metadata(), raster);
+    finish_for_viewing(metadata, raster);
+    if (rows_final && !raster.empty()) rows_final(raster.height());
 }
 
 }  // namespace pixmerle

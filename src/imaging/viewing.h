@@ -8,6 +8,7 @@
 #include "image_metadata.h"
 #include "orientation.h"
 #include "raster.h"
+#include "resample.h"
 #include "source_stream.h"
 
 namespace pixmerle {
@@ -33,5 +34,11 @@ void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
 // so a JPEG may shrink on load.
 PixelSize shown_size(const SourceStream& source);
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
+
+// The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
+// are drawn when nothing changes them after the redraw (an upright source without a colour
+// profile, delivered top down), otherwise once every row is turned and converted.
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const RowsFinal& rows_final);
 
 }  // namespace pixmerle

@@ -146,6 +146,35 @@ TEST(Resample, RowsDeliveredInEitherStoredOrderGiveTheWholeImageBytes) {
     }
 }
 
+// Rows reported final are final then: each report's rows already hold the finished
+// redraw's bytes. Top-down sources report as they go, bottom-up ones once at the end.
+TEST(Resample, ReportedRowsAreAlreadyFinal) {
+    unsigned seed = 70;
+    for (const Sizes& sizes : kVariedSizes) {
+        const Image source = noise_image(sizes.source_width, sizes.source_height, true, seed++);
+        const auto reference = bytes_of(resized(source, sizes.target_width, sizes.target_height));
+        for (const bool bottom_up : {false, true}) {
+            DeliveredRows rows(source, bottom_up, /*may_have_alpha=*/true);
+            Raster raster;
+            raster.set_size(sizes.target_width, sizes.target_height);
+            std::vector<int> reports;
+            redraw(rows, raster, [&](int final_rows) {
+                reports.push_back(final_rows);
+                const std::size_t prefix = raster.stride() * std::size_t(final_rows);
+                EXPECT_TRUE(std::equal(raster.data(), raster.data() + prefix, reference.begin()))
+                    << describe(sizes) << " at " << final_rows;
+            });
+            ASSERT_FALSE(reports.empty()) << describe(sizes);
+            EXPECT_EQ(reports.back(), sizes.target_height) << describe(sizes);
+            EXPECT_TRUE(std::is_sorted(reports.begin(), reports.end())) << describe(sizes);
+            if (bottom_up)
+                EXPECT_EQ(reports.size(), 1u) << describe(sizes);
+            else if (sizes.target_height > 8)
+                EXPECT_GT(reports.size(), 1u) << describe(sizes);
+        }
+    }
+}
+
 // The filter evaluated directly in two dimensions, in floating point, from the same
 // weights: what the streamed two-pass fixed-point version must match within rounding.
 double direct_filter(const Image& source, const AxisTable& across, const AxisTable& down, int x,
