@@ -1,6 +1,7 @@
 #include "batch/draw_while_writing.h"
 
 #include <future>
+#include <system_error>
 #include <utility>
 
 #include "base/file_types.h"
@@ -15,17 +16,23 @@ WriteResult draw_and_write_png(std::unique_ptr<SourceStream> source, PixelSize s
                                Raster& raster, const std::filesystem::path& output) {
     FinalRows final_rows;
     std::future<WriteResult> written;
+    bool no_thread = false;
     const int threads = writer_threads();
-    // Started by the first final rows, once the raster has its size.
+    // Started by the first final rows, once the raster has its size. Without a thread to
+    // be had, the raster is written once drawn, as any other output.
     const auto start_writer = [&] {
-        written = std::async(std::launch::async, [&raster, &output, &final_rows, threads] {
-            const WriterThreadsScope scope(threads);
-            return save_png_as_drawn(raster, output, final_rows);
-        });
+        try {
+            written = std::async(std::launch::async, [&raster, &output, &final_rows, threads] {
+                const WriterThreadsScope scope(threads);
+                return save_png_as_drawn(raster, output, final_rows);
+            });
+        } catch (const std::system_error&) {
+            no_thread = true;
+        }
     };
     try {
         redraw_for_viewing(*source, shown, raster, [&](int rows) {
-            if (!written.valid()) start_writer();
+            if (!written.valid() && !no_thread) start_writer();
             final_rows.reach(rows);
         });
     } catch (...) {
@@ -34,7 +41,7 @@ WriteResult draw_and_write_png(std::unique_ptr<SourceStream> source, PixelSize s
         throw;
     }
     source.reset();
-    // A raster without rows reports none: the writer's own error for it.
+    // Also a raster without rows, which reports none: the writer's own error for it.
     if (!written.valid()) return save_image_file(ImageFormat::Png, &raster, output);
     return written.get();
 }
