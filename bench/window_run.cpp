@@ -101,7 +101,10 @@ int main(int argc, char** argv) {
     ticker.start(1);
     QTest::mouseClick(window.btnBatch, Qt::LeftButton);
     // The summary box is recorded, not shown, so the run's end is when it stops running.
-    QTest::qWaitFor([&] { return !window.batch_running(); }, 3600000);
+    if (!QTest::qWaitFor([&] { return !window.batch_running(); }, 3600000)) {
+        std::fprintf(stderr, "window_run: the window's run did not end within an hour\n");
+        return 1;
+    }
     const double window_seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
     ticker.stop();
 
