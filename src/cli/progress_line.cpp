@@ -4,18 +4,11 @@
 
 #include "base/path_text.h"
 #include "cli/visible_text.h"
-
-#if defined(_WIN32)
-#include <io.h>
-#define PIXMERLE_ISATTY(stream) _isatty(_fileno(stream))
-#else
-#include <unistd.h>
-#define PIXMERLE_ISATTY(stream) isatty(fileno(stream))
-#endif
+#include "platform/terminal.h"
 
 namespace pixmerle::cli {
 
-ProgressLine::ProgressLine(bool silenced) : enabled_(!silenced && PIXMERLE_ISATTY(stderr) != 0) {}
+ProgressLine::ProgressLine(bool silenced) : enabled_(!silenced && is_terminal(stderr)) {}
 
 ProgressLine::~ProgressLine() { clear(); }
 

@@ -1,7 +1,5 @@
 #include "imaging/jpeg_decoder.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
@@ -275,10 +273,7 @@ class JpegRows final : public SourceStream {
     }
 
     std::size_t stream_bytes() const {
-        if (!file_) return session_.bytes.size();
-        struct stat status {};
-        return fstat(fileno(file_->get()), &status) == 0 ? static_cast<std::size_t>(status.st_size)
-                                                         : 0;
+        return file_ ? static_cast<std::size_t>(file_->size()) : session_.bytes.size();
     }
 
     std::optional<SourceFile> file_;
