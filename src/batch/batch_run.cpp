@@ -100,7 +100,8 @@ class Run {
             lock.unlock();  // file look-ups without holding up the workers that finish
             const bool taken = output_name_taken(
                 output_path_for(request_.output_dir_text, source, request_.output_format));
-            const std::uint64_t need = taken ? 0 : image_need(source, request_.rule);
+            const std::uint64_t need =
+                taken ? 0 : image_need(source, request_.rule, request_.output_format);
             lock.lock();
             if (taken) {
                 skip(index, SkipReason::OutputExists, index);
