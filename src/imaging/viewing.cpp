@@ -27,18 +27,10 @@ void finish_for_viewing(const ImageMetadata& metadata, Raster& raster) {
 }
 
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster) {
-    const Orientation orientation = source.metadata.orientation;
-    if (orientation == Orientation::Upright) {
-        raster.set_size(shown.width, shown.height);
-        redraw(source, raster);
-    } else {
-        thread_local Raster stored;
-        const PixelSize stored_size = oriented_size(shown.width, shown.height, orientation);
-        stored.set_size(stored_size.width, stored_size.height);
-        redraw(source, stored);
-        orient_into(stored, orientation, raster);
-    }
-    convert_to_srgb(source.metadata, raster);
+    const PixelSize stored = oriented_size(shown.width, shown.height, source.metadata.orientation);
+    raster.set_size(stored.width, stored.height);
+    redraw(source, raster);
+    finish_for_viewing(source.metadata, raster);
 }
 
 PixelSize shown_size(const SourceStream& source) {

@@ -22,16 +22,14 @@ PixelSize shown_size(const Image& image);
 // when memory runs out; a profile that cannot be used is ignored.
 void finish_for_viewing(const ImageMetadata& metadata, Raster& raster);
 
-// The batch's redraw: `source` redrawn so that the shown image fills `shown`, leaving
-// `raster` at `shown`, upright and in sRGB. An upright source is redrawn straight into
-// `raster`. A turned one is redrawn as stored into a second raster that each thread keeps
-// from image to image (so a batch of same-sized photos allocates neither again), then
-// turned into `raster`. Throws what Raster::set_size and redraw throw.
+// `source` redrawn so that the shown image fills `shown`, leaving `raster` at `shown`,
+// upright and in sRGB: redrawn as stored, then finished (finish_for_viewing). Throws what
+// Raster::set_size, redraw and finish_for_viewing throw.
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
 
-// The same from a source being decoded (open_source, decode.h): its stored size and
-// metadata come from its header, and it is started for the stored size it is redrawn to,
-// so a JPEG may shrink on load.
+// The batch's redraw: the same from a source being decoded (open_source, decode.h): its
+// stored size and metadata come from its header, and it is started for the stored size it
+// is redrawn to, so a JPEG may shrink on load.
 PixelSize shown_size(const SourceStream& source);
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
 
