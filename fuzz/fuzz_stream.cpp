@@ -1,4 +1,4 @@
-// seeds: *.jpg *.png *.bmp
+// seeds: *.jpg *.png *.bmp *.tif
 // The decoders that read a file as they decode it must give what decoding the whole file
 // gives: the same redrawn pixels, or the same error. Anything else stops the fuzzer.
 #include <unistd.h>

@@ -7,7 +7,7 @@
 #include "batch/output_file.h"
 #include "batch/rgb_rows.h"
 #include "batch/writer_texts.h"
-#include "imaging/tiff_memory.h"
+#include "imaging/tiff_handle.h"
 
 namespace pixmerle {
 namespace {
@@ -29,7 +29,7 @@ void set_tags(TIFF* tiff, const Raster& raster) {
 
 WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("TIFF"));
-    TiffMemory memory;
+    TiffHandle memory;
     TIFF* tiff = memory.tiff();
     set_tags(tiff, raster);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(raster.width()) * 3);

@@ -143,10 +143,11 @@ std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path) {
     std::rewind(file.get());
     const std::optional<ImageFormat> format = sniff_format({signature, have});
     using Streamer = std::unique_ptr<SourceStream> (*)(SourceFile);
-    const Streamer streamer = format == ImageFormat::Jpeg  ? stream_jpeg
-                              : format == ImageFormat::Png ? stream_png
-                              : format == ImageFormat::Bmp ? stream_bmp
-                                                           : nullptr;
+    const Streamer streamer = format == ImageFormat::Jpeg   ? stream_jpeg
+                              : format == ImageFormat::Png  ? stream_png
+                              : format == ImageFormat::Bmp  ? stream_bmp
+                              : format == ImageFormat::Tiff ? stream_tiff
+                                                            : nullptr;
     if (streamer == nullptr) return std::make_unique<WholeImage>(decode_file(path));
     try {
         return std::make_unique<NamedStream>(streamer(std::move(file)), path);

@@ -36,9 +36,9 @@ Image decode_file(const std::filesystem::path& path);
 
 // The batch's decode for one redraw, with decode_file's two messages (the decoding one
 // from whichever call meets the fault: here, start() or next_row()). JPEG,
-// non-interlaced PNG and uncompressed BMP without alpha are read from the file as their
-// rows are decoded, so neither the file nor the decoded image is held whole; the other
-// formats are decoded whole here.
+// non-interlaced PNG, TIFF and uncompressed BMP without alpha are read from the file as
+// their rows are decoded, so neither the file nor the decoded image is held whole; the
+// other formats are decoded whole here.
 std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path);
 
 // The preview's choice by type text: an extension of the file-type table, compared

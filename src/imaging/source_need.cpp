@@ -68,6 +68,7 @@ struct Size {
     bool animated = false;
     std::uint64_t block_pixels = 0;
     std::uint64_t samples = 0;
+    std::uint64_t band_rows = 0;
 };
 
 // A negative side or a size beyond the pixel limit is refused before anything is
@@ -308,22 +309,25 @@ std::optional<Size> tiff_size(HeaderReader& reader) {
     const std::uint64_t width = tag_values[0], height = tag_values[1];
     if (width == 0 || height == 0) return std::nullopt;
     const std::uint64_t rows = std::min(tag_values[2] == 0 ? height : tag_values[2], height);
-    const std::uint64_t block =
-        tag_values[3] != 0 && tag_values[4] != 0 ? tag_values[3] * tag_values[4] : width * rows;
+    const bool tiled = tag_values[3] != 0 && tag_values[4] != 0;
+    const std::uint64_t block = tiled ? tag_values[3] * tag_values[4] : width * rows;
     return Size{static_cast<std::int64_t>(std::min<std::uint64_t>(width, INT64_MAX)),
                 static_cast<std::int64_t>(std::min<std::uint64_t>(height, INT64_MAX)),
                 false,
                 false,
                 block,
-                std::max<std::uint64_t>(tag_values[5], 1)};
+                std::max<std::uint64_t>(tag_values[5], 1),
+                std::min(tiled ? tag_values[4] : rows, height)};
 }
 
-// libtiff decodes one strip or tile at a time into a buffer of its own (up to two bytes a
-// sample) beside the compressed bytes it read for it.
+// The file is read as it is decoded (open_source, decode.h), a band of rows at a time
+// (a row of strips or tiles, in BGRA); libtiff decodes one strip or tile of it at a time
+// into a buffer of its own (up to two bytes a sample) beside the compressed bytes it read
+// for it.
 std::uint64_t tiff_need(const SourceHeader& header) {
     const std::uint64_t block =
         decodable(header) ? std::min(header.block_pixels, pixels(header)) : 0;
-    return file_and_image(header) + block * header.samples * 2 * 2;
+    return row_pixels(header) * header.band_rows * 4 + block * header.samples * 2 * 2;
 }
 
 // HEIF: the primary item ("pitm") and its properties: "ispe" the coded size, "clap" a
@@ -483,9 +487,15 @@ std::optional<SourceHeader> probe_source_header(const std::filesystem::path& fil
 
     const std::optional<Size> found = entry_for(*format).size(reader);
     if (!found) return std::nullopt;
-    return SourceHeader{
-        *format,         found->width,        found->height, size, found->whole_image_bytes,
-        found->animated, found->block_pixels, found->samples};
+    return SourceHeader{*format,
+                        found->width,
+                        found->height,
+                        size,
+                        found->whole_image_bytes,
+                        found->animated,
+                        found->block_pixels,
+                        found->samples,
+                        found->band_rows};
 }
 
 std::uint64_t decode_need(const SourceHeader& header) {

@@ -25,6 +25,7 @@ struct SourceHeader {
     bool animated = false;           // WebP: the decoder composes frames on canvases of its own
     std::uint64_t block_pixels = 0;  // TIFF: pixels of one strip or tile (0: unknown)
     std::uint64_t samples = 0;       // TIFF: samples a pixel
+    std::uint64_t band_rows = 0;     // TIFF: rows of one strip or of one row of tiles
 };
 
 // Reads the header of `file` (its signature picks the format) without decoding pixels.

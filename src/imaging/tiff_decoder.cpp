@@ -4,10 +4,14 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "imaging/image_buffer.h"
-#include "imaging/tiff_memory.h"
+#include "imaging/pixel_buffer.h"
+#include "imaging/tiff_handle.h"
 
 namespace pixmerle {
 namespace {
@@ -31,10 +35,9 @@ bool delivers_premultiplied(const TIFFRGBAImage& state) {
     return state.alpha == EXTRASAMPLE_UNASSALPHA && !grey;
 }
 
-// libtiff's R, G, B, A bytes into straight BGRA.
-void to_straight_bgra(Image& image, bool premultiplied) {
-    std::uint8_t* p = image.bgra.data();
-    const std::uint8_t* end = p + image.bgra.size();
+// libtiff's R, G, B, A bytes into straight BGRA, `pixels` of them in place.
+void to_straight_bgra(std::uint8_t* p, std::size_t pixels, bool premultiplied) {
+    const std::uint8_t* end = p + pixels * 4;
     if (!premultiplied) {
         for (; p != end; p += 4) std::swap(p[0], p[2]);
         return;
@@ -75,45 +78,113 @@ ImageMetadata metadata_of(TIFF* tiff, std::uint16_t photometric) {
     return metadata;
 }
 
-struct RgbaReader {
-    TIFFRGBAImage state{};
-    bool begun = false;
-    ~RgbaReader() {
-        if (begun) TIFFRGBAImageEnd(&state);
+// The first page of one TIFF, through libtiff's RGBA interface, which turns every kind
+// of sample into R, G, B, A. The rows are decoded a band at a time: a row of strips or
+// tiles (the whole image for a file stored in one strip), so only a band is held.
+class TiffRows final : public SourceStream {
+  public:
+    explicit TiffRows(std::span<const std::uint8_t> bytes) : handle_(bytes) { begin(); }
+
+    explicit TiffRows(SourceFile file)
+        : file_(std::move(file)), handle_(file_->get(), file_->size()) {
+        begin();
     }
+
+    ~TiffRows() override {
+        if (begun_) TIFFRGBAImageEnd(&state_);
+    }
+    TiffRows(const TiffRows&) = delete;
+    TiffRows& operator=(const TiffRows&) = delete;
+
+    int width() const override { return static_cast<int>(width_); }
+    int height() const override { return static_cast<int>(height_); }
+    const ImageMetadata& metadata() const override { return metadata_; }
+    void start(int, int, bool) override {}
+
+    // Alpha that may still turn out all opaque is taken as alpha: the redraw of an opaque
+    // image comes out the same either way.
+    RowLayout layout() const override { return {width(), height(), !has_alpha(), false}; }
+
+    // Copied out: the band it comes from is replaced by the next one, and the redraw
+    // still reads rows of a pass after asking for later ones.
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        if (next_ == band_end_) decode_band(next_, std::min(height_, next_ + band_rows_));
+        const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+        std::memcpy(scratch, band_.data() + (next_++ - band_start_) * row_bytes, row_bytes);
+        return scratch;
+    }
+
+    // Every row in one band, as one image.
+    Image whole() {
+        Image image = make_image(width_, height_);
+        decode_into(image.bgra.data(), 0, height_);
+        image.opaque = !has_alpha() || every_alpha_opaque(image);
+        image.metadata = metadata_;
+        return image;
+    }
+
+  private:
+    void begin() {
+        TIFF* tiff = handle_.tiff();
+        if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width_) ||
+            !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height_))
+            handle_.fail("TIFF image has no size");
+        require_decodable_size(width_, height_);
+
+        char reason[1024] = {};
+        if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&state_, tiff, 1, reason))
+            throw Error(reason[0] != '\0' ? reason : "Unsupported TIFF image");
+        begun_ = true;
+        // Rows as stored, top first: the orientation step, not libtiff, turns the image
+        // (libtiff would only flip, never transpose).
+        state_.orientation = ORIENTATION_TOPLEFT;
+        state_.req_orientation = ORIENTATION_TOPLEFT;
+        metadata_ = metadata_of(tiff, state_.photometric);
+
+        std::uint32_t rows = height_;
+        if (TIFFIsTiled(tiff))
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows);
+        else
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        band_rows_ = std::clamp<std::uint32_t>(rows, 1, height_);
+    }
+
+    bool has_alpha() const { return state_.alpha != 0; }
+
+    void decode_band(std::uint32_t first, std::uint32_t end) {
+        fill_new_buffer(band_, static_cast<std::size_t>(end - first) * width_ * 4, 0);
+        decode_into(band_.data(), first, end);
+        band_start_ = first;
+        band_end_ = end;
+    }
+
+    // Rows first .. end - 1 into `out`, as straight BGRA.
+    void decode_into(std::uint8_t* out, std::uint32_t first, std::uint32_t end) {
+        state_.row_offset = static_cast<int>(first);
+        state_.col_offset = 0;
+        if (!TIFFRGBAImageGet(&state_, reinterpret_cast<std::uint32_t*>(out), width_, end - first))
+            handle_.fail("TIFF data is damaged");
+        to_straight_bgra(out, static_cast<std::size_t>(end - first) * width_,
+                         delivers_premultiplied(state_));
+    }
+
+    std::optional<SourceFile> file_;
+    TiffHandle handle_;
+    TIFFRGBAImage state_{};
+    bool begun_ = false;
+    std::uint32_t width_ = 0, height_ = 0;
+    ImageMetadata metadata_;
+    std::uint32_t band_rows_ = 1;
+    std::vector<std::uint8_t> band_;
+    std::uint32_t band_start_ = 0, band_end_ = 0, next_ = 0;
 };
 
 }  // namespace
 
-Image decode_tiff(std::span<const std::uint8_t> bytes) {
-    const TiffMemory memory(bytes);
-    TIFF* tiff = memory.tiff();
+Image decode_tiff(std::span<const std::uint8_t> bytes) { return TiffRows(bytes).whole(); }
 
-    std::uint32_t width = 0, height = 0;
-    if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) ||
-        !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height))
-        memory.fail("TIFF image has no size");
-    require_decodable_size(width, height);
-
-    char reason[1024] = {};
-    RgbaReader reader;
-    if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&reader.state, tiff, 1, reason))
-        throw Error(reason[0] != '\0' ? reason : "Unsupported TIFF image");
-    reader.begun = true;
-    // Rows as stored, top first: the orientation step, not libtiff, turns the image
-    // (libtiff would only flip, never transpose).
-    reader.state.orientation = ORIENTATION_TOPLEFT;
-    reader.state.req_orientation = ORIENTATION_TOPLEFT;
-
-    Image image = make_image(width, height);
-    if (!TIFFRGBAImageGet(&reader.state, reinterpret_cast<std::uint32_t*>(image.bgra.data()), width,
-                          height))
-        memory.fail("TIFF data is damaged");
-    const bool has_alpha = reader.state.alpha != 0;
-    to_straight_bgra(image, delivers_premultiplied(reader.state));
-    image.opaque = !has_alpha || every_alpha_opaque(image);
-    image.metadata = metadata_of(tiff, reader.state.photometric);
-    return image;
+std::unique_ptr<SourceStream> stream_tiff(SourceFile file) {
+    return std::make_unique<TiffRows>(std::move(file));
 }
 
 }  // namespace pixmerle

@@ -39,11 +39,12 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
         EXPECT_EQ(header->width, image.width) << name;
         EXPECT_EQ(header->height, image.height) << name;
         EXPECT_EQ(header->file_bytes, fs::file_size(decoder_fixture(name))) << name;
-        // JPEG, PNG and plain BMP are read from the file as they are decoded: what they
-        // hold whole (an interlaced PNG, a progressive JPEG's coefficients) or a few rows.
-        // The other formats, and BMP with RLE or alpha, are decoded from the whole file.
+        // JPEG, PNG, TIFF and plain BMP are read from the file as they are decoded: what
+        // they hold whole (an interlaced PNG, a progressive JPEG's coefficients) or a few
+        // rows. The other formats, and BMP with RLE or alpha, are decoded from the whole file.
         const bool from_file =
             header->format == ImageFormat::Jpeg || header->format == ImageFormat::Png ||
+            header->format == ImageFormat::Tiff ||
             (header->format == ImageFormat::Bmp && header->whole_image_bytes == 0);
         const std::uint64_t least = !from_file
                                         ? header->file_bytes + image.bgra.size()
@@ -61,14 +62,26 @@ TEST(SourceHeader, GivesTheDecodedSizeOfEveryFixture) {
         EXPECT_GT(probe_source_header(decoder_fixture(whole))->whole_image_bytes, 0u) << whole;
 }
 
-// A plain 24-bit photo read row by row needs its head and a few rows, never the image.
-TEST(SourceHeader, PlainBmpNeedsRowsAndRleTheWholeImage) {
+// A plain 24-bit photo read row by row needs its head and a few rows, never the image; a
+// TIFF its band of rows (one strip here, the whole image when stored in one strip).
+TEST(SourceHeader, StreamedBmpAndTiffNeedRowsNotTheImage) {
     const SourceHeader plain{ImageFormat::Bmp, 6000, 4000, 72000054, 0};
     SourceHeader rle = plain;
     rle.whole_image_bytes = 6000u * 4000 * 4;
     EXPECT_GE(decode_need(plain), 6000u * 4);
     EXPECT_LT(decode_need(plain), 1u << 20);
     EXPECT_GE(decode_need(rle), 72000054u + 6000u * 4000 * 4);
+
+    SourceHeader strips{ImageFormat::Tiff, 6000, 4000, 40000000, 0};
+    strips.block_pixels = 6000u * 16;
+    strips.samples = 3;
+    strips.band_rows = 16;
+    EXPECT_GE(decode_need(strips), 6000u * 16 * 4);
+    EXPECT_LT(decode_need(strips), 4u << 20);
+    SourceHeader one_strip = strips;
+    one_strip.block_pixels = 6000u * 4000;
+    one_strip.band_rows = 4000;
+    EXPECT_GE(decode_need(one_strip), 6000u * 4000 * 4);
 }
 
 // libheif 1.15, which made rotated.heic, writes the size after its turn into "ispe",

@@ -1,10 +1,12 @@
-// libtiff over memory: a TIFF handle that reads a byte span, or writes into a growing
-// buffer, with libtiff's messages kept per handle (never printed, safe across threads).
+// libtiff over our own I/O: a TIFF handle that reads a byte span or an open file, or
+// writes into a growing buffer, with libtiff's messages kept per handle (never printed,
+// safe across threads).
 #pragma once
 
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,16 +14,19 @@
 
 namespace pixmerle {
 
-class TiffMemory {
+class TiffHandle {
   public:
     // Opens `bytes` (which must outlive this) for reading the first directory. Throws
     // Error(libtiff's reason) when it is not a TIFF.
-    explicit TiffMemory(std::span<const std::uint8_t> bytes);
+    explicit TiffHandle(std::span<const std::uint8_t> bytes);
+    // The same reading `file`, `size` bytes long, as libtiff asks for its parts (the file
+    // must stay open while this lives).
+    TiffHandle(std::FILE* file, std::uint64_t size);
     // Opens an empty buffer for writing.
-    TiffMemory();
-    ~TiffMemory();
-    TiffMemory(const TiffMemory&) = delete;
-    TiffMemory& operator=(const TiffMemory&) = delete;
+    TiffHandle();
+    ~TiffHandle();
+    TiffHandle(const TiffHandle&) = delete;
+    TiffHandle& operator=(const TiffHandle&) = delete;
 
     TIFF* tiff() const { return tiff_; }
 
@@ -44,6 +49,8 @@ class TiffMemory {
     void open(const char* mode);
 
     std::span<const std::uint8_t> input_;
+    std::FILE* file_ = nullptr;  // read instead of input_ when set
+    std::uint64_t input_size_ = 0;
     std::vector<std::uint8_t> output_;
     bool writing_ = false;
     std::uint64_t position_ = 0;

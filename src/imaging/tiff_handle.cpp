@@ -1,4 +1,4 @@
-#include "imaging/tiff_memory.h"
+#include "imaging/tiff_handle.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace {
 // image itself is allocated by the decoder and bounded by the pixel limit.
 constexpr tmsize_t kMaxLibtiffAllocation = tmsize_t{1} << 30;
 
-TiffMemory& self_of(thandle_t handle) { return *static_cast<TiffMemory*>(handle); }
+TiffHandle& self_of(thandle_t handle) { return *static_cast<TiffHandle*>(handle); }
 
 int close_nothing(thandle_t) { return 0; }
 int map_nothing(thandle_t, void**, toff_t*) { return 0; }
@@ -27,15 +27,22 @@ struct OptionsDeleter {
 
 }  // namespace
 
-TiffMemory::TiffMemory(std::span<const std::uint8_t> bytes) : input_(bytes) { open("rm"); }
+TiffHandle::TiffHandle(std::span<const std::uint8_t> bytes)
+    : input_(bytes), input_size_(bytes.size()) {
+    open("rm");
+}
 
-TiffMemory::TiffMemory() : writing_(true) { open("wm"); }
+TiffHandle::TiffHandle(std::FILE* file, std::uint64_t size) : file_(file), input_size_(size) {
+    open("rm");
+}
 
-TiffMemory::~TiffMemory() {
+TiffHandle::TiffHandle() : writing_(true) { open("wm"); }
+
+TiffHandle::~TiffHandle() {
     if (tiff_ != nullptr) TIFFClose(tiff_);
 }
 
-void TiffMemory::open(const char* mode) {
+void TiffHandle::open(const char* mode) {
     const std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options(TIFFOpenOptionsAlloc());
     if (!options) throw Error(kOutOfResources);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.get(), kMaxLibtiffAllocation);
@@ -50,11 +57,11 @@ void TiffMemory::open(const char* mode) {
     if (tiff_ == nullptr) fail("Not a TIFF file");
 }
 
-void TiffMemory::fail(std::string_view fallback) const {
+void TiffHandle::fail(std::string_view fallback) const {
     throw Error(message_.empty() ? std::string(fallback) : message_);
 }
 
-std::vector<std::uint8_t> TiffMemory::finish() {
+std::vector<std::uint8_t> TiffHandle::finish() {
     const bool flushed = TIFFFlush(tiff_) == 1;
     TIFFClose(tiff_);
     tiff_ = nullptr;
@@ -62,18 +69,23 @@ std::vector<std::uint8_t> TiffMemory::finish() {
     return std::move(output_);
 }
 
-tmsize_t TiffMemory::read(thandle_t handle, void* out, tmsize_t size) {
-    TiffMemory& self = self_of(handle);
-    if (size < 0 || self.position_ >= self.input_.size()) return 0;
-    const std::size_t count =
-        std::min(static_cast<std::size_t>(size), self.input_.size() - self.position_);
-    std::memcpy(out, self.input_.data() + self.position_, count);
+tmsize_t TiffHandle::read(thandle_t handle, void* out, tmsize_t size) {
+    TiffHandle& self = self_of(handle);
+    if (size < 0 || self.position_ >= self.input_size_) return 0;
+    std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(
+        static_cast<std::uint64_t>(size), self.input_size_ - self.position_));
+    if (self.file_ == nullptr) {
+        std::memcpy(out, self.input_.data() + self.position_, count);
+    } else {
+        if (std::fseek(self.file_, static_cast<long>(self.position_), SEEK_SET) != 0) return -1;
+        count = std::fread(out, 1, count, self.file_);
+    }
     self.position_ += count;
     return static_cast<tmsize_t>(count);
 }
 
-tmsize_t TiffMemory::write(thandle_t handle, void* in, tmsize_t size) {
-    TiffMemory& self = self_of(handle);
+tmsize_t TiffHandle::write(thandle_t handle, void* in, tmsize_t size) {
+    TiffHandle& self = self_of(handle);
     if (!self.writing_ || size < 0) return -1;
     const std::size_t count = static_cast<std::size_t>(size);
     try {
@@ -87,9 +99,9 @@ tmsize_t TiffMemory::write(thandle_t handle, void* in, tmsize_t size) {
     return size;
 }
 
-toff_t TiffMemory::seek(thandle_t handle, toff_t offset, int whence) {
-    TiffMemory& self = self_of(handle);
-    const std::uint64_t end = self.writing_ ? self.output_.size() : self.input_.size();
+toff_t TiffHandle::seek(thandle_t handle, toff_t offset, int whence) {
+    TiffHandle& self = self_of(handle);
+    const std::uint64_t end = self.writing_ ? self.output_.size() : self.input_size_;
     std::uint64_t base = 0;
     if (whence == SEEK_CUR) base = self.position_;
     if (whence == SEEK_END) base = end;
@@ -98,14 +110,14 @@ toff_t TiffMemory::seek(thandle_t handle, toff_t offset, int whence) {
     return self.position_;
 }
 
-toff_t TiffMemory::size(thandle_t handle) {
-    const TiffMemory& self = self_of(handle);
-    return self.writing_ ? self.output_.size() : self.input_.size();
+toff_t TiffHandle::size(thandle_t handle) {
+    const TiffHandle& self = self_of(handle);
+    return self.writing_ ? self.output_.size() : self.input_size_;
 }
 
-int TiffMemory::keep_message(TIFF*, void* handle, const char*, const char* format,
+int TiffHandle::keep_message(TIFF*, void* handle, const char*, const char* format,
                              va_list arguments) {
-    TiffMemory& self = *static_cast<TiffMemory*>(handle);
+    TiffHandle& self = *static_cast<TiffHandle*>(handle);
     if (!self.message_.empty()) return 1;
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
@@ -116,9 +128,9 @@ int TiffMemory::keep_message(TIFF*, void* handle, const char*, const char* forma
 // libtiff only warns when a tag's data lies past the end of the file, then carries on
 // without it (a palette image without its colour map turns grey). Data that is not
 // there makes the file damaged, so that warning counts as an error.
-int TiffMemory::keep_read_failure(TIFF*, void* handle, const char*, const char* format,
+int TiffHandle::keep_read_failure(TIFF*, void* handle, const char*, const char* format,
                                   va_list arguments) {
-    TiffMemory& self = *static_cast<TiffMemory*>(handle);
+    TiffHandle& self = *static_cast<TiffHandle*>(handle);
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
     if (self.message_.empty() && std::strstr(text, "IO error") != nullptr) self.message_ = text;
