@@ -151,8 +151,10 @@ class TiffRows final : public SourceStream {
 
     bool has_alpha() const { return state_.alpha != 0; }
 
+    // Into one buffer of band_rows_ rows, allocated at the first band.
     void decode_band(std::uint32_t first, std::uint32_t end) {
-        fill_new_buffer(band_, static_cast<std::size_t>(end - first) * width_ * 4, 0);
+        if (band_.empty())
+            fill_new_buffer(band_, static_cast<std::size_t>(band_rows_) * width_ * 4, 0);
         decode_into(band_.data(), first, end);
         band_start_ = first;
         band_end_ = end;
