@@ -13,6 +13,7 @@
 #include "imaging/jpeg_scale.h"
 #include "imaging/jpeg_test_encoder.h"
 #include "imaging/resample.h"
+#include "imaging/source_need.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {
@@ -96,6 +97,35 @@ TEST(OpenSource, StreamedRedrawMatchesTheWholeDecodeOrItsError) {
         }
     }
     EXPECT_GT(fixtures, 30);
+}
+
+// A palette BMP whose pixel data begins past the head that the stream reads first (a gap
+// after the colour table) gives the same pixels and the same redraw.
+TEST(OpenSource, BmpWithPixelsFarFromItsHeadersGivesTheWholeDecodesBytes) {
+    testing::ScratchFolder folder;
+    Bytes bytes = fixture_bytes("pal8.bmp");
+    const auto field = [&](std::size_t at) {
+        return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 |
+               std::uint32_t{bytes[at + 2]} << 16 | std::uint32_t{bytes[at + 3]} << 24;
+    };
+    const auto set_field = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    constexpr std::uint32_t kGap = 70000;
+    const std::uint32_t pixels_at = field(10);
+    bytes.insert(bytes.begin() + pixels_at, kGap, 0);
+    set_field(10, pixels_at + kGap);
+    set_field(2, static_cast<std::uint32_t>(bytes.size()));
+    write_file(folder / "far.bmp", bytes);
+
+    const Image image = decode_file(folder / "far.bmp");
+    EXPECT_EQ(image.bgra, decode_file(decoder_fixture("pal8.bmp")).bgra);
+    const Outcome whole = whole_redraw(folder / "far.bmp", 20, 9);
+    const Outcome streamed = streamed_redraw(folder / "far.bmp", 20, 9);
+    ASSERT_EQ(streamed.error, whole.error);
+    EXPECT_TRUE(streamed.pixels == whole.pixels);
+    // Decoded whole, so the budget counts the whole image.
+    EXPECT_GE(probe_source_header(folder / "far.bmp")->whole_image_bytes, image.bgra.size());
 }
 
 // The header's metadata reaches the step after the redraw as the whole decode gives it.
