@@ -107,7 +107,8 @@ void finish_row(const RowLayout& source, std::uint8_t* row, int width) {
 }
 
 // Passes rows_final the rows finished from the top as they come; a bottom-up source
-// finishes none from the top before its last row, which redraw_reporting reports.
+// finishes none from the top before its last row, which redraw_reporting reports for
+// every source.
 void report_from_top(const RowLayout& source, const RowsFinal& rows_final, int rows) {
     if (rows_final && !source.bottom_up) rows_final(rows);
 }
@@ -174,8 +175,7 @@ void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& 
                 redraw_through_ring(layout, target, horizontal, kernels, rows_final);
         });
     }
-    if (rows_final && (layout.bottom_up || layout.width <= 0 || layout.height <= 0))
-        rows_final(target.height());
+    if (rows_final) rows_final(target.height());
 }
 
 }  // namespace
