@@ -12,9 +12,9 @@
 #include <string>
 
 #include "base/error.h"
-#include "imaging/decode.h"
-#include "imaging/srgb_conversion.h"
-#include "imaging/viewing.h"
+#include "codecs/decode.h"
+#include "imaging/colour/srgb_conversion.h"
+#include "imaging/colour/viewing.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "base/error.h"
-#include "imaging/decode.h"
-#include "imaging/viewing.h"
+#include "codecs/decode.h"
+#include "imaging/colour/viewing.h"
 
 namespace {
 

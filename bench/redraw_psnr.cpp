@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "imaging/decode.h"
-#include "imaging/resample.h"
+#include "codecs/decode.h"
+#include "imaging/resample/resample.h"
 
 namespace {
 

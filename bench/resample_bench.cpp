@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <random>
 
-#include "imaging/resample.h"
-#include "imaging/resample_kernels.h"
+#include "imaging/resample/resample.h"
+#include "imaging/resample/resample_kernels.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <random>
 #include <thread>
 
-#include "batch/batch_run.h"
+#include "batch/run/batch_run.h"
 #include "common/data_module.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"

@@ -23,7 +23,7 @@ function(pixmerle_add_test name)
 endfunction()
 
 # pixmerle_add_layer_tests(<layer> [GUI] LIBS <targets...>)
-# Every <name>_test.cpp of the calling folder becomes its own executable <layer>_<name>,
+# Every <name>_test.cpp of the calling folder and its subfolders becomes its own executable <layer>_<name>,
 # so one module's tests build and fail on their own.
 function(pixmerle_add_layer_tests layer)
   cmake_parse_arguments(ARG "GUI" "" "LIBS" ${ARGN})
@@ -31,7 +31,7 @@ function(pixmerle_add_layer_tests layer)
   if(ARG_GUI)
     set(gui GUI)
   endif()
-  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
+  file(GLOB_RECURSE tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   foreach(test ${tests})
     get_filename_component(name "${test}" NAME_WE)
     string(REGEX REPLACE "_test$" "" name "${name}")

@@ -10,9 +10,9 @@
 #include <span>
 
 #include "base/error.h"
-#include "imaging/decode.h"
-#include "imaging/image_buffer.h"
-#include "imaging/viewing.h"
+#include "codecs/decode.h"
+#include "imaging/pixels/image_buffer.h"
+#include "imaging/colour/viewing.h"
 
 inline int fuzz_decoder(pixmerle::ImageFormat format, const std::uint8_t* data, std::size_t size) {
     try {

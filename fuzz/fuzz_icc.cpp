@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "imaging/srgb_conversion.h"
+#include "imaging/colour/srgb_conversion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using pixmerle::ColourModel;

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "imaging/decode.h"
-#include "imaging/resample.h"
+#include "codecs/decode.h"
+#include "imaging/resample/resample.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "batch/writer_choice.h"
+#include "codecs/writer_choice.h"
 
 namespace pixmerle::cli {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "base/error.h"
 #include "base/path_text.h"
-#include "batch/batch_run.h"
-#include "batch/save_image.h"
+#include "batch/run/batch_run.h"
+#include "batch/run/save_image.h"
 #include "cli/batch_arguments.h"
 #include "cli/progress_line.h"
 #include "cli/run_report.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "batch/batch_run.h"
+#include "batch/run/batch_run.h"
 #include "cli/progress_line.h"
 
 namespace pixmerle::cli {

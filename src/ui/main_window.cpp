@@ -23,7 +23,7 @@
 #include "common/messages.h"
 #include "common/text_trim.h"
 #include "common/version_text.h"
-#include "ui/batch_run.h"
+#include "ui/batch_relay.h"
 #include "ui/click_label.h"
 #include "ui/file_dialogs.h"
 #include "ui/glyphs.h"

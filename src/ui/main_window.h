@@ -19,7 +19,7 @@
 #include <optional>
 #include <string>
 
-#include "imaging/image.h"
+#include "imaging/pixels/image.h"
 #include "ui/busy_state.h"
 #include "ui/resize_pages.h"
 

@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "base/error.h"
-#include "imaging/decode.h"
-#include "imaging/raster.h"
-#include "imaging/viewing.h"
+#include "codecs/decode.h"
+#include "imaging/pixels/raster.h"
+#include "imaging/colour/viewing.h"
 #include "ui/image_list_entry.h"
 #include "ui/preview_rect.h"
 

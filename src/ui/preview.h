@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "imaging/image.h"
+#include "imaging/pixels/image.h"
 
 namespace pixmerle::ui {
 

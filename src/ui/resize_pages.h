@@ -2,7 +2,7 @@
 // express. The page index is the ResizeMode.
 #pragma once
 
-#include "batch/resize_rule.h"
+#include "batch/rule/resize_rule.h"
 
 class QCheckBox;
 class QLabel;

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "imaging/decode.h"
+#include "codecs/decode.h"
 
 namespace pixmerle {
 namespace {

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "base/error.h"
-#include "batch/save_image.h"
-#include "imaging/decode.h"
+#include "batch/run/save_image.h"
+#include "codecs/decode.h"
 #include "sample_images.h"
 #include "ui/image_list_model.h"
 #include "window_fixture.h"

@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "batch/bmp_writer.h"
-#include "batch/gif_writer.h"
-#include "batch/jpeg_writer.h"
-#include "batch/png_writer.h"
-#include "imaging/raster.h"
+#include "codecs/bmp/bmp_writer.h"
+#include "codecs/gif/gif_writer.h"
+#include "codecs/jpeg/jpeg_writer.h"
+#include "codecs/png/png_writer.h"
+#include "imaging/pixels/raster.h"
 
 namespace pixmerle::ui {
 

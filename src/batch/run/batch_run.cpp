@@ -1,0 +1,207 @@
+#include "batch/run/batch_run.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "base/error.h"
+#include "base/path_text.h"
+#include "batch/run/image_need.h"
+#include "batch/run/output_path.h"
+#include "batch/run/resize_image_file.h"
+#include "codecs/writer_threads.h"
+#include "imaging/pixels/raster.h"
+#include "platform/available_memory.h"
+#include "platform/file_publish.h"
+
+namespace pixmerle {
+namespace {
+
+int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// A worker keeps its raster from image to image, but not a large one: memory a finished
+// image held goes back before the next one is admitted by the budget.
+constexpr std::size_t kKeptRasterBytes = std::size_t{16} << 20;
+
+// For each source, the earlier source that has the same output name, if any.
+std::vector<std::optional<std::size_t>> earlier_owners(const BatchRequest& request) {
+    std::map<std::filesystem::path, std::size_t> first_with_name;
+    std::vector<std::optional<std::size_t>> owners(request.sources.size());
+    for (std::size_t i = 0; i < request.sources.size(); ++i) {
+        const auto [at, inserted] = first_with_name.emplace(
+            output_path_for(request.output_dir_text, request.sources[i], request.output_format), i);
+        if (!inserted) owners[i] = at->second;
+    }
+    return owners;
+}
+
+class Run {
+  public:
+    Run(const BatchRequest& request, BatchRunListener& listener, std::stop_token stop,
+        int writer_threads)
+        : request_(request),
+          listener_(listener),
+          stop_(std::move(stop)),
+          budget_(request.memory_budget > 0 ? request.memory_budget : default_memory_budget()),
+          owners_(earlier_owners(request)),
+          writer_threads_(writer_threads) {}
+
+    void work() {
+        const WriterThreadsScope writer_threads(writer_threads_);
+        Raster raster;
+        while (const std::optional<Admitted> image = next_image()) {
+            process(*image, raster);
+            if (raster.stride() * static_cast<std::size_t>(raster.height()) > kKeptRasterBytes)
+                raster = Raster();
+        }
+    }
+
+    BatchRunOutcome outcome() {
+        const std::lock_guard lock(mutex_);
+        outcome_.stopped = next_ < request_.sources.size();
+        return outcome_;
+    }
+
+  private:
+    struct Admitted {
+        std::size_t index;
+        std::uint64_t need;
+    };
+
+    bool ending() const {
+        return stop_.stop_requested() || (outcome_.failed > 0 && !request_.keep_going) ||
+               next_ >= request_.sources.size();
+    }
+
+    // Hands out the next image to process, in list order, once the budget lets it start;
+    // images skipped on the way are told here. One worker picks at a time, so admission
+    // keeps the list's order and a large image is not overtaken for ever by small ones.
+    std::optional<Admitted> next_image() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, stop_, [this] { return !picking_ || ending(); });
+        if (ending()) return std::nullopt;
+        picking_ = true;
+        const std::optional<Admitted> admitted = pick(lock);
+        picking_ = false;
+        changed_.notify_all();
+        return admitted;
+    }
+
+    std::optional<Admitted> pick(std::unique_lock<std::mutex>& lock) {
+        while (!ending()) {
+            const std::size_t index = next_++;
+            if (const std::optional<std::size_t> owner = owners_[index]) {
+                skip(index, SkipReason::SameNameEarlier, *owner);
+                continue;
+            }
+            const std::filesystem::path& source = request_.sources[index];
+            lock.unlock();  // file look-ups without holding up the workers that finish
+            const bool taken = output_name_taken(
+                output_path_for(request_.output_dir_text, source, request_.output_format));
+            const std::uint64_t need =
+                taken ? 0 : image_need(source, request_.rule, request_.output_format);
+            lock.lock();
+            if (taken) {
+                skip(index, SkipReason::OutputExists, index);
+                continue;
+            }
+            changed_.wait(lock, stop_, [&] {
+                return running_ == 0 || in_use_ + need <= budget_ ||
+                       (outcome_.failed > 0 && !request_.keep_going);
+            });
+            if (stop_.stop_requested() || (outcome_.failed > 0 && !request_.keep_going)) {
+                --next_;  // never started: it stays untried
+                return std::nullopt;
+            }
+            in_use_ += need;
+            ++running_;
+            listener_.started(index);
+            return Admitted{index, need};
+        }
+        return std::nullopt;
+    }
+
+    void skip(std::size_t index, SkipReason reason, std::size_t earlier) {
+        ++outcome_.skipped;
+        listener_.skipped(index, reason, earlier);
+    }
+
+    void process(const Admitted& image, Raster& raster) {
+        std::optional<ImageOutcome> result;
+        std::string error;
+        try {
+            result = allocation_failure_as_error([&] {
+                return resize_image_file(request_.sources[image.index], request_.output_dir_text,
+                                         request_.rule, raster, request_.output_format);
+            });
+        } catch (const Error& e) {
+            error = e.what();
+        }
+
+        const std::lock_guard lock(mutex_);
+        in_use_ -= image.need;
+        --running_;
+        if (!result) {
+            ++outcome_.failed;
+            if (!outcome_.first_error) outcome_.first_error = error;
+            listener_.failed(image.index, error);
+        } else if (*result == ImageOutcome::Written) {
+            ++outcome_.written;
+            listener_.written(image.index);
+        } else {
+            skip(image.index, SkipReason::OutputExists, image.index);
+        }
+        changed_.notify_all();
+    }
+
+    const BatchRequest& request_;
+    BatchRunListener& listener_;
+    std::stop_token stop_;
+    const std::uint64_t budget_;
+    const std::vector<std::optional<std::size_t>> owners_;
+    const int writer_threads_;
+
+    std::mutex mutex_;
+    std::condition_variable_any changed_;
+    std::size_t next_ = 0;  // the first index not yet handed out
+    bool picking_ = false;
+    std::uint64_t in_use_ = 0;
+    int running_ = 0;
+    BatchRunOutcome outcome_;
+};
+
+}  // namespace
+
+int worker_count(int jobs, std::size_t sources) {
+    if (sources == 0) return 0;
+    const int wanted = jobs > 0 ? jobs : cores();
+    const int cap = kMaxWorkersPerCore * cores();
+    return static_cast<int>(
+        std::min<std::size_t>(sources, static_cast<std::size_t>(std::min(wanted, cap))));
+}
+
+std::uint64_t default_memory_budget() {
+    constexpr std::uint64_t kWithoutReading = std::uint64_t{2} << 30;
+    const std::optional<std::uint64_t> available = available_memory_bytes();
+    return available ? *available / 2 : kWithoutReading;
+}
+
+BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
+                          std::stop_token stop) {
+    remove_stale_temporaries(path_from_utf8(request.output_dir_text));
+    const int count = worker_count(request.jobs, request.sources.size());
+    // Threads the images leave idle go to the writers; with more images than threads, none.
+    // The same cap as the workers': --jobs 1000 over two images is not 500 threads each.
+    const int threads =
+        std::min(request.jobs > 0 ? request.jobs : cores(), kMaxWorkersPerCore * cores());
+    Run run(request, listener, std::move(stop), std::max(1, threads / std::max(count, 1)));
+    {
+        std::vector<std::jthread> workers;
+        for (int i = 0; i < count; ++i) workers.emplace_back([&run] { run.work(); });
+    }
+    return run.outcome();
+}
+
+}  // namespace pixmerle

@@ -1,0 +1,101 @@
+// A batch run on worker threads, shared by the command line and the window. It knows
+// nothing of terminals or widgets: what happens to each image is told to a listener,
+// which the window marshals to its own thread.
+//
+// The rules of a run:
+// - Workers: at most one per source, and at most `jobs` (default one per core), never
+//   more than kMaxWorkersPerCore per core (worker_count). Each worker owns its working
+//   raster and holds one image at a time. Threads the workers leave idle (fewer images
+//   than jobs) go to the writers (writer_threads.h), shared out evenly.
+// - Memory: before an image starts, its need is estimated from its header (image_need.h).
+//   It starts only when the needs of the images in progress plus its own fit the budget;
+//   when nothing is in progress it starts whatever its need, so an image larger than the
+//   whole budget is still done. Images start in list order.
+// - Same output name: of the sources whose output names agree, the first in the list is
+//   the only one that may write it; every later one is skipped (SameNameEarlier), whatever
+//   the worker count and whether or not the first one succeeds.
+// - Existing outputs are never replaced (OutputExists), even one that appears during the
+//   write.
+// - Failures: without keep_going the first failure stops new images, and the images in
+//   progress finish; with keep_going every image is tried.
+// - Stop: a stop request starts no new image; the images in progress finish (never a
+//   partial file).
+// - Before the first image, temporary files that killed runs left in the output folder,
+//   and that no live process holds, are removed (platform/file_publish.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "batch/rule/resize_rule.h"
+#include "codecs/decode.h"
+
+namespace pixmerle {
+
+enum class SkipReason {
+    OutputExists,     // a file of the output name was there first; it was left alone
+    SameNameEarlier,  // an earlier source in the list has the same output name
+};
+
+// What a run says about its images, by their index in BatchRequest::sources. Calls come
+// from the run's worker threads, one at a time (never two at once). An image that is
+// processed gets started, then exactly one of written, skipped or failed; an image skipped
+// before it starts gets skipped only; an image never reached (a stop) gets nothing.
+// The run's workers wait while a call runs: return quickly (post to your own thread,
+// never wait for it).
+class BatchRunListener {
+  public:
+    virtual ~BatchRunListener() = default;
+    virtual void started(std::size_t /*index*/) {}
+    virtual void written(std::size_t /*index*/) {}
+    // `earlier`: for SameNameEarlier, the index of the source that takes the name;
+    // otherwise `index` itself.
+    virtual void skipped(std::size_t /*index*/, SkipReason /*reason*/, std::size_t /*earlier*/) {}
+    // `message`: the ordinary error's text, as the window's error box and the command
+    // line show it after "错误：".
+    virtual void failed(std::size_t /*index*/, const std::string& /*message*/) {}
+};
+
+struct BatchRequest {
+    std::vector<std::filesystem::path> sources;
+    std::string output_dir_text;      // used unchanged (output_path.h)
+    ResizeRule rule;                  // one rule for the whole run
+    int jobs = 0;                     // workers wanted; 0: one per core (see worker_count)
+    std::uint64_t memory_budget = 0;  // bytes; 0: default_memory_budget()
+    bool keep_going = false;          // a failed image does not stop the run
+    std::optional<ImageFormat> output_format =
+        std::nullopt;  // every output in it; nullopt: the source's
+};
+
+struct BatchRunOutcome {
+    int written = 0;
+    int skipped = 0;
+    int failed = 0;
+    std::optional<std::string> first_error;  // the message of the first failure
+    bool stopped = false;  // images were left untried (a stop, or a failure without keep_going)
+};
+
+inline constexpr int kMaxWorkersPerCore = 4;
+
+// The workers a run of `sources` images gets for `jobs` wanted (0: one per core): at most
+// `sources`, at most kMaxWorkersPerCore x cores, at least 1 when there is an image.
+int worker_count(int jobs, std::size_t sources);
+
+// Half the memory the machine has available now (platform/available_memory.h); 2 GiB
+// when that cannot be read.
+std::uint64_t default_memory_budget();
+
+// Runs the whole batch and returns when it has ended; blocks the calling thread (the
+// window calls it from a thread of its own). Per image: skip when the output name is
+// taken (by an existing file or an earlier source), otherwise decode, size the raster by
+// the rule, redraw and write (resize_image_file.h). Never throws for an image's failure;
+// that is told to the listener and counted.
+BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
+                          std::stop_token stop = {});
+
+}  // namespace pixmerle

@@ -1,0 +1,18 @@
+// BMP output: 32 bits per pixel, uncompressed, rows bottom-up, a 14-byte file header and
+// a 40-byte info header, no colour table. The fourth byte of every pixel is written as
+// 255, so readers that take it as alpha show the image opaque.
+#pragma once
+
+#include <filesystem>
+
+#include "codecs/write_result.h"
+#include "imaging/pixels/raster.h"
+
+namespace pixmerle {
+
+// Writes `raster` to `file_name` (54 + 4 x W x H bytes; a raster without pixels gives an
+// empty file). Never replaces an existing file (AlreadyExists) and never leaves a partial
+// one. Errors are raised as they are, e.g. "Cannot create file "%s". %s".
+WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+}  // namespace pixmerle

@@ -1,0 +1,52 @@
+// Decoding source files into an Image. The batch decodes by content (the file's first
+// bytes pick the decoder); the preview decodes with the decoder its type text names.
+// Every failure is an ordinary Error; no input may crash or allocate more than the
+// pixel limit allows.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "base/file_types.h"
+#include "imaging/pixels/image.h"
+#include "imaging/pixels/source_stream.h"
+
+namespace pixmerle {
+
+// The format whose signature starts `bytes`, if any.
+std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);
+
+// Decodes with the decoder of `format`. Throws Error(reason) when the bytes are not a
+// valid image of that format.
+Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes);
+
+// Decodes by content. Throws Error(reason) for unknown or invalid data.
+Image decode_bytes(std::span<const std::uint8_t> bytes);
+
+// The batch's decode: reads the file and decodes it by content. Throws an Error whose
+// message names the file and the reason:
+//   Cannot open file "<path>". <system message>     the file cannot be opened or read
+//   Cannot decode image "<path>". <reason>          the bytes are not a decodable image
+// (<path> as given, UTF-8; <reason> is the decoder's Error message.)
+Image decode_file(const std::filesystem::path& path);
+
+// The batch's decode for one redraw, with decode_file's two messages (the decoding one
+// from whichever call meets the fault: here, start() or next_row()). JPEG,
+// non-interlaced PNG, TIFF and uncompressed BMP without alpha are read from the file as
+// their rows are decoded, so neither the file nor the decoded image is held whole; the
+// other formats are decoded whole here.
+std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path);
+
+// The preview's choice by type text: an extension of the file-type table, compared
+// without regard to case; anything else has no decoder.
+std::optional<ImageFormat> format_for_type_text(std::string_view type_text);
+
+// The preview's load: opens the file (Error "Cannot open file "%s". %s" when it cannot)
+// and decodes it with the decoder of `format` (the decoder's own Error otherwise).
+Image load_file_as(const std::filesystem::path& path, ImageFormat format);
+
+}  // namespace pixmerle

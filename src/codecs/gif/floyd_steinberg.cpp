@@ -1,0 +1,43 @@
+#include "codecs/gif/floyd_steinberg.h"
+
+#include <algorithm>
+
+namespace pixmerle {
+
+FloydSteinbergDither::FloydSteinbergDither(const LeafPalette& palette, int width)
+    : palette_(palette),
+      nearest_(palette),
+      width_(width),
+      this_row_(3 * (static_cast<std::size_t>(width) + 2), 0),
+      next_row_(this_row_.size(), 0) {}
+
+void FloydSteinbergDither::map_row(const std::uint8_t* bgrx, std::uint8_t* indices) {
+    const int step = left_to_right_ ? 1 : -1;
+    const std::ptrdiff_t ahead = 3 * step;
+    int x = left_to_right_ ? 0 : width_ - 1;
+    for (int done = 0; done < width_; ++done, x += step) {
+        const std::uint8_t* pixel = bgrx + 4 * static_cast<std::ptrdiff_t>(x);
+        int* carried = this_row_.data() + 3 * (static_cast<std::ptrdiff_t>(x) + 1);
+        int* below = next_row_.data() + 3 * (static_cast<std::ptrdiff_t>(x) + 1);
+        const int value[3] = {
+            std::clamp(pixel[2] + ((carried[0] + 8) >> 4), 0, 255),
+            std::clamp(pixel[1] + ((carried[1] + 8) >> 4), 0, 255),
+            std::clamp(pixel[0] + ((carried[2] + 8) >> 4), 0, 255),
+        };
+        const std::uint8_t index = nearest_.index_of(value[0], value[1], value[2]);
+        indices[x] = index;
+        const Rgb& chosen = palette_.colours[index];
+        const int error[3] = {value[0] - chosen.r, value[1] - chosen.g, value[2] - chosen.b};
+        for (int c = 0; c < 3; ++c) {
+            carried[ahead + c] += 7 * error[c];
+            below[-ahead + c] += 3 * error[c];
+            below[c] += 5 * error[c];
+            below[ahead + c] += error[c];
+        }
+    }
+    this_row_.swap(next_row_);
+    std::fill(next_row_.begin(), next_row_.end(), 0);
+    left_to_right_ = !left_to_right_;
+}
+
+}  // namespace pixmerle

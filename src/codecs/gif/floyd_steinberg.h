@@ -1,0 +1,35 @@
+// Maps raster rows to palette indices with Floyd-Steinberg error diffusion: 7/16 of a
+// pixel's error to the next pixel in the scan direction, 3/16, 5/16 and 1/16 to the pixels
+// below and behind, below, and below and ahead. Rows are scanned serpentine, the first
+// from left to right. Each channel plus its carried error is limited to 0..255 before
+// the nearest entry is sought; errors are carried in sixteenths and rounded when used.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "codecs/gif/nearest_colour.h"
+#include "codecs/gif/octree_palette.h"
+
+namespace pixmerle {
+
+class FloydSteinbergDither {
+  public:
+    FloydSteinbergDither(const LeafPalette& palette, int width);
+
+    // Maps the next row (rows come top to bottom): `bgrx` holds width pixels of 4 bytes,
+    // `indices` receives width palette indices.
+    void map_row(const std::uint8_t* bgrx, std::uint8_t* indices);
+
+  private:
+    LeafPalette palette_;
+    NearestColour nearest_;
+    int width_;
+    bool left_to_right_ = true;
+    // Errors for this row and the next, 3 channels (R, G, B) per pixel, with one spare pixel
+    // at each end so that errors pushed past an edge need no test.
+    std::vector<int> this_row_;
+    std::vector<int> next_row_;
+};
+
+}  // namespace pixmerle

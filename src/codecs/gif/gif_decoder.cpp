@@ -1,0 +1,158 @@
+#include "codecs/gif/gif_decoder.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "codecs/colour_table.h"
+#include "imaging/pixels/image_buffer.h"
+
+namespace pixmerle {
+namespace {
+
+struct MemoryReader {
+    std::span<const std::uint8_t> bytes;
+    std::size_t offset = 0;
+};
+
+// giflib treats a short read as the end of the data.
+int read_from_memory(GifFileType* gif, GifByteType* out, int length) {
+    auto& reader = *static_cast<MemoryReader*>(gif->UserData);
+    const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0)),
+                                       reader.bytes.size() - reader.offset);
+    std::memcpy(out, reader.bytes.data() + reader.offset, count);
+    reader.offset += count;
+    return static_cast<int>(count);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+[[noreturn]] void throw_gif_error(int code) {
+    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) throw Error(kOutOfResources);
+    const char* text = GifErrorString(code);
+    throw Error(text != nullptr ? text : "Invalid GIF data");
+}
+
+void check(GifFileType* gif, int status) {
+    if (status == GIF_ERROR) throw_gif_error(gif->Error);
+}
+
+// What the records before the first image descriptor say about it: the transparent
+// index of the graphic control extension, and an ICC profile in an "ICCRGBG1012"
+// application extension (ImageMagick writes one; a profile beyond the size bound is
+// dropped).
+struct BeforeFirstImage {
+    int transparent = NO_TRANSPARENT_COLOR;
+    std::vector<std::uint8_t> icc_profile;
+};
+
+bool is_icc_application(const GifByteType* block) {
+    static constexpr char kIdentifier[] = "ICCRGBG1012";
+    return block[0] == sizeof kIdentifier - 1 &&
+           std::equal(kIdentifier, kIdentifier + sizeof kIdentifier - 1, block + 1);
+}
+
+BeforeFirstImage read_records_before_first_image(GifFileType* gif) {
+    BeforeFirstImage found;
+    for (;;) {
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        check(gif, DGifGetRecordType(gif, &record));
+        if (record == IMAGE_DESC_RECORD_TYPE) return found;
+        if (record == TERMINATE_RECORD_TYPE) throw Error("GIF data holds no image");
+        if (record != EXTENSION_RECORD_TYPE) continue;
+        int code = 0;
+        GifByteType* block = nullptr;
+        check(gif, DGifGetExtension(gif, &code, &block));
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+            GraphicsControlBlock control;
+            if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                found.transparent = control.TransparentColor;
+        }
+        bool icc = code == APPLICATION_EXT_FUNC_CODE && block != nullptr &&
+                   found.icc_profile.empty() && is_icc_application(block);
+        std::vector<std::uint8_t> profile;
+        for (check(gif, DGifGetExtensionNext(gif, &block)); block != nullptr;
+             check(gif, DGifGetExtensionNext(gif, &block))) {
+            icc = icc && profile.size() + block[0] <= kMaxIccProfileBytes;
+            if (icc) profile.insert(profile.end(), block + 1, block + 1 + block[0]);
+        }
+        if (icc) found.icc_profile = std::move(profile);
+    }
+}
+
+ColourTable frame_palette(const ColorMapObject& map, int transparent) {
+    ColourTable palette;
+    const int count = std::min(map.ColorCount, 256);
+    for (int i = 0; i < count; ++i) {
+        const GifColorType& c = map.Colors[i];
+        palette.colours[static_cast<std::size_t>(i)] = Bgra{c.Blue, c.Green, c.Red, 255};
+    }
+    if (transparent >= 0 && transparent < 256)
+        palette.colours[static_cast<std::size_t>(transparent)] = Bgra{0, 0, 0, 0};
+    return palette;
+}
+
+// Frame rows in the order the file stores them: four passes when interlaced.
+std::vector<int> stored_row_order(int height, bool interlaced) {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) order.push_back(y);
+        return order;
+    }
+    constexpr int kStart[] = {0, 4, 2, 1};
+    constexpr int kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+    return order;
+}
+
+}  // namespace
+
+Image decode_gif(std::span<const std::uint8_t> bytes) {
+    MemoryReader reader{bytes};
+    int open_error = 0;
+    GifHandle gif(DGifOpen(&reader, read_from_memory, &open_error));
+    if (!gif) throw_gif_error(open_error);
+
+    BeforeFirstImage records = read_records_before_first_image(gif.get());
+    check(gif.get(), DGifGetImageHeader(gif.get()));
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+    if (map == nullptr) throw Error("GIF image has no colour table");
+
+    const std::int64_t width =
+        std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
+    const std::int64_t height =
+        std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+    if (width > kMaxGifSide || height > kMaxGifSide)
+        throw Error("GIF image side exceeds 65535 pixels");
+    Image image = make_image(width, height);
+
+    const ColourTable palette = frame_palette(*map, records.transparent);
+    std::vector<GifPixelType> line;
+    allocation_failure_as_error([&] { line.resize(static_cast<std::size_t>(frame.Width)); });
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    for (const int y : stored_row_order(frame.Height, frame.Interlace)) {
+        check(gif.get(), DGifGetLine(gif.get(), line.data(), frame.Width));
+        std::uint8_t* out = image.bgra.data() + static_cast<std::size_t>(frame.Top + y) * stride +
+                            static_cast<std::size_t>(frame.Left) * 4;
+        for (const GifPixelType index : line) {
+            palette.write(out, index);
+            out += 4;
+        }
+    }
+    image.opaque = every_alpha_opaque(image);
+    image.metadata.icc_profile = std::move(records.icc_profile);
+    return image;
+}
+
+}  // namespace pixmerle

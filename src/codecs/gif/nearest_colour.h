@@ -1,0 +1,34 @@
+// Exact nearest-colour search in a GIF palette: squared Euclidean distance in RGB, ties
+// to the lower index. Colour space is cut into cells; the first lookup in a cell keeps the
+// few entries that can be nearest anywhere in it, so later lookups scan only those.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "codecs/gif/octree_palette.h"
+
+namespace pixmerle {
+
+class NearestColour {
+  public:
+    // Searches the leaf colours and, when the palette is padded, one black entry.
+    explicit NearestColour(const LeafPalette& palette);
+
+    // The index of the entry nearest to (r, g, b), each 0..255.
+    std::uint8_t index_of(int r, int g, int b);
+
+  private:
+    static constexpr int kCellBits = 2;  // cells of 4 x 4 x 4 colours
+    static constexpr int kCellsPerSide = 256 >> kCellBits;
+    static constexpr std::uint32_t kUnbuilt = UINT32_MAX;
+
+    void build_cell(std::size_t cell, int r, int g, int b);
+
+    std::vector<Rgb> entries_;               // the searched entries, by palette index
+    std::vector<std::uint32_t> cell_first_;  // into candidates_, or kUnbuilt
+    std::vector<std::uint16_t> cell_size_;
+    std::vector<std::uint8_t> candidates_;  // palette indices, ascending within a cell
+};
+
+}  // namespace pixmerle

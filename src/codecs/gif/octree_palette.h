@@ -1,0 +1,29 @@
+// Colour reduction for GIF: an octree of depth 6 over the raster's colours (the fourth
+// byte ignored). Colours that share the top 6 bits of every channel share a leaf whose
+// colour is the mean of its pixels; while there are more than 256 leaves, the sparsest
+// nodes of the deepest level are folded into their parents.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "imaging/pixels/raster.h"
+
+namespace pixmerle {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+struct LeafPalette {
+    std::array<Rgb, 256> colours{};  // the leaf colours first, then black
+    int used = 0;                    // how many entries are leaf colours
+};
+
+// The palette of `raster`'s leaf colours, in octree order.
+LeafPalette octree_palette(const Raster& raster);
+
+}  // namespace pixmerle

@@ -1,0 +1,146 @@
+#include "codecs/heif/heif_decoder.h"
+
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "imaging/pixels/image_buffer.h"
+#include "imaging/colour/nclx_profile.h"
+
+namespace pixmerle {
+namespace {
+
+void check(const heif_error& error) {
+    if (error.code == heif_error_Ok) return;
+    if (error.code == heif_error_Memory_allocation_error) throw Error(kOutOfResources);
+    throw Error(error.message != nullptr && *error.message != '\0' ? error.message
+                                                                   : "Invalid HEIF data");
+}
+
+struct ContextDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+    void operator()(const heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageDeleter {
+    void operator()(const heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsDeleter {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+using DecodedImage = std::unique_ptr<heif_image, ImageDeleter>;
+
+DecodedImage decode_interleaved(const heif_image_handle* handle, bool alpha) {
+    const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
+        heif_decoding_options_alloc());
+    if (!options) throw Error(kOutOfResources);
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    check(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                            options.get()));
+    return DecodedImage(decoded);
+}
+
+// libheif's R, G, B(, A) rows into the image's BGRA rows.
+template <int Channels>
+void copy_rows(const std::uint8_t* plane, int stride, Image& image) {
+    for (int y = 0; y < image.height; ++y) {
+        const std::uint8_t* in = plane + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint8_t* out = image.bgra.data() + static_cast<std::size_t>(y) * image.width * 4;
+        for (int x = 0; x < image.width; ++x, in += Channels, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = Channels == 4 ? in[3] : 255;
+        }
+    }
+}
+
+void copy_pixels(const heif_image* decoded, bool alpha, Image& image) {
+    int stride = 0;
+    const std::uint8_t* plane =
+        heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    if (plane == nullptr) throw Error("HEIF image has no pixels");
+    if (alpha)
+        copy_rows<4>(plane, stride, image);
+    else
+        copy_rows<3>(plane, stride, image);
+}
+
+struct NclxFree {
+    void operator()(heif_color_profile_nclx* nclx) const { heif_nclx_color_profile_free(nclx); }
+};
+
+// The embedded ICC profile, or one built from the nclx colour description. A profile
+// that cannot be read is ignored: the pixels are then taken as sRGB.
+std::vector<std::uint8_t> colour_profile_of(const heif_image_handle* handle) {
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size > 0 && size <= kMaxIccProfileBytes) {
+        std::vector<std::uint8_t> profile(size);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code == heif_error_Ok)
+            return profile;
+    }
+    heif_color_profile_nclx* found = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &found).code != heif_error_Ok) return {};
+    const std::unique_ptr<heif_color_profile_nclx, NclxFree> nclx(found);
+    // Unspecified primaries come without chromaticities: taken as sRGB, as untagged files.
+    if (nclx->color_primaries == heif_color_primaries_unspecified) return {};
+    const std::optional<TransferCurve> curve = transfer_curve_for(nclx->transfer_characteristics);
+    if (!curve) return {};
+    const Chromaticities primaries{nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                                   nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                   nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                                   nclx->color_primary_white_x, nclx->color_primary_white_y};
+    return profile_for(primaries, *curve);
+}
+
+}  // namespace
+
+std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 12) return std::nullopt;
+    const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
+    if (heif_check_filetype(bytes.data(), length) != heif_filetype_yes_supported)
+        return std::nullopt;
+    const heif_brand2 brand = heif_read_main_brand(bytes.data(), length);
+    // A generic main brand ("mif1") leaves the coding to the compatible brands.
+    const bool av1 = brand == heif_fourcc_to_brand("avif") ||
+                     brand == heif_fourcc_to_brand("avis") ||
+                     (heif_has_compatible_brand(bytes.data(), length, "avif") == 1 &&
+                      heif_has_compatible_brand(bytes.data(), length, "heic") != 1);
+    return av1 ? ImageFormat::Avif : ImageFormat::Heic;
+}
+
+Image decode_heif(std::span<const std::uint8_t> bytes) {
+    const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    if (!context) throw Error(kOutOfResources);
+    check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                     nullptr));
+    heif_image_handle* primary = nullptr;
+    check(heif_context_get_primary_image_handle(context.get(), &primary));
+    const std::unique_ptr<const heif_image_handle, HandleDeleter> handle(primary);
+
+    // libheif allocates the whole picture when it decodes, so the limit comes first.
+    require_decodable_size(heif_image_handle_get_width(primary),
+                           heif_image_handle_get_height(primary));
+    const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
+    const DecodedImage decoded = decode_interleaved(primary, alpha);
+
+    Image image = make_image(heif_image_get_width(decoded.get(), heif_channel_interleaved),
+                             heif_image_get_height(decoded.get(), heif_channel_interleaved));
+    copy_pixels(decoded.get(), alpha, image);
+    image.opaque = !alpha || every_alpha_opaque(image);
+    // libheif has already applied the turn and mirror: the orientation stays upright.
+    image.metadata.icc_profile = colour_profile_of(primary);
+    return image;
+}
+
+}  // namespace pixmerle

@@ -1,0 +1,25 @@
+// HEIF decoding with libheif: HEIC (HEVC, through libde265) and AVIF (AV1, through
+// dav1d). The primary image, with the file's cropping, rotation and mirroring applied
+// by libheif; alpha where the file has it; more than 8 bits per sample reduced to 8. The
+// embedded ICC profile, or one built from the nclx colour description, goes to the
+// metadata for the sRGB conversion.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "codecs/decode.h"
+#include "imaging/pixels/image.h"
+
+namespace pixmerle {
+
+// Heic or Avif when `bytes` start like a HEIF file libheif can read (an "ftyp" box
+// naming a HEIF brand): Avif for the AV1 brands, Heic for the others.
+std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes);
+
+// Throws Error(reason) for data that is not a complete HEIF image. The size is checked
+// against the pixel limit from the header, before any pixel is decoded.
+Image decode_heif(std::span<const std::uint8_t> bytes);
+
+}  // namespace pixmerle

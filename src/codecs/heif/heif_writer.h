@@ -1,0 +1,19 @@
+// HEIF output through libheif: HEIC (HEVC, encoded by x265) or AVIF (AV1, encoded by
+// aom), lossy at quality 90, 8 bits, 4:2:0 chroma, opaque (the fourth byte is not
+// alpha), with libheif's sRGB colour description (nclx) and no metadata.
+#pragma once
+
+#include <filesystem>
+
+#include "codecs/write_result.h"
+#include "imaging/pixels/raster.h"
+
+namespace pixmerle {
+
+// Write `raster` to `file_name`. Never replace an existing file (AlreadyExists) and never
+// leave a partial one. A raster without pixels and an encoder this libheif lacks are
+// ordinary errors, raised before any file is created.
+WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+}  // namespace pixmerle

@@ -1,0 +1,142 @@
+#include "codecs/jpeg/jpeg_writer.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+// After <cstdio>: libjpeg's header uses FILE without including it.
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "base/error.h"
+#include "codecs/output_file.h"
+#include "codecs/writer_texts.h"
+
+namespace pixmerle {
+namespace {
+
+// Failures leave libjpeg by longjmp, so no C++ object may live in the frames it unwinds.
+struct ErrorTrap {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void leave_on_error(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
+}
+
+void ignore_warning(j_common_ptr) {}
+
+// A growable malloc'd buffer that the caller owns and frees, whatever happens inside.
+struct MemoryDestination {
+    jpeg_destination_mgr manager;
+    JOCTET* bytes;
+    std::size_t capacity;
+    std::size_t size;
+};
+
+MemoryDestination* destination_of(j_compress_ptr cinfo) {
+    return reinterpret_cast<MemoryDestination*>(cinfo->dest);
+}
+
+void start_destination(j_compress_ptr cinfo) {
+    MemoryDestination* destination = destination_of(cinfo);
+    destination->manager.next_output_byte = destination->bytes;
+    destination->manager.free_in_buffer = destination->capacity;
+}
+
+boolean grow_destination(j_compress_ptr cinfo) {
+    MemoryDestination* destination = destination_of(cinfo);
+    const std::size_t old_capacity = destination->capacity;
+    auto* grown = static_cast<JOCTET*>(std::realloc(destination->bytes, old_capacity * 2));
+    if (grown == nullptr) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    destination->bytes = grown;
+    destination->capacity = old_capacity * 2;
+    destination->manager.next_output_byte = grown + old_capacity;
+    destination->manager.free_in_buffer = old_capacity;
+    return TRUE;
+}
+
+void end_destination(j_compress_ptr cinfo) {
+    MemoryDestination* destination = destination_of(cinfo);
+    destination->size = destination->capacity - destination->manager.free_in_buffer;
+}
+
+// Compresses `rows` (BGRX, top to bottom) into `destination`. Returns 0, or libjpeg's
+// message number when it failed.
+int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination) {
+    jpeg_compress_struct cinfo;
+    ErrorTrap trap;
+    cinfo.err = jpeg_std_error(&trap.manager);
+    trap.manager.error_exit = leave_on_error;
+    trap.manager.output_message = ignore_warning;
+    if (setjmp(trap.jump) != 0) {
+        jpeg_destroy_compress(&cinfo);
+        return trap.manager.msg_code;
+    }
+    jpeg_create_compress(&cinfo);
+    cinfo.dest = &destination->manager;
+    cinfo.image_width = width;
+    cinfo.image_height = height;
+    // The raster goes in as it is: libjpeg converts BGRX exactly as it converts RGB.
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline,
+                             cinfo.image_height - cinfo.next_scanline);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return 0;
+}
+
+struct FreeBytes {
+    void operator()(JOCTET* bytes) const { std::free(bytes); }
+};
+
+// The whole JPEG stream of a raster with pixels.
+std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size) {
+    std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
+    for (int y = 0; y < raster.height(); ++y)
+        rows[static_cast<std::size_t>(y)] =
+            const_cast<JSAMPROW>(raster.row(y));  // libjpeg only reads
+
+    // A first guess of an eighth of the raster's bytes: most photos fit without growing.
+    MemoryDestination destination{};
+    destination.capacity = std::max<std::size_t>(
+        raster.stride() * static_cast<std::size_t>(raster.height()) / 8, 65536);
+    destination.bytes = static_cast<JOCTET*>(std::malloc(destination.capacity));
+    if (destination.bytes == nullptr) throw Error(kOutOfResources);
+    destination.manager.init_destination = start_destination;
+    destination.manager.empty_output_buffer = grow_destination;
+    destination.manager.term_destination = end_destination;
+
+    const int failure = compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
+                                 static_cast<JDIMENSION>(raster.height()), &destination);
+    std::unique_ptr<JOCTET, FreeBytes> bytes(destination.bytes);
+    if (failure != 0) throw Error(writer_texts::jpeg_error(failure));
+    size = destination.size;
+    return bytes;
+}
+
+}  // namespace
+
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+    OutputFile output(file_name);
+    if (!raster.empty()) {
+        std::size_t size = 0;
+        const auto bytes = encode(raster, size);
+        output.write({bytes.get(), size});
+    }
+    return output.publish();
+}
+
+}  // namespace pixmerle

@@ -1,0 +1,265 @@
+#include "codecs/png/parallel_deflate.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/error.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr int kLevel = 9;
+constexpr int kWindowBits = 15;
+constexpr int kMemoryLevel = 8;
+constexpr std::size_t kDictionaryBytes = std::size_t{1} << kWindowBits;
+// zlib's own header for level 9 and a 32 KiB window.
+constexpr std::uint8_t kZlibHeader[2] = {0x78, 0xDA};
+
+using Bytes = std::vector<std::uint8_t>;
+
+// One deflate stream: zlib-wrapped (a whole stream) or raw (a piece of one).
+class Deflater {
+  public:
+    explicit Deflater(bool wrapped) {
+        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, wrapped ? kWindowBits : -kWindowBits,
+                         kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            throw Error(kOutOfResources);
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    void prime(const std::uint8_t* dictionary, std::size_t size) {
+        check(deflateSetDictionary(&stream_, dictionary, static_cast<uInt>(size)));
+    }
+
+    // All of `input`, ended by `flush` (Z_SYNC_FLUSH or Z_FINISH), appended to `out`.
+    void compress(std::uint8_t* input, std::size_t size, int flush, Bytes& out) {
+        stream_.next_in = input;
+        stream_.avail_in = static_cast<uInt>(size);
+        const std::size_t start = out.size();
+        out.resize(start + deflateBound(&stream_, static_cast<uLong>(size)) + 16);
+        stream_.next_out = out.data() + start;
+        stream_.avail_out = static_cast<uInt>(out.size() - start);
+        for (;;) {
+            const int status = deflate(&stream_, flush);
+            check(status);
+            if (status == Z_STREAM_END || (stream_.avail_out > 0 && stream_.avail_in == 0)) break;
+            const std::size_t used = out.size() - stream_.avail_out;
+            out.resize(out.size() * 2);
+            stream_.next_out = out.data() + used;
+            stream_.avail_out = static_cast<uInt>(out.size() - used);
+        }
+        out.resize(out.size() - stream_.avail_out);
+    }
+
+  private:
+    void check(int status) {
+        if (status == Z_STREAM_ERROR)
+            throw Error("zlib: " + std::string(stream_.msg ? stream_.msg : "stream error"));
+    }
+
+    z_stream stream_{};
+};
+
+// Where the chunks lie: chunk i is rows [i * rows_per_chunk, ...), the last one shorter.
+struct ChunkPlan {
+    std::size_t row_bytes;
+    int rows;
+    int rows_per_chunk;
+    int chunks;
+
+    ChunkPlan(std::size_t row_bytes_, int rows_)
+        : row_bytes(row_bytes_),
+          rows(rows_),
+          rows_per_chunk(static_cast<int>(std::clamp<std::size_t>(
+              kDeflateChunkBytes / row_bytes_, 1, static_cast<std::size_t>(rows_)))),
+          chunks((rows_ + rows_per_chunk - 1) / rows_per_chunk) {}
+
+    int first_row(int chunk) const { return chunk * rows_per_chunk; }
+    int end_row(int chunk) const { return std::min(rows, first_row(chunk) + rows_per_chunk); }
+};
+
+struct CompressedChunk {
+    Bytes bytes;
+    uLong adler = 0;
+    std::size_t input_bytes = 0;
+};
+
+// A worker's reusable input buffers.
+struct ChunkInput {
+    Bytes rows;
+    Bytes before;  // the rows that end just before the chunk, for its dictionary
+};
+
+void fill_rows(const RowFiller& fill_row, std::size_t row_bytes, int first, int end, Bytes& out) {
+    out.resize(static_cast<std::size_t>(end - first) * row_bytes);
+    for (int y = first; y < end; ++y)
+        fill_row(y, out.data() + static_cast<std::size_t>(y - first) * row_bytes);
+}
+
+CompressedChunk compress_chunk(const ChunkPlan& plan, int chunk, const RowFiller& fill_row,
+                               ChunkInput& input) {
+    const int first = plan.first_row(chunk);
+    fill_rows(fill_row, plan.row_bytes, first, plan.end_row(chunk), input.rows);
+    CompressedChunk result;
+    result.input_bytes = input.rows.size();
+    if (plan.chunks == 1) {
+        Deflater whole(true);
+        whole.compress(input.rows.data(), input.rows.size(), Z_FINISH, result.bytes);
+        return result;
+    }
+    Deflater piece(false);
+    if (chunk > 0) {
+        const int rows_before = static_cast<int>(
+            std::min<std::size_t>((kDictionaryBytes + plan.row_bytes - 1) / plan.row_bytes,
+                                  static_cast<std::size_t>(first)));
+        fill_rows(fill_row, plan.row_bytes, first - rows_before, first, input.before);
+        const std::size_t size = std::min(kDictionaryBytes, input.before.size());
+        piece.prime(input.before.data() + input.before.size() - size, size);
+    }
+    const bool last = chunk == plan.chunks - 1;
+    piece.compress(input.rows.data(), input.rows.size(), last ? Z_FINISH : Z_SYNC_FLUSH,
+                   result.bytes);
+    result.adler =
+        adler32(adler32(0, nullptr, 0), input.rows.data(), static_cast<uInt>(input.rows.size()));
+    return result;
+}
+
+// Joins the chunks into one zlib stream as they arrive in order.
+class StreamAssembler {
+  public:
+    StreamAssembler(const ChunkPlan& plan, const ByteSink& sink) : plan_(plan), sink_(sink) {}
+
+    void add(int chunk, const CompressedChunk& compressed) {
+        if (plan_.chunks == 1) {
+            sink_(compressed.bytes);
+            return;
+        }
+        if (chunk == 0) sink_(kZlibHeader);
+        adler_ = chunk == 0 ? compressed.adler
+                            : adler32_combine(adler_, compressed.adler,
+                                              static_cast<z_off_t>(compressed.input_bytes));
+        sink_(compressed.bytes);
+        if (chunk == plan_.chunks - 1) {
+            const std::uint8_t trailer[4] = {
+                static_cast<std::uint8_t>(adler_ >> 24), static_cast<std::uint8_t>(adler_ >> 16),
+                static_cast<std::uint8_t>(adler_ >> 8), static_cast<std::uint8_t>(adler_)};
+            sink_(trailer);
+        }
+    }
+
+  private:
+    const ChunkPlan& plan_;
+    const ByteSink& sink_;
+    uLong adler_ = 0;
+};
+
+// Workers take chunks in order and park their results in a ring of two slots per worker;
+// the calling thread hands them to the sink in order and frees the slots.
+class ChunkPipeline {
+  public:
+    ChunkPipeline(const ChunkPlan& plan, const RowFiller& fill_row, int threads)
+        : plan_(plan), fill_row_(fill_row), slots_(static_cast<std::size_t>(2 * threads)) {}
+
+    void run(int threads, StreamAssembler& assembler) {
+        std::vector<std::jthread> workers;
+        // Declared after the workers, so it stops them before they are joined.
+        struct StopOnExit {
+            ChunkPipeline& pipeline;
+            ~StopOnExit() { pipeline.stop(); }
+        } stop_on_exit{*this};
+        for (int i = 0; i < threads; ++i) workers.emplace_back([this] { work(); });
+        for (int chunk = 0; chunk < plan_.chunks; ++chunk) assembler.add(chunk, take(chunk));
+    }
+
+  private:
+    struct Slot {
+        CompressedChunk chunk;
+        bool ready = false;
+    };
+
+    Slot& slot(int chunk) { return slots_[static_cast<std::size_t>(chunk) % slots_.size()]; }
+
+    void work() {
+        ChunkInput input;
+        for (;;) {
+            int chunk = 0;
+            {
+                std::unique_lock lock(mutex_);
+                changed_.wait(lock, [&] {
+                    return stopped_ || next_ >= plan_.chunks ||
+                           next_ < taken_ + static_cast<int>(slots_.size());
+                });
+                if (stopped_ || next_ >= plan_.chunks) return;
+                chunk = next_++;
+            }
+            try {
+                CompressedChunk compressed = compress_chunk(plan_, chunk, fill_row_, input);
+                const std::lock_guard lock(mutex_);
+                slot(chunk) = {std::move(compressed), true};
+            } catch (...) {
+                const std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+                stopped_ = true;
+            }
+            changed_.notify_all();
+        }
+    }
+
+    CompressedChunk take(int chunk) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return slot(chunk).ready || failure_; });
+        if (failure_) std::rethrow_exception(failure_);
+        Slot& ready = slot(chunk);
+        ready.ready = false;
+        ++taken_;
+        CompressedChunk compressed = std::move(ready.chunk);
+        lock.unlock();
+        changed_.notify_all();
+        return compressed;
+    }
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    const ChunkPlan& plan_;
+    const RowFiller& fill_row_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Slot> slots_;
+    int next_ = 0;   // the next chunk a worker takes
+    int taken_ = 0;  // chunks handed to the sink
+    bool stopped_ = false;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+void deflate_rows(std::size_t row_bytes, int rows, int threads, const RowFiller& fill_row,
+                  const ByteSink& sink) {
+    const ChunkPlan plan(row_bytes, rows);
+    StreamAssembler assembler(plan, sink);
+    const int workers = std::clamp(threads, 1, plan.chunks);
+    if (workers == 1) {
+        ChunkInput input;
+        for (int chunk = 0; chunk < plan.chunks; ++chunk)
+            assembler.add(chunk, compress_chunk(plan, chunk, fill_row, input));
+        return;
+    }
+    ChunkPipeline(plan, fill_row, workers).run(workers, assembler);
+}
+
+}  // namespace pixmerle

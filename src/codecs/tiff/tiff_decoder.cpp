@@ -1,0 +1,192 @@
+#include "codecs/tiff/tiff_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "base/error.h"
+#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/pixel_buffer.h"
+#include "codecs/tiff/tiff_handle.h"
+
+namespace pixmerle {
+namespace {
+
+// libtiff packs each pixel as one 32-bit word, R in its low byte.
+static_assert(std::endian::native == std::endian::little);
+
+// 65536 / a, rounded, for undoing premultiplication without a division per channel.
+constexpr std::array<std::uint32_t, 256> kReciprocals = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t a = 1; a < 256; ++a) table[a] = (255u * 65536u + a / 2) / a;
+    return table;
+}();
+
+// True when libtiff hands out the colour premultiplied by alpha: it keeps associated
+// alpha as stored, and premultiplies unassociated alpha for colour images but not grey.
+bool delivers_premultiplied(const TIFFRGBAImage& state) {
+    if (state.alpha == EXTRASAMPLE_ASSOCALPHA) return true;
+    const bool grey =
+        state.photometric == PHOTOMETRIC_MINISBLACK || state.photometric == PHOTOMETRIC_MINISWHITE;
+    return state.alpha == EXTRASAMPLE_UNASSALPHA && !grey;
+}
+
+// libtiff's R, G, B, A bytes into straight BGRA, `pixels` of them in place.
+void to_straight_bgra(std::uint8_t* p, std::size_t pixels, bool premultiplied) {
+    const std::uint8_t* end = p + pixels * 4;
+    if (!premultiplied) {
+        for (; p != end; p += 4) std::swap(p[0], p[2]);
+        return;
+    }
+    for (; p != end; p += 4) {
+        const std::uint32_t scale = kReciprocals[p[3]];
+        const std::uint8_t r = p[0];
+        p[0] =
+            static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (p[2] * scale + 32768) >> 16));
+        p[1] =
+            static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (p[1] * scale + 32768) >> 16));
+        p[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (r * scale + 32768) >> 16));
+    }
+}
+
+// The Orientation tag has the EXIF values; a value out of range is ignored.
+Orientation orientation_of(TIFF* tiff) {
+    std::uint16_t value = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &value);
+    return value >= 1 && value <= 8 ? static_cast<Orientation>(value) : Orientation::Upright;
+}
+
+// libtiff turns inks into RGB itself, so a CMYK profile no longer describes the pixels.
+ImageMetadata metadata_of(TIFF* tiff, std::uint16_t photometric) {
+    ImageMetadata metadata;
+    metadata.orientation = orientation_of(tiff);
+    const bool grey =
+        photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    metadata.model = photometric == PHOTOMETRIC_SEPARATED ? ColourModel::Cmyk
+                     : grey                               ? ColourModel::Grey
+                                                          : ColourModel::Rgb;
+    std::uint32_t size = 0;
+    const std::uint8_t* profile = nullptr;
+    if (metadata.model != ColourModel::Cmyk &&
+        TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile != nullptr &&
+        size <= kMaxIccProfileBytes)
+        metadata.icc_profile.assign(profile, profile + size);
+    return metadata;
+}
+
+// The first page of one TIFF, through libtiff's RGBA interface, which turns every kind
+// of sample into R, G, B, A. The rows are decoded a band at a time: a row of strips or
+// tiles (the whole image for a file stored in one strip), so only a band is held.
+class TiffRows final : public SourceStream {
+  public:
+    explicit TiffRows(std::span<const std::uint8_t> bytes) : handle_(bytes) { begin(); }
+
+    explicit TiffRows(SourceFile file)
+        : file_(std::move(file)), handle_(file_->get(), file_->size()) {
+        begin();
+    }
+
+    ~TiffRows() override {
+        if (begun_) TIFFRGBAImageEnd(&state_);
+    }
+    TiffRows(const TiffRows&) = delete;
+    TiffRows& operator=(const TiffRows&) = delete;
+
+    int width() const override { return static_cast<int>(width_); }
+    int height() const override { return static_cast<int>(height_); }
+    const ImageMetadata& metadata() const override { return metadata_; }
+    void start(int, int, bool) override {}
+
+    // Alpha that may still turn out all opaque is taken as alpha: the redraw of an opaque
+    // image comes out the same either way.
+    RowLayout layout() const override { return {width(), height(), !has_alpha(), false}; }
+
+    // Copied out: the band it comes from is replaced by the next one, and the redraw
+    // still reads rows of a pass after asking for later ones.
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        if (next_ == band_end_) decode_band(next_, std::min(height_, next_ + band_rows_));
+        const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+        std::memcpy(scratch, band_.data() + (next_++ - band_start_) * row_bytes, row_bytes);
+        return scratch;
+    }
+
+    // Every row in one band, as one image.
+    Image whole() {
+        Image image = make_image(width_, height_);
+        decode_into(image.bgra.data(), 0, height_);
+        image.opaque = !has_alpha() || every_alpha_opaque(image);
+        image.metadata = metadata_;
+        return image;
+    }
+
+  private:
+    void begin() {
+        TIFF* tiff = handle_.tiff();
+        if (!TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width_) ||
+            !TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height_))
+            handle_.fail("TIFF image has no size");
+        require_decodable_size(width_, height_);
+
+        char reason[1024] = {};
+        if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&state_, tiff, 1, reason))
+            throw Error(reason[0] != '\0' ? reason : "Unsupported TIFF image");
+        begun_ = true;
+        // Rows as stored, top first: the orientation step, not libtiff, turns the image
+        // (libtiff would only flip, never transpose).
+        state_.orientation = ORIENTATION_TOPLEFT;
+        state_.req_orientation = ORIENTATION_TOPLEFT;
+        metadata_ = metadata_of(tiff, state_.photometric);
+
+        std::uint32_t rows = height_;
+        if (TIFFIsTiled(tiff))
+            TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows);
+        else
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        band_rows_ = std::clamp<std::uint32_t>(rows, 1, height_);
+    }
+
+    bool has_alpha() const { return state_.alpha != 0; }
+
+    // Into one buffer of band_rows_ rows, allocated at the first band.
+    void decode_band(std::uint32_t first, std::uint32_t end) {
+        if (band_.empty())
+            fill_new_buffer(band_, static_cast<std::size_t>(band_rows_) * width_ * 4, 0);
+        decode_into(band_.data(), first, end);
+        band_start_ = first;
+        band_end_ = end;
+    }
+
+    // Rows first .. end - 1 into `out`, as straight BGRA.
+    void decode_into(std::uint8_t* out, std::uint32_t first, std::uint32_t end) {
+        state_.row_offset = static_cast<int>(first);
+        state_.col_offset = 0;
+        if (!TIFFRGBAImageGet(&state_, reinterpret_cast<std::uint32_t*>(out), width_, end - first))
+            handle_.fail("TIFF data is damaged");
+        to_straight_bgra(out, static_cast<std::size_t>(end - first) * width_,
+                         delivers_premultiplied(state_));
+    }
+
+    std::optional<SourceFile> file_;
+    TiffHandle handle_;
+    TIFFRGBAImage state_{};
+    bool begun_ = false;
+    std::uint32_t width_ = 0, height_ = 0;
+    ImageMetadata metadata_;
+    std::uint32_t band_rows_ = 1;
+    std::vector<std::uint8_t> band_;
+    std::uint32_t band_start_ = 0, band_end_ = 0, next_ = 0;
+};
+
+}  // namespace
+
+Image decode_tiff(std::span<const std::uint8_t> bytes) { return TiffRows(bytes).whole(); }
+
+std::unique_ptr<SourceStream> stream_tiff(SourceFile file) {
+    return std::make_unique<TiffRows>(std::move(file));
+}
+
+}  // namespace pixmerle

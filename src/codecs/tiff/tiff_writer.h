@@ -1,0 +1,18 @@
+// TIFF output through libtiff: one page of 8-bit RGB (the fourth byte is not alpha),
+// contiguous samples, LZW with horizontal differencing, strips of about 8 KiB, little-
+// endian, and only the tags a reader needs (no resolution, software or date).
+#pragma once
+
+#include <filesystem>
+
+#include "codecs/write_result.h"
+#include "imaging/pixels/raster.h"
+
+namespace pixmerle {
+
+// Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
+// never leaves a partial one. A raster without pixels is an ordinary error, raised before
+// any file is created.
+WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+}  // namespace pixmerle

@@ -1,0 +1,110 @@
+#include "codecs/webp/webp_decoder.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "imaging/pixels/image_buffer.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr int kLosslessFormat = 2;  // WebPBitstreamFeatures::format of a VP8L image
+
+[[noreturn]] void fail(VP8StatusCode status) {
+    switch (status) {
+        case VP8_STATUS_OUT_OF_MEMORY:
+            throw Error(kOutOfResources);
+        case VP8_STATUS_NOT_ENOUGH_DATA:
+            throw Error("WebP data is truncated");
+        case VP8_STATUS_UNSUPPORTED_FEATURE:
+            throw Error("Unsupported WebP feature");
+        default:
+            throw Error("Invalid WebP data");
+    }
+}
+
+struct AnimDecoderDeleter {
+    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
+};
+
+// The first frame of an animation, composited by libwebp onto the transparent canvas.
+void decode_first_frame(std::span<const std::uint8_t> bytes, Image& image) {
+    WebPAnimDecoderOptions options;
+    if (!WebPAnimDecoderOptionsInit(&options)) throw Error("Unsupported WebP library version");
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(
+        WebPAnimDecoderNew(&data, &options));
+    if (!decoder) throw Error("Invalid WebP animation");
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info) ||
+        info.canvas_width != static_cast<std::uint32_t>(image.width) ||
+        info.canvas_height != static_cast<std::uint32_t>(image.height))
+        throw Error("Invalid WebP animation");
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
+        throw Error("WebP animation has no complete first frame");
+    std::memcpy(image.bgra.data(), canvas, image.bgra.size());
+}
+
+// A still image, decoded straight into the output's rows.
+void decode_still(std::span<const std::uint8_t> bytes, Image& image) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) throw Error("Unsupported WebP library version");
+    config.output.colorspace = MODE_BGRA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bgra.data();
+    config.output.u.RGBA.stride = image.width * 4;
+    config.output.u.RGBA.size = image.bgra.size();
+    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    WebPFreeDecBuffer(&config.output);  // frees nothing of ours: the memory is external
+    if (status != VP8_STATUS_OK) fail(status);
+}
+
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
+};
+
+// The ICCP chunk of an extended file, when its header flags one.
+std::vector<std::uint8_t> colour_profile_of(std::span<const std::uint8_t> bytes) {
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+    if (!demuxer || (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) == 0)
+        return {};
+    WebPChunkIterator chunk;
+    if (!WebPDemuxGetChunk(demuxer.get(), "ICCP", 1, &chunk)) return {};
+    std::vector<std::uint8_t> profile;
+    if (chunk.chunk.size <= kMaxIccProfileBytes)
+        profile.assign(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return profile;
+}
+
+}  // namespace
+
+Image decode_webp(std::span<const std::uint8_t> bytes) {
+    WebPBitstreamFeatures features;
+    const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (status != VP8_STATUS_OK) fail(status);
+
+    Image image = make_image(features.width, features.height);
+    if (features.has_animation) {
+        decode_first_frame(bytes, image);
+    } else {
+        decode_still(bytes, image);
+        image.lossless_coding = features.format == kLosslessFormat;
+    }
+    image.opaque = !features.has_alpha || every_alpha_opaque(image);
+    image.metadata.icc_profile = colour_profile_of(bytes);
+    return image;
+}
+
+}  // namespace pixmerle

@@ -1,0 +1,21 @@
+// WebP output through libwebp, opaque (the fourth byte is not alpha): lossy at quality
+// 90, or lossless, both with libwebp's default effort (method 4) and no metadata chunks.
+// Sides are limited to 16383 pixels by the format.
+#pragma once
+
+#include <filesystem>
+
+#include "codecs/write_result.h"
+#include "imaging/pixels/raster.h"
+
+namespace pixmerle {
+
+// Writes `raster` to `file_name` as lossy WebP (VP8). Never replaces an existing file
+// (AlreadyExists) and never leaves a partial one. A raster without pixels or with a side
+// above 16383 is an ordinary error, raised before any file is created.
+WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+// The same as lossless WebP (VP8L): the output of a lossless WebP source stays lossless.
+WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+}  // namespace pixmerle

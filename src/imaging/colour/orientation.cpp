@@ -1,0 +1,80 @@
+#include "imaging/colour/orientation.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <utility>
+
+namespace pixmerle {
+namespace {
+
+// Where shown pixel (x, y) comes from: origin + x * step_x + y * step_y, in pixels of
+// the stored raster.
+struct SourceWalk {
+    std::ptrdiff_t origin;
+    std::ptrdiff_t step_x;
+    std::ptrdiff_t step_y;
+};
+
+SourceWalk walk_for(Orientation orientation, std::ptrdiff_t w, std::ptrdiff_t h) {
+    const std::ptrdiff_t last_row = (h - 1) * w;
+    switch (orientation) {
+        case Orientation::Upright:
+            return {0, 1, w};
+        case Orientation::MirrorX:
+            return {w - 1, -1, w};
+        case Orientation::Rotate180:
+            return {last_row + w - 1, -1, -w};
+        case Orientation::MirrorY:
+            return {last_row, 1, -w};
+        case Orientation::Transpose:
+            return {0, w, 1};
+        case Orientation::RotateRight:
+            return {last_row, -w, 1};
+        case Orientation::Transverse:
+            return {last_row + w - 1, -w, -1};
+        case Orientation::RotateLeft:
+            return {w - 1, w, -1};
+    }
+    return {0, 1, w};
+}
+
+// Tiles keep the strided reads of a quarter turn within a few cache lines per row.
+constexpr int kTile = 32;
+
+constexpr std::ptrdiff_t kPixel = 4;
+
+void copy_oriented(const std::uint8_t* source, SourceWalk walk, std::uint8_t* target, int width,
+                   int height) {
+    for (int ty = 0; ty < height; ty += kTile) {
+        const int y_end = std::min(height, ty + kTile);
+        for (int tx = 0; tx < width; tx += kTile) {
+            const int x_end = std::min(width, tx + kTile);
+            for (int y = ty; y < y_end; ++y) {
+                std::uint8_t* out = target + static_cast<std::ptrdiff_t>(y) * width * kPixel;
+                const std::uint8_t* in = source + (walk.origin + y * walk.step_y) * kPixel;
+                for (int x = tx; x < x_end; ++x)
+                    std::memcpy(out + x * kPixel, in + x * walk.step_x * kPixel, kPixel);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void orient_into(const Raster& stored, Orientation orientation, Raster& upright) {
+    const PixelSize shown = oriented_size(stored.width(), stored.height(), orientation);
+    upright.set_size(shown.width, shown.height);
+    if (upright.empty()) return;
+    copy_oriented(stored.data(), walk_for(orientation, stored.width(), stored.height()),
+                  upright.data(), shown.width, shown.height);
+}
+
+void orient_raster(Raster& raster, Orientation orientation) {
+    if (orientation == Orientation::Upright || raster.empty()) return;
+    Raster upright;
+    orient_into(raster, orientation, upright);
+    std::swap(raster, upright);
+}
+
+}  // namespace pixmerle

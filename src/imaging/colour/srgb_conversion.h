@@ -1,0 +1,65 @@
+// Converting pixels that an embedded ICC profile describes into sRGB, with Little CMS.
+//
+// Rendering intent: perceptual when the profile carries a perceptual table (LUT-based
+// profiles, CMYK ones above all: that table is the maker's own gamut mapping into the
+// PCS), otherwise relative colorimetric with black-point compensation. Matrix-shaper
+// profiles (Display P3, Adobe RGB and the like) have only the colorimetric rendering:
+// colours inside sRGB stay exact, those outside are clipped, and black-point
+// compensation keeps a profile whose black is not zero from crushing or lifting shadows.
+//
+// A profile that is absent, recognised as sRGB (a matrix-shaper profile with sRGB's
+// colorants and curves, within what 8-bit output can tell apart), unreadable, damaged, of a colour
+// space other than the pixels', or that Little CMS cannot build a transform from, gives no
+// conversion: the pixels are taken as sRGB. Never an error.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "imaging/pixels/image_metadata.h"
+
+namespace pixmerle {
+
+class SrgbConversion {
+  public:
+    // For BGRA pixels of `model` (Rgb, or Grey with B = G = R); the fourth byte is kept.
+    static SrgbConversion for_bgra(std::span<const std::uint8_t> profile, ColourModel model);
+
+    // For 4-byte CMYK samples as libjpeg gives them, turned into BGRA with the fourth byte
+    // 255. `inverted` when the file stores 255 - ink (Adobe's files).
+    static SrgbConversion for_cmyk(std::span<const std::uint8_t> profile, bool inverted);
+
+    // False when the pixels are left as they are.
+    bool converts() const { return kind_ != Kind::None; }
+
+    // Converts `count` pixels in place. Safe to call from several threads at once.
+    void convert(std::uint8_t* pixels, std::size_t count) const;
+
+  private:
+    enum class Kind { None, Transform, GreyTable, MatrixShaper };
+    struct TransformDeleter {
+        void operator()(void* transform) const;
+    };
+
+    Kind kind_ = Kind::None;
+    std::unique_ptr<void, TransformDeleter> transform_;
+    bool sets_alpha_ = false;  // CMYK samples leave the fourth byte as K
+    // Grey: the sRGB B, G, R of each grey level, so a grey image costs one lookup a pixel.
+    std::array<std::array<std::uint8_t, 3>, 256> grey_table_{};
+    // Matrix-shaper RGB: Little CMS's own optimisation of such a transform (curves to
+    // linear light in 1.14 fixed point, one matrix, a 16385-entry table back to sRGB),
+    // built from the profile's tags and run without its per-pixel pack and unpack calls.
+    struct MatrixShaperTables {
+        std::array<std::array<std::int32_t, 256>, 3> linear;  // R, G, B level to 1.14
+        std::array<std::array<std::int32_t, 3>, 3> matrix;    // 1.14, rows R, G, B
+        std::array<std::uint8_t, 16385> encode;               // 1.14 linear to sRGB level
+    };
+    std::unique_ptr<const MatrixShaperTables> matrix_shaper_;
+    // Null when `profile` is not such a profile (or its matrix would overflow 1.14).
+    static std::unique_ptr<const MatrixShaperTables> matrix_shaper_tables(void* profile);
+};
+
+}  // namespace pixmerle

@@ -1,0 +1,42 @@
+// The one step between the redraw and the writers (and the preview's drawing): a raster
+// redrawn from a source as stored is turned upright and into sRGB by the source's
+// metadata. Both run on the redrawn raster, the smaller image when shrinking; the size
+// rule applies to the shown (upright) size.
+#pragma once
+
+#include "imaging/pixels/image.h"
+#include "imaging/pixels/image_metadata.h"
+#include "imaging/colour/orientation.h"
+#include "imaging/pixels/raster.h"
+#include "imaging/resample/resample.h"
+#include "imaging/pixels/source_stream.h"
+
+namespace pixmerle {
+
+// The size a viewer shows for `image`: its stored size, sides swapped when its
+// orientation turns it by 90 degrees. The size rule is applied to this.
+PixelSize shown_size(const Image& image);
+
+// Turns `raster`, redrawn from a source with `metadata` in the source's stored
+// orientation, upright (orient_raster) and into sRGB. Throws Error(kOutOfResources)
+// when memory runs out; a profile that cannot be used is ignored.
+void finish_for_viewing(const ImageMetadata& metadata, Raster& raster);
+
+// `source` redrawn so that the shown image fills `shown`, leaving `raster` at `shown`,
+// upright and in sRGB: redrawn as stored, then finished (finish_for_viewing). Throws what
+// Raster::set_size, redraw and finish_for_viewing throw.
+void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
+
+// The batch's redraw: the same from a source being decoded (open_source, decode.h): its
+// stored size and metadata come from its header, and it is started for the stored size it
+// is redrawn to, so a JPEG may shrink on load.
+PixelSize shown_size(const SourceStream& source);
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
+
+// The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
+// are drawn when nothing changes them after the redraw (an upright source without a colour
+// profile, delivered top down), otherwise once every row is turned and converted.
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const RowsFinal& rows_final);
+
+}  // namespace pixmerle

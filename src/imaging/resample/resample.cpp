@@ -1,0 +1,200 @@
+#include "imaging/resample/resample.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/error.h"
+#include "imaging/resample/resample_alpha.h"
+#include "imaging/resample/resample_coefficients.h"
+#include "imaging/resample/resample_kernels.h"
+
+namespace pixmerle {
+namespace {
+
+std::size_t to_size(int value) { return static_cast<std::size_t>(value); }
+
+// Source rows as the horizontal pass reads them: `span` readable pixels, premultiplied
+// when the source has alpha. Rows the source lends that are opaque and wide enough are
+// read in place; the others are decoded into, or copied to, one staging row per row of a
+// pass, whose tail stays zero.
+class SourceRows {
+  public:
+    SourceRows(RowSource& source, const RowLayout& layout, int span)
+        : source_(source),
+          width_(to_size(layout.width)),
+          span_(to_size(span)),
+          opaque_(layout.opaque),
+          staging_(kRowsPerPass * span_ * 4, 0) {}
+
+    const std::uint8_t* next(int slot) {
+        std::uint8_t* staged = staging_.data() + to_size(slot) * span_ * 4;
+        const std::uint8_t* pixels = source_.next_row(staged);
+        if (!opaque_) {
+            premultiply_row(pixels, width_, staged);
+            return staged;
+        }
+        if (pixels == staged || span_ == width_) return pixels;
+        std::memcpy(staged, pixels, width_ * 4);
+        return staged;
+    }
+
+  private:
+    RowSource& source_;
+    std::size_t width_;
+    std::size_t span_;
+    bool opaque_;
+    std::vector<std::uint8_t> staging_;
+};
+
+// The horizontal pass, kRowsPerPass source rows at a time, in the order the source
+// delivers them. A width that does not change is the identity, so those rows are copied.
+class HorizontalPass {
+  public:
+    HorizontalPass(RowSource& source, const RowLayout& layout, int target_width,
+                   const ResampleKernels& kernels)
+        : layout_(layout),
+          step_(layout.bottom_up ? -1 : 1),
+          target_width_(target_width),
+          kernel_(kernels.horizontal),
+          table_(layout.width == target_width
+                     ? AxisTable{}
+                     : build_axis_table(layout.width, target_width, kHorizontalTapMultiple, true)),
+          rows_(source, layout, std::max(layout.width, table_.taps)) {}
+
+    // The source row where delivery starts.
+    int first_row() const { return layout_.bottom_up ? layout_.height - 1 : 0; }
+
+    // The next kRowsPerPass source rows in delivery order from `first` (the rows past the
+    // last one delivered repeat it) into the rows that out(y) names.
+    template <typename OutputRow>
+    void run(int first, OutputRow out) {
+        const std::uint8_t* sources[kRowsPerPass];
+        std::uint8_t* outs[kRowsPerPass];
+        for (int r = 0; r < kRowsPerPass; ++r) {
+            const int wanted = first + r * step_;
+            const int y = std::clamp(wanted, 0, layout_.height - 1);
+            sources[r] = y == wanted ? rows_.next(r) : sources[r - 1];
+            outs[r] = out(y);
+        }
+        if (table_.taps == 0) {
+            for (int r = 0; r < kRowsPerPass; ++r)
+                std::memcpy(outs[r], sources[r], to_size(layout_.width) * 4);
+            return;
+        }
+        kernel_(sources, outs, table_.first.data(), table_.weights.data(), table_.taps,
+                target_width_);
+    }
+
+    // The last row of the pass that begins at `first`.
+    int last_row(int first) const {
+        return std::clamp(first + (kRowsPerPass - 1) * step_, 0, layout_.height - 1);
+    }
+
+    // Where the pass after the one that begins at `first` begins.
+    int after(int first) const { return first + kRowsPerPass * step_; }
+
+  private:
+    RowLayout layout_;
+    int step_;
+    int target_width_;
+    HorizontalKernel kernel_;
+    AxisTable table_;
+    SourceRows rows_;
+};
+
+void finish_row(const RowLayout& source, std::uint8_t* row, int width) {
+    if (!source.opaque) composite_over_white(row, to_size(width));
+}
+
+// Passes rows_final the rows finished from the top as they come; a bottom-up source
+// finishes none from the top before its last row, which redraw_reporting reports for
+// every source.
+void report_from_top(const RowLayout& source, const RowsFinal& rows_final, int rows) {
+    if (rows_final && !source.bottom_up) rows_final(rows);
+}
+
+// A height that does not change is the identity: each filtered row is a target row.
+void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
+                        const RowsFinal& rows_final) {
+    for (int pass = 0, first = horizontal.first_row(); pass < target.height();
+         pass += kRowsPerPass, first = horizontal.after(first)) {
+        horizontal.run(first, [&](int row) { return target.row(row); });
+        const int last = horizontal.last_row(first);
+        for (int row = std::min(first, last); row <= std::max(first, last); ++row)
+            finish_row(source, target.row(row), target.width());
+        report_from_top(source, rows_final, std::max(first, last) + 1);
+    }
+}
+
+// Streams horizontally filtered rows through a ring just deep enough for one vertical
+// window plus the rows a pass produces beyond it, so memory stays a few rows wide. Target
+// rows are made in the order the source rows arrive: from the top, or from the bottom for
+// a source stored bottom up; each is the same weighted sum either way.
+void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
+                         const ResampleKernels& kernels, const RowsFinal& rows_final) {
+    const AxisTable vertical =
+        build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
+    const std::size_t taps = to_size(vertical.taps);
+    const int ring_rows = std::min(vertical.taps + kRowsPerPass - 1, source.height);
+    const std::size_t row_bytes = target.stride();
+    std::vector<std::uint8_t> ring(to_size(ring_rows) * row_bytes);
+    const auto ring_row = [&](int y) { return ring.data() + to_size(y % ring_rows) * row_bytes; };
+    std::vector<const std::uint8_t*> window(taps);
+
+    int next = horizontal.first_row();  // the first source row not yet filtered
+    for (int i = 0; i < target.height(); ++i) {
+        const int y = source.bottom_up ? target.height() - 1 - i : i;
+        const int first = vertical.first[to_size(y)];
+        const int end = std::min(first + vertical.taps, source.height);
+        if (source.bottom_up)
+            for (; next >= first; next = horizontal.after(next)) horizontal.run(next, ring_row);
+        else
+            for (; next < end; next = horizontal.after(next)) horizontal.run(next, ring_row);
+        // Padding taps carry zero weight; they point at the last row of the window.
+        for (std::size_t k = 0; k < taps; ++k)
+            window[k] = ring_row(std::min(first + static_cast<int>(k), end - 1));
+        kernels.vertical(window.data(), vertical.weights.data() + to_size(y) * taps, vertical.taps,
+                         row_bytes, target.row(y));
+        finish_row(source, target.row(y), target.width());
+        report_from_top(source, rows_final, y + 1);
+    }
+}
+
+void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& kernels,
+                      const RowsFinal& rows_final) {
+    if (target.empty()) return;
+    const RowLayout layout = source.layout();
+    if (layout.width <= 0 || layout.height <= 0) {
+        target.fill_white();
+    } else {
+        allocation_failure_as_error([&] {
+            HorizontalPass horizontal(source, layout, target.width(), kernels);
+            if (layout.height == target.height())
+                redraw_same_height(layout, target, horizontal, rows_final);
+            else
+                redraw_through_ring(layout, target, horizontal, kernels, rows_final);
+        });
+    }
+    if (rows_final) rows_final(target.height());
+}
+
+}  // namespace
+
+void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
+    redraw_reporting(source, target, kernels, {});
+}
+
+void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
+    ImageRows rows(source);
+    redraw_with(rows, target, kernels);
+}
+
+void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
+
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final) {
+    redraw_reporting(source, target, fastest_kernels(), rows_final);
+}
+
+void redraw(const Image& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
+
+}  // namespace pixmerle

@@ -1,0 +1,38 @@
+// The high-quality bicubic redraw: the whole source scaled into the whole raster with a
+// separable Keys cubic (a = -0.5) whose support widens with the reduction factor,
+// centres aligned, weights normalised per output pixel in fixed point, edges clamped,
+// premultiplied alpha, composited over white. Every raster pixel is written; the fourth
+// byte becomes 255. Same bytes on every processor (SIMD and scalar kernels agree).
+//
+// A source with a 0 side leaves the raster white; a raster with a 0 side is left alone.
+// Working memory is two coefficient tables and a few rows, never a whole intermediate
+// image; when it cannot be had, throws Error(kOutOfResources).
+// Single-threaded; separate calls on separate rasters may run in parallel.
+#pragma once
+
+#include <functional>
+
+#include "imaging/pixels/image.h"
+#include "imaging/pixels/raster.h"
+#include "imaging/pixels/row_source.h"
+
+namespace pixmerle {
+
+void redraw(const Image& source, Raster& target);
+
+// The same redraw from rows as a decoder delivers them (row_source.h), each read once, in
+// its order: the same bytes as redrawing the whole decoded image. The horizontal pass
+// keeps a few source rows and the vertical one a window of filtered rows, so no decoded
+// source is held whole. An Error from the source passes through; the raster then holds a
+// partial redraw.
+void redraw(RowSource& source, Raster& target);
+
+// Told `rows` each time the raster's rows 0 .. rows - 1 are final, so that a writer can
+// start on them while the rest is drawn; the last call gives the raster's height.
+using RowsFinal = std::function<void(int rows)>;
+
+// The same redraw, reporting finished rows: as they are made when the source comes top
+// down, once at the end when it comes bottom up. Not called when the raster has no rows.
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final);
+
+}  // namespace pixmerle

@@ -1,0 +1,54 @@
+#include "ui/batch_relay.h"
+
+namespace pixmerle::ui {
+namespace {
+
+// Hands each event of the scheduler's worker threads to the run's own (the window's)
+// thread; the run object is the context, so nothing arrives once it is gone.
+class QueuedRelay : public BatchRunListener {
+  public:
+    explicit QueuedRelay(BatchRun& run) : run_(run) {}
+
+    void written(std::size_t index) override { post(index, RowOutcome::Written, {}); }
+    void skipped(std::size_t index, SkipReason, std::size_t) override {
+        post(index, RowOutcome::Skipped, {});
+    }
+    void failed(std::size_t index, const std::string& message) override {
+        post(index, RowOutcome::Failed, QString::fromStdString(message));
+    }
+
+  private:
+    void post(std::size_t index, RowOutcome outcome, QString error) {
+        BatchRun* run = &run_;
+        QMetaObject::invokeMethod(
+            run,
+            [run, row = static_cast<int>(index), outcome, error] {
+                emit run->imageDone(row, outcome, error);
+            },
+            Qt::QueuedConnection);
+    }
+
+    BatchRun& run_;
+};
+
+}  // namespace
+
+BatchRun::BatchRun(BatchRequest request, QObject* parent)
+    : QObject(parent), request_(std::move(request)) {}
+
+BatchRun::~BatchRun() = default;  // the jthread asks the run to stop and joins it
+
+void BatchRun::start() {
+    driver_ = std::jthread([this](std::stop_token stop) { drive(stop); });
+}
+
+void BatchRun::stop() { driver_.request_stop(); }
+
+void BatchRun::drive(std::stop_token stop) {
+    QueuedRelay relay(*this);
+    const BatchRunOutcome outcome = run_batch(request_, relay, stop);
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);
+}
+
+}  // namespace pixmerle::ui

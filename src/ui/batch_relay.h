@@ -1,0 +1,46 @@
+// One run of the window's batch on the shared run scheduler (batch/run/batch_run.h): the
+// files, the rule and the output folder are fixed when it starts, the images are done on
+// worker threads within the scheduler's memory budget, and every event reaches the window
+// on its own thread (queued), so decoding, redrawing and writing never hold up the window.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <thread>
+
+#include "batch/run/batch_run.h"
+
+namespace pixmerle::ui {
+
+enum class RowOutcome { Written, Skipped, Failed };
+
+class BatchRun : public QObject {
+    Q_OBJECT
+
+  public:
+    // `request.jobs` and `request.memory_budget` left at 0 give one worker per core and the
+    // scheduler's default budget.
+    explicit BatchRun(BatchRequest request, QObject* parent = nullptr);
+    // Stops the run and waits for the images in progress.
+    ~BatchRun() override;
+
+    void start();
+    // No new image starts; the images in progress finish (never a partial file).
+    void stop();
+
+    int total() const { return static_cast<int>(request_.sources.size()); }
+
+  signals:
+    // Image `index` of the request is done; `error` is the message of a failed one.
+    void imageDone(int index, pixmerle::ui::RowOutcome outcome, const QString& error);
+    // The run has ended; no imageDone follows.
+    void finished(const pixmerle::BatchRunOutcome& outcome);
+
+  private:
+    void drive(std::stop_token stop);
+
+    BatchRequest request_;
+    std::jthread driver_;
+};
+
+}  // namespace pixmerle::ui

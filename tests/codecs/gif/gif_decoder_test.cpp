@@ -1,0 +1,161 @@
+#include "codecs/gif/gif_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "imaging/argb_pixels.h"
+#include "imaging/byte_writer.h"
+
+namespace pixmerle {
+namespace {
+
+using namespace testing;
+
+struct Frame {
+    int left = 0, top = 0, width = 2, height = 2;
+    std::vector<std::uint8_t> indices;  // width x height
+    std::optional<int> transparent;     // from a graphic control extension before it
+    bool local_table = false;
+};
+
+struct GifRecipe {
+    int screen_width = 2, screen_height = 2;
+    bool global_table = true;
+    std::vector<Frame> frames;
+};
+
+// Four colours: black, red, green, blue.
+void write_table(ByteWriter& gif) { gif.u8({0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255}); }
+
+// LZW with 2-bit roots and a clear code after every second index, so the code width
+// stays at 3 bits and the encoder needs no dictionary.
+std::vector<std::uint8_t> lzw_blocks(const std::vector<std::uint8_t>& indices) {
+    std::vector<std::uint8_t> packed;
+    unsigned accumulator = 0;
+    int bits = 0;
+    auto emit = [&](unsigned code) {
+        accumulator |= code << bits;
+        bits += 3;
+        while (bits >= 8) {
+            packed.push_back(static_cast<std::uint8_t>(accumulator));
+            accumulator >>= 8;
+            bits -= 8;
+        }
+    };
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (i % 2 == 0) emit(4);
+        emit(indices[i]);
+    }
+    emit(5);
+    if (bits > 0) packed.push_back(static_cast<std::uint8_t>(accumulator));
+    std::vector<std::uint8_t> blocks = {2};
+    for (std::size_t i = 0; i < packed.size(); i += 255) {
+        const std::size_t n = std::min<std::size_t>(255, packed.size() - i);
+        blocks.push_back(static_cast<std::uint8_t>(n));
+        blocks.insert(blocks.end(), packed.begin() + static_cast<std::ptrdiff_t>(i),
+                      packed.begin() + static_cast<std::ptrdiff_t>(i + n));
+    }
+    blocks.push_back(0);
+    return blocks;
+}
+
+std::vector<std::uint8_t> build_gif(const GifRecipe& r) {
+    ByteWriter gif;
+    gif.text("GIF89a")
+        .le16(static_cast<std::uint32_t>(r.screen_width))
+        .le16(static_cast<std::uint32_t>(r.screen_height));
+    gif.u8({r.global_table ? 0x81 : 0x00, 0, 0});
+    if (r.global_table) write_table(gif);
+    for (const Frame& f : r.frames) {
+        if (f.transparent) gif.u8({0x21, 0xF9, 4, 1, 0, 0, *f.transparent, 0});
+        gif.u8({0x2C})
+            .le16(static_cast<std::uint32_t>(f.left))
+            .le16(static_cast<std::uint32_t>(f.top));
+        gif.le16(static_cast<std::uint32_t>(f.width))
+            .le16(static_cast<std::uint32_t>(f.height))
+            .u8({f.local_table ? 0x81 : 0});
+        if (f.local_table) write_table(gif);
+        gif.append(lzw_blocks(f.indices));
+    }
+    gif.u8({0x3B});
+    return gif.bytes();
+}
+
+TEST(GifDecoder, FirstFrameOnItsCanvas) {
+    struct Case {
+        const char* name;
+        GifRecipe recipe;
+        int width, height;
+        std::vector<std::uint32_t> pixels;
+    };
+    const Frame two_by_two{0, 0, 2, 2, {1, 2, 3, 0}, {}, false};
+    const Case cases[] = {
+        {"frame fills the screen", {2, 2, true, {two_by_two}}, 2, 2, {kRed, kGreen, kBlue, kBlack}},
+        {"frame inside a larger screen",
+         {3, 2, true, {{1, 1, 2, 1, {3, 1}, {}, false}}},
+         3,
+         2,
+         {kClear, kClear, kClear, kClear, kBlue, kRed}},
+        {"frame reaching past the screen widens the canvas",
+         {1, 1, true, {{1, 0, 2, 1, {2, 2}, {}, false}}},
+         3,
+         1,
+         {kClear, kGreen, kGreen}},
+        {"transparent index", {2, 1, true, {{0, 0, 2, 1, {2, 1}, 2, false}}}, 2, 1, {kClear, kRed}},
+        {"only the first frame counts",
+         {2, 1, true, {{0, 0, 2, 1, {1, 1}, {}, false}, {0, 0, 2, 1, {3, 3}, 1, false}}},
+         2,
+         1,
+         {kRed, kRed}},
+        {"local colour table",
+         {2, 1, false, {{0, 0, 2, 1, {3, 2}, {}, true}}},
+         2,
+         1,
+         {kBlue, kGreen}},
+        {"empty screen takes the frame's size",
+         {0, 0, true, {{0, 0, 1, 2, {1, 3}, {}, false}}},
+         1,
+         2,
+         {kRed, kBlue}},
+    };
+    for (const Case& c : cases) {
+        const Image image = decode_gif(build_gif(c.recipe));
+        EXPECT_EQ(image.width, c.width) << c.name;
+        EXPECT_EQ(image.height, c.height) << c.name;
+        EXPECT_EQ(argb_of(image), c.pixels) << c.name;
+        const bool covered = std::find(c.pixels.begin(), c.pixels.end(), kClear) == c.pixels.end();
+        EXPECT_EQ(image.opaque, covered) << c.name;
+    }
+}
+
+TEST(GifDecoder, RefusesFilesWithoutAUsableFirstFrame) {
+    GifRecipe no_table{2, 1, false, {{0, 0, 2, 1, {1, 1}, {}, false}}};
+    GifRecipe no_frame{2, 1, true, {}};
+    auto short_frame = build_gif({2, 2, true, {{0, 0, 2, 2, {1, 1, 1, 1}, {}, false}}});
+    short_frame.resize(short_frame.size() - 4);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"no colour table", build_gif(no_table), "GIF image has no colour table"},
+        {"no frame", build_gif(no_frame), "GIF data holds no image"},
+        {"frame data cut short", short_frame, "Failed to read from given file"},
+    };
+    for (const Case& c : cases) {
+        try {
+            decode_gif(c.bytes);
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pixmerle

@@ -1,0 +1,155 @@
+#include "codecs/output_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "base/error.h"
+#include "batch/sample_files.h"
+#include "codecs/writer_choice.h"
+#include "codecs/writer_fixtures.h"
+
+namespace pixmerle {
+namespace {
+
+using testing::ScratchFolder;
+using testing_files::names_in;
+using testing_files::read_bytes;
+
+std::string error_of(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+const std::vector<std::uint8_t> kBytes = {1, 2, 3, 4, 5};
+
+TEST(OutputFile, AppearsAtItsNameOnlyWhenPublished) {
+    ScratchFolder folder;
+    const auto target = folder / "out.bin";
+    {
+        OutputFile output(target);
+        output.write(kBytes);
+        EXPECT_FALSE(std::filesystem::exists(target));
+        // The bytes wait in an unnamed file: nothing in the folder shows them.
+        EXPECT_TRUE(names_in(folder.path()).empty());
+        EXPECT_EQ(output.publish(), WriteResult::Written);
+    }
+    EXPECT_EQ(read_bytes(target), kBytes);
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out.bin"});
+}
+
+TEST(OutputFile, UnpublishedOutputLeavesNothing) {
+    ScratchFolder folder;
+    {
+        OutputFile output(folder / "out.bin");
+        output.write(kBytes);
+    }
+    EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+TEST(OutputFile, NeverReplacesAFileThatAppearedMeanwhile) {
+    ScratchFolder folder;
+    const auto target = folder / "out.bin";
+    OutputFile output(target);
+    output.write(kBytes);
+    testing_files::write_text_file(target, "theirs");
+    EXPECT_EQ(output.publish(), WriteResult::AlreadyExists);
+    EXPECT_EQ(read_bytes(target), (std::vector<std::uint8_t>{'t', 'h', 'e', 'i', 'r', 's'}));
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out.bin"});
+}
+
+TEST(OutputFile, GetsTheUsualPermissionsAndCopesWithLongNames) {
+    ScratchFolder folder;
+    // 250 bytes: the hidden name must be shortened, and not inside a 3-byte character.
+    std::string long_name(180, 'x');
+    for (int i = 0; i < 22; ++i) long_name += "\xE5\x9B\xBE";
+    const auto target = folder / (long_name + ".png");
+    OutputFile output(target);
+    output.write(kBytes);
+    ASSERT_EQ(output.publish(), WriteResult::Written);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(OutputFile, MissingFolderNamesTheAbsolutePathAndTheReason) {
+    ScratchFolder folder;
+    const auto target = folder / "missing" / "out.bin";
+    EXPECT_EQ(error_of([&] { OutputFile output(target); }),
+              "Cannot create file \"" + target.string() + "\". No such file or directory");
+
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    const std::string relative_error = error_of([] { OutputFile output("missing/out.bin"); });
+    std::filesystem::current_path(cwd);
+    EXPECT_EQ(relative_error,
+              "Cannot create file \"" + target.string() + "\". No such file or directory");
+}
+
+// What every writer shares: its failures, the prefix it puts on them, and never replacing
+// or leaving a partial file.
+struct WriterCase {
+    const char* name;
+    ImageFormat format;
+    const char* error_prefix;
+    WriteResult save(const Raster* raster, const std::filesystem::path& file) const {
+        return save_image_file(format, raster, file);
+    }
+    friend void PrintTo(const WriterCase& writer, std::ostream* out) { *out << writer.name; }
+};
+
+class EveryWriter : public ::testing::TestWithParam<WriterCase> {};
+
+TEST_P(EveryWriter, MissingFolderRaisesCannotCreateAndLeavesNothing) {
+    ScratchFolder folder;
+    const auto target = folder / "missing" / "out";
+    const Raster raster = testing_rasters::gradient_raster(8, 8);
+    EXPECT_EQ(error_of([&] { GetParam().save(&raster, target); }),
+              std::string(GetParam().error_prefix) + "Cannot create file \"" + target.string() +
+                  "\". No such file or directory");
+    EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+TEST_P(EveryWriter, ExistingFileIsLeftAlone) {
+    ScratchFolder folder;
+    const auto target = folder / "out";
+    testing_files::write_text_file(target, "x");
+    const Raster raster = testing_rasters::gradient_raster(8, 8);
+    EXPECT_EQ(GetParam().save(&raster, target), WriteResult::AlreadyExists);
+    EXPECT_EQ(read_bytes(target), std::vector<std::uint8_t>{'x'});
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out"});
+}
+
+TEST_P(EveryWriter, WritesACompleteFileAndNothingElse) {
+    ScratchFolder folder;
+    const Raster raster = testing_rasters::gradient_raster(8, 8);
+    EXPECT_EQ(GetParam().save(&raster, folder / "out"), WriteResult::Written);
+    EXPECT_FALSE(read_bytes(folder / "out").empty());
+    EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, EveryWriter,
+                         ::testing::Values(WriterCase{"PNG", ImageFormat::Png, "错误："},
+                                           WriterCase{"JPEG", ImageFormat::Jpeg, "错误："},
+                                           WriterCase{"GIF", ImageFormat::Gif, "错误："},
+                                           WriterCase{"BMP", ImageFormat::Bmp, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NullRaster, PngJpegAndGifCreateNothing) {
+    ScratchFolder folder;
+    EXPECT_EQ(save_image_file(ImageFormat::Png, nullptr, folder / "a.png"), WriteResult::NoRaster);
+    EXPECT_EQ(save_image_file(ImageFormat::Jpeg, nullptr, folder / "a.jpg"), WriteResult::NoRaster);
+    EXPECT_EQ(save_image_file(ImageFormat::Gif, nullptr, folder / "a.gif"), WriteResult::NoRaster);
+    EXPECT_TRUE(names_in(folder.path()).empty());
+}
+
+}  // namespace
+}  // namespace pixmerle
