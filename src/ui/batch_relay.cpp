@@ -7,7 +7,7 @@ namespace {
 // thread; the run object is the context, so nothing arrives once it is gone.
 class QueuedRelay : public BatchRunListener {
   public:
-    explicit QueuedRelay(BatchRun& run) : run_(run) {}
+    explicit QueuedRelay(BatchRelay& run) : run_(run) {}
 
     void written(std::size_t index) override { post(index, RowOutcome::Written, {}); }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
@@ -19,7 +19,7 @@ class QueuedRelay : public BatchRunListener {
 
   private:
     void post(std::size_t index, RowOutcome outcome, QString error) {
-        BatchRun* run = &run_;
+        BatchRelay* run = &run_;
         QMetaObject::invokeMethod(
             run,
             [run, row = static_cast<int>(index), outcome, error] {
@@ -28,23 +28,23 @@ class QueuedRelay : public BatchRunListener {
             Qt::QueuedConnection);
     }
 
-    BatchRun& run_;
+    BatchRelay& run_;
 };
 
 }  // namespace
 
-BatchRun::BatchRun(BatchRequest request, QObject* parent)
+BatchRelay::BatchRelay(BatchRequest request, QObject* parent)
     : QObject(parent), request_(std::move(request)) {}
 
-BatchRun::~BatchRun() = default;  // the jthread asks the run to stop and joins it
+BatchRelay::~BatchRelay() = default;  // the jthread asks the run to stop and joins it
 
-void BatchRun::start() {
+void BatchRelay::start() {
     driver_ = std::jthread([this](std::stop_token stop) { drive(stop); });
 }
 
-void BatchRun::stop() { driver_.request_stop(); }
+void BatchRelay::stop() { driver_.request_stop(); }
 
-void BatchRun::drive(std::stop_token stop) {
+void BatchRelay::drive(std::stop_token stop) {
     QueuedRelay relay(*this);
     const BatchRunOutcome outcome = run_batch(request_, relay, stop);
     QMetaObject::invokeMethod(

@@ -14,15 +14,15 @@ namespace pixmerle::ui {
 
 enum class RowOutcome { Written, Skipped, Failed };
 
-class BatchRun : public QObject {
+class BatchRelay : public QObject {
     Q_OBJECT
 
   public:
     // `request.jobs` and `request.memory_budget` left at 0 give one worker per core and the
     // scheduler's default budget.
-    explicit BatchRun(BatchRequest request, QObject* parent = nullptr);
+    explicit BatchRelay(BatchRequest request, QObject* parent = nullptr);
     // Stops the run and waits for the images in progress.
-    ~BatchRun() override;
+    ~BatchRelay() override;
 
     void start();
     // No new image starts; the images in progress finish (never a partial file).

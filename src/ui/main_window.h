@@ -40,7 +40,7 @@ struct BatchRunOutcome;
 
 namespace pixmerle::ui {
 
-class BatchRun;
+class BatchRelay;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
@@ -156,7 +156,7 @@ class TfrmMain : public QWidget, public ResizePages {
 
     MainWindowServices services_;
     BusyState busy_;
-    std::unique_ptr<BatchRun> run_;
+    std::unique_ptr<BatchRelay> run_;
     std::string run_output_dir_text_;  // the folder text the running batch was given
     int run_done_ = 0;
     bool close_requested_ = false;

@@ -66,13 +66,13 @@ void TfrmMain::start_run() {
     busy_.begin(Activity::Batch);
     run_output_dir_text_ = request.output_dir_text;
     run_done_ = 0;
-    run_ = std::make_unique<BatchRun>(std::move(request));
+    run_ = std::make_unique<BatchRelay>(std::move(request));
     ProgressBar2->setRange(0, run_->total());
     ProgressBar2->setValue(0);
     lbBatchCount->setText(count_text(0, run_->total()));
     pnlBatch->show();
-    connect(run_.get(), &BatchRun::imageDone, this, &TfrmMain::show_row_done);
-    connect(run_.get(), &BatchRun::finished, this, &TfrmMain::end_run);
+    connect(run_.get(), &BatchRelay::imageDone, this, &TfrmMain::show_row_done);
+    connect(run_.get(), &BatchRelay::finished, this, &TfrmMain::end_run);
     run_->start();
 }
 
