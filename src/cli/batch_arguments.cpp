@@ -7,7 +7,7 @@
 #include <optional>
 #include <set>
 
-#include "codecs/writer_choice.h"
+#include "base/file_types.h"
 
 namespace pixmerle::cli {
 namespace {

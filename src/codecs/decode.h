@@ -1,7 +1,6 @@
-// Decoding source files into an Image. The batch decodes by content (the file's first
-// bytes pick the decoder); the preview decodes with the decoder its type text names.
-// Every failure is an ordinary Error; no input may crash or allocate more than the
-// pixel limit allows.
+// Decoding source files, by content through the codec registry (registry.h): a file's
+// first bytes pick its codec. Every failure is an ordinary Error; no input may crash or
+// allocate more than the pixel limit allows.
 #pragma once
 
 #include <cstdint>
@@ -12,34 +11,38 @@
 #include <string_view>
 
 #include "base/file_types.h"
+#include "codecs/codec.h"
 #include "imaging/pixels/image.h"
-#include "imaging/pixels/source_stream.h"
 
 namespace pixmerle {
 
 // The format whose signature starts `bytes`, if any.
 std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);
 
-// Decodes with the decoder of `format`. Throws Error(reason) when the bytes are not a
+// Decodes with the codec of `format`. Throws Error(reason) when the bytes are not a
 // valid image of that format.
 Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes);
 
 // Decodes by content. Throws Error(reason) for unknown or invalid data.
 Image decode_bytes(std::span<const std::uint8_t> bytes);
 
-// The batch's decode: reads the file and decodes it by content. Throws an Error whose
-// message names the file and the reason:
+// Reads the file and decodes it by content. Throws an Error whose message names the file
+// and the reason:
 //   Cannot open file "<path>". <system message>     the file cannot be opened or read
 //   Cannot decode image "<path>". <reason>          the bytes are not a decodable image
-// (<path> as given, UTF-8; <reason> is the decoder's Error message.)
+// (<path> as given, UTF-8; <reason> is the codec's Error message.)
 Image decode_file(const std::filesystem::path& path);
 
-// The batch's decode for one redraw, with decode_file's two messages (the decoding one
-// from whichever call meets the fault: here, start() or next_row()). JPEG,
-// non-interlaced PNG, TIFF and uncompressed BMP without alpha are read from the file as
-// their rows are decoded, so neither the file nor the decoded image is held whole; the
-// other formats are decoded whole here.
-std::unique_ptr<SourceStream> open_source(const std::filesystem::path& path);
+// The batch's decode for one redraw: opens the file once, picks its codec by content and
+// reads its header (so its size, orientation and memory need are known), with
+// decode_file's two messages, the decoding one from whichever call meets the fault (here,
+// start() or next_row()). Each codec decides what it reads as the rows are drawn and what
+// it decodes whole at start().
+std::unique_ptr<SourceDecoder> open_source(const std::filesystem::path& path);
+
+// The same with the codec of `format`, whatever the content (the preview's choice by type
+// text).
+std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path, ImageFormat format);
 
 // The preview's choice by type text: an extension of the file-type table, compared
 // without regard to case; anything else has no decoder.

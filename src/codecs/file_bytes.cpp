@@ -1,23 +1,12 @@
 #include "codecs/file_bytes.h"
 
-#include <cerrno>
-#include <fstream>
-#include <limits>
 #include <system_error>
 
 #include "base/error.h"
 #include "base/path_text.h"
-#include "imaging/pixels/pixel_buffer.h"
+#include "codecs/source_file.h"
 
 namespace pixmerle {
-namespace {
-
-// The reason the last stream operation failed; the streams report it through errno.
-std::error_code last_stream_error() {
-    return std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-}
-
-}  // namespace
 
 void throw_open_error(const std::filesystem::path& path, const std::error_code& code) {
     throw Error("Cannot open file \"" + utf8_from_path(path) + "\". " + code.message());
@@ -37,19 +26,7 @@ std::uintmax_t readable_file_size(const std::filesystem::path& path) {
 }
 
 std::vector<std::uint8_t> read_file_bytes(const std::filesystem::path& path) {
-    const std::uintmax_t size = readable_file_size(path);
-    errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw_open_error(path, last_stream_error());
-
-    if (size > std::numeric_limits<std::size_t>::max()) throw Error(kOutOfResources);
-    std::vector<std::uint8_t> bytes;
-    fill_new_buffer(bytes, static_cast<std::size_t>(size), 0);
-    file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (file.bad()) throw_open_error(path, last_stream_error());
-    // The file may have shrunk since its size was taken; keep what was there.
-    bytes.resize(static_cast<std::size_t>(file.gcount()));
-    return bytes;
+    return SourceFile(path).read_all();
 }
 
 }  // namespace pixmerle

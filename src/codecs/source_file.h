@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
 namespace pixmerle {
 
@@ -24,9 +25,18 @@ class SourceFile {
     // The file's size when it was opened.
     std::uint64_t size() const { return size_; }
 
+    // Every byte of the file from its start, with read_file_bytes's read error and
+    // Error(kOutOfResources) when it does not fit in memory. The file may have shrunk since
+    // it was opened: what is there is read.
+    std::vector<std::uint8_t> read_all();
+
+    // The path it was opened by, as given, for the messages that name it.
+    const std::filesystem::path& path() const { return path_; }
+
   private:
     std::FILE* file_;
     std::uint64_t size_;
+    std::filesystem::path path_;
 };
 
 }  // namespace pixmerle

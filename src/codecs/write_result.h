@@ -8,7 +8,6 @@ namespace pixmerle {
 enum class WriteResult {
     Written,        // the output file now exists, complete
     AlreadyExists,  // a file of that name was there first; it was left alone
-    NoRaster,       // the raster reference was null: no file created, no error
 };
 
 }  // namespace pixmerle

@@ -15,7 +15,7 @@
 #include "batch/batch_texts.h"
 #include "batch/run/save_image.h"
 #include "batch/rule/validation.h"
-#include "codecs/writer_choice.h"
+#include "base/file_types.h"
 #include "common/messages.h"
 #include "ui/batch_relay.h"
 #include "ui/image_list_model.h"

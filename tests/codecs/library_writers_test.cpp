@@ -15,7 +15,7 @@
 #include "batch/sample_files.h"
 #include "codecs/tiff/tiff_writer.h"
 #include "codecs/webp/webp_writer.h"
-#include "codecs/writer_choice.h"
+#include "codecs/registry.h"
 #include "codecs/writer_fixtures.h"
 
 namespace pixmerle {
@@ -110,7 +110,7 @@ struct Format {
     const char* what;    // the format's name in messages
     int max_mean_error;  // per channel, over the gradient
     WriteResult write(const Raster& raster, const std::filesystem::path& file) const {
-        return save_image_file(image_format, &raster, file, lossless_source);
+        return codec_for(image_format).write(raster, file, WriterOptions{.lossless_source = lossless_source});
     }
 };
 
@@ -238,7 +238,7 @@ TEST(WebpWriter, SidesAbove16383AreAPrefixedError) {
     Raster raster;
     raster.set_size(16384, 1);
     try {
-        save_image_file(ImageFormat::Webp, &raster, folder / "wide.webp");
+        codec_for(ImageFormat::Webp).write(raster, folder / "wide.webp", {});
         FAIL() << "no error";
     } catch (const Error& error) {
         EXPECT_STREQ(

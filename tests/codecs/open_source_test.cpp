@@ -141,7 +141,10 @@ TEST(OpenSource, MetadataIsTheWholeDecodesForEveryTaggedFixture) {
                 continue;
             ++files;
             const ImageMetadata whole = decode_file(entry.path()).metadata;
-            const ImageMetadata streamed = open_source(entry.path())->metadata();
+            // A whole-image codec knows the colour profile once it has decoded, at start().
+            const auto source = open_source(entry.path());
+            source->start(source->width(), source->height(), false);
+            const ImageMetadata& streamed = source->metadata();
             EXPECT_EQ(streamed.orientation, whole.orientation) << name;
             EXPECT_EQ(streamed.model, whole.model) << name;
             EXPECT_EQ(streamed.icc_profile, whole.icc_profile) << name;

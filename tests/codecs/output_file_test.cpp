@@ -8,7 +8,7 @@
 
 #include "base/error.h"
 #include "batch/sample_files.h"
-#include "codecs/writer_choice.h"
+#include "codecs/registry.h"
 #include "codecs/writer_fixtures.h"
 
 namespace pixmerle {
@@ -100,8 +100,8 @@ struct WriterCase {
     const char* name;
     ImageFormat format;
     const char* error_prefix;
-    WriteResult save(const Raster* raster, const std::filesystem::path& file) const {
-        return save_image_file(format, raster, file);
+    WriteResult save(const Raster& raster, const std::filesystem::path& file) const {
+        return codec_for(format).write(raster, file, {});
     }
     friend void PrintTo(const WriterCase& writer, std::ostream* out) { *out << writer.name; }
 };
@@ -112,7 +112,7 @@ TEST_P(EveryWriter, MissingFolderRaisesCannotCreateAndLeavesNothing) {
     ScratchFolder folder;
     const auto target = folder / "missing" / "out";
     const Raster raster = testing_rasters::gradient_raster(8, 8);
-    EXPECT_EQ(error_of([&] { GetParam().save(&raster, target); }),
+    EXPECT_EQ(error_of([&] { GetParam().save(raster, target); }),
               std::string(GetParam().error_prefix) + "Cannot create file \"" + target.string() +
                   "\". No such file or directory");
     EXPECT_TRUE(names_in(folder.path()).empty());
@@ -123,7 +123,7 @@ TEST_P(EveryWriter, ExistingFileIsLeftAlone) {
     const auto target = folder / "out";
     testing_files::write_text_file(target, "x");
     const Raster raster = testing_rasters::gradient_raster(8, 8);
-    EXPECT_EQ(GetParam().save(&raster, target), WriteResult::AlreadyExists);
+    EXPECT_EQ(GetParam().save(raster, target), WriteResult::AlreadyExists);
     EXPECT_EQ(read_bytes(target), std::vector<std::uint8_t>{'x'});
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out"});
 }
@@ -131,7 +131,7 @@ TEST_P(EveryWriter, ExistingFileIsLeftAlone) {
 TEST_P(EveryWriter, WritesACompleteFileAndNothingElse) {
     ScratchFolder folder;
     const Raster raster = testing_rasters::gradient_raster(8, 8);
-    EXPECT_EQ(GetParam().save(&raster, folder / "out"), WriteResult::Written);
+    EXPECT_EQ(GetParam().save(raster, folder / "out"), WriteResult::Written);
     EXPECT_FALSE(read_bytes(folder / "out").empty());
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out"});
 }
@@ -140,16 +140,12 @@ INSTANTIATE_TEST_SUITE_P(Writers, EveryWriter,
                          ::testing::Values(WriterCase{"PNG", ImageFormat::Png, "错误："},
                                            WriterCase{"JPEG", ImageFormat::Jpeg, "错误："},
                                            WriterCase{"GIF", ImageFormat::Gif, "错误："},
-                                           WriterCase{"BMP", ImageFormat::Bmp, ""}),
+                                           WriterCase{"BMP", ImageFormat::Bmp, ""},
+                                           WriterCase{"WebP", ImageFormat::Webp, "错误："},
+                                           WriterCase{"HEIC", ImageFormat::Heic, "错误："},
+                                           WriterCase{"AVIF", ImageFormat::Avif, "错误："},
+                                           WriterCase{"TIFF", ImageFormat::Tiff, "错误："}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(NullRaster, PngJpegAndGifCreateNothing) {
-    ScratchFolder folder;
-    EXPECT_EQ(save_image_file(ImageFormat::Png, nullptr, folder / "a.png"), WriteResult::NoRaster);
-    EXPECT_EQ(save_image_file(ImageFormat::Jpeg, nullptr, folder / "a.jpg"), WriteResult::NoRaster);
-    EXPECT_EQ(save_image_file(ImageFormat::Gif, nullptr, folder / "a.gif"), WriteResult::NoRaster);
-    EXPECT_TRUE(names_in(folder.path()).empty());
-}
 
 }  // namespace
 }  // namespace pixmerle

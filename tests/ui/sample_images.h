@@ -5,12 +5,11 @@
 #include <QColor>
 #include <QString>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
-#include "codecs/bmp/bmp_writer.h"
-#include "codecs/gif/gif_writer.h"
-#include "codecs/jpeg/jpeg_writer.h"
-#include "codecs/png/png_writer.h"
+#include "base/file_types.h"
+#include "codecs/registry.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle::ui {
@@ -30,16 +29,9 @@ void write_image_with(const std::filesystem::path& file, int width, int height, 
             out[3] = 255;
         }
     }
-    const QString extension = QString::fromStdString(file.extension().string()).toLower();
-    WriteResult result = WriteResult::NoRaster;
-    if (extension == ".png")
-        result = PNGSaveToFile(raster, file);
-    else if (extension == ".jpg" || extension == ".jpeg")
-        result = JPGSaveToFile(raster, file);
-    else if (extension == ".gif")
-        result = GIFSaveToFile(raster, file);
-    else if (extension == ".bmp")
-        result = BMPSaveToFile(raster, file);
+    const std::optional<ImageFormat> format = format_for_file_name(file);
+    if (!format) throw std::runtime_error("no writer for sample " + file.string());
+    const WriteResult result = codec_for(*format).write(raster, file, {});
     if (result != WriteResult::Written)
         throw std::runtime_error("sample not written: " + file.string());
 }

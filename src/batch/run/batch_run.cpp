@@ -25,13 +25,21 @@ int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurr
 // image held goes back before the next one is admitted by the budget.
 constexpr std::size_t kKeptRasterBytes = std::size_t{16} << 20;
 
+// Each source's output name, computed once for the run.
+std::vector<std::filesystem::path> output_names(const BatchRequest& request) {
+    std::vector<std::filesystem::path> names;
+    names.reserve(request.sources.size());
+    for (const std::filesystem::path& source : request.sources)
+        names.push_back(output_path_for(request.output_dir_text, source, request.output_format));
+    return names;
+}
+
 // For each source, the earlier source that has the same output name, if any.
-std::vector<std::optional<std::size_t>> earlier_owners(const BatchRequest& request) {
+std::vector<std::optional<std::size_t>> earlier_owners(const std::vector<std::filesystem::path>& names) {
     std::map<std::filesystem::path, std::size_t> first_with_name;
-    std::vector<std::optional<std::size_t>> owners(request.sources.size());
-    for (std::size_t i = 0; i < request.sources.size(); ++i) {
-        const auto [at, inserted] = first_with_name.emplace(
-            output_path_for(request.output_dir_text, request.sources[i], request.output_format), i);
+    std::vector<std::optional<std::size_t>> owners(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const auto [at, inserted] = first_with_name.emplace(names[i], i);
         if (!inserted) owners[i] = at->second;
     }
     return owners;
@@ -45,14 +53,15 @@ class Run {
           listener_(listener),
           stop_(std::move(stop)),
           budget_(request.memory_budget > 0 ? request.memory_budget : default_memory_budget()),
-          owners_(earlier_owners(request)),
+          outputs_(output_names(request)),
+          owners_(earlier_owners(outputs_)),
           writer_threads_(writer_threads) {}
 
     void work() {
         const WriterThreadsScope writer_threads(writer_threads_);
         Raster raster;
-        while (const std::optional<Admitted> image = next_image()) {
-            process(*image, raster);
+        while (std::optional<Admitted> image = next_image()) {
+            process(std::move(*image), raster);
             if (raster.stride() * static_cast<std::size_t>(raster.height()) > kKeptRasterBytes)
                 raster = Raster();
         }
@@ -65,9 +74,12 @@ class Run {
     }
 
   private:
+    // An image let start: prepared (its source open), or failed on the way.
     struct Admitted {
         std::size_t index;
-        std::uint64_t need;
+        std::uint64_t need = 0;
+        PreparedImage image;
+        std::optional<std::string> error;
     };
 
     bool ending() const {
@@ -83,9 +95,26 @@ class Run {
         changed_.wait(lock, stop_, [this] { return !picking_ || ending(); });
         if (ending()) return std::nullopt;
         picking_ = true;
-        const std::optional<Admitted> admitted = pick(lock);
+        std::optional<Admitted> admitted = pick(lock);
         picking_ = false;
         changed_.notify_all();
+        return admitted;
+    }
+
+    // The image's output name looked at, its source opened and its need weighed; a failure
+    // on the way is kept for process() to tell, once the image has started.
+    Admitted prepare(std::size_t index) {
+        Admitted admitted;
+        admitted.index = index;
+        try {
+            allocation_failure_as_error([&] {
+                admitted.image = prepare_image(request_.sources[index], outputs_[index],
+                                               request_.rule, request_.output_format);
+                if (!admitted.image.taken) admitted.need = image_need(admitted.image);
+            });
+        } catch (const Error& e) {
+            admitted.error = e.what();
+        }
         return admitted;
     }
 
@@ -96,17 +125,14 @@ class Run {
                 skip(index, SkipReason::SameNameEarlier, *owner);
                 continue;
             }
-            const std::filesystem::path& source = request_.sources[index];
             lock.unlock();  // file look-ups without holding up the workers that finish
-            const bool taken = output_name_taken(
-                output_path_for(request_.output_dir_text, source, request_.output_format));
-            const std::uint64_t need =
-                taken ? 0 : image_need(source, request_.rule, request_.output_format);
+            Admitted admitted = prepare(index);
             lock.lock();
-            if (taken) {
+            if (admitted.image.taken) {
                 skip(index, SkipReason::OutputExists, index);
                 continue;
             }
+            const std::uint64_t need = admitted.need;
             changed_.wait(lock, stop_, [&] {
                 return running_ == 0 || in_use_ + need <= budget_ ||
                        (outcome_.failed > 0 && !request_.keep_going);
@@ -118,7 +144,7 @@ class Run {
             in_use_ += need;
             ++running_;
             listener_.started(index);
-            return Admitted{index, need};
+            return admitted;
         }
         return std::nullopt;
     }
@@ -128,16 +154,16 @@ class Run {
         listener_.skipped(index, reason, earlier);
     }
 
-    void process(const Admitted& image, Raster& raster) {
+    void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
-        std::string error;
-        try {
-            result = allocation_failure_as_error([&] {
-                return resize_image_file(request_.sources[image.index], request_.output_dir_text,
-                                         request_.rule, raster, request_.output_format);
-            });
-        } catch (const Error& e) {
-            error = e.what();
+        std::string error = image.error.value_or("");
+        if (!image.error) {
+            try {
+                result = allocation_failure_as_error(
+                    [&] { return draw_and_write(std::move(image.image), raster); });
+            } catch (const Error& e) {
+                error = e.what();
+            }
         }
 
         const std::lock_guard lock(mutex_);
@@ -160,6 +186,7 @@ class Run {
     BatchRunListener& listener_;
     std::stop_token stop_;
     const std::uint64_t budget_;
+    const std::vector<std::filesystem::path> outputs_;
     const std::vector<std::optional<std::size_t>> owners_;
     const int writer_threads_;
 

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "batch/rule/resize_rule.h"
-#include "codecs/decode.h"
+#include "base/file_types.h"
 
 namespace pixmerle {
 

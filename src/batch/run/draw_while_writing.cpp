@@ -4,27 +4,27 @@
 #include <system_error>
 #include <utility>
 
-#include "base/file_types.h"
 #include "codecs/final_rows.h"
-#include "codecs/writer_choice.h"
-#include "codecs/writer_threads.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {
 
-WriteResult draw_and_write_png(std::unique_ptr<SourceStream> source, PixelSize shown,
-                               Raster& raster, const std::filesystem::path& output) {
+WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize shown,
+                               Raster& raster, const std::filesystem::path& output,
+                               const Codec& writer, WriterOptions options) {
     FinalRows final_rows;
     std::future<WriteResult> written;
     bool no_thread = false;
-    const int threads = writer_threads();
-    // Started by the first final rows, once the raster has its size. Without a thread to
-    // be had, the raster is written once drawn, as any other output.
+    // Started by the first final rows, once the raster has its size and the source its
+    // start. Without a thread to be had, the raster is written once drawn, as any other
+    // output.
     const auto start_writer = [&] {
+        WriterOptions drawn = options;
+        drawn.final_rows = &final_rows;
+        drawn.lossless_source = source->lossless_coding();
         try {
-            written = std::async(std::launch::async, [&raster, &output, &final_rows, threads] {
-                const WriterThreadsScope scope(threads);
-                return save_png_as_drawn(raster, output, final_rows);
+            written = std::async(std::launch::async, [&raster, &output, &writer, drawn] {
+                return writer.write(raster, output, drawn);
             });
         } catch (const std::system_error&) {
             no_thread = true;
@@ -40,9 +40,10 @@ WriteResult draw_and_write_png(std::unique_ptr<SourceStream> source, PixelSize s
         if (written.valid()) written.wait();
         throw;
     }
+    options.lossless_source = source->lossless_coding();
     source.reset();
     // Also a raster without rows, which reports none: the writer's own error for it.
-    if (!written.valid()) return save_image_file(ImageFormat::Png, &raster, output);
+    if (!written.valid()) return writer.write(raster, output, options);
     return written.get();
 }
 

@@ -1,24 +1,18 @@
 // The memory one image of a batch needs, known before it is decoded: its source's decode
-// (from the header, per format: imaging/source_need.h), the working raster at the target
-// size, and the writer's buffers.
+// (from its header: SourceDecoder::decode_need), the working raster at the target size,
+// and the writer's buffers.
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <optional>
 
-#include "base/file_types.h"
-#include "batch/rule/resize_rule.h"
+#include "batch/run/resize_image_file.h"
 
 namespace pixmerle {
 
-// Bytes at the peak of resizing `source` by `rule` and writing it in `output_format`
-// (the source's own format when nullopt): the raster with either the decode (the source
-// is freed once drawn) or the writer, whichever is larger; with both for PNG, whose
-// writer may start while the source is still drawn (draw_while_writing.h). A source
-// whose header cannot be read counts its file size only: decoding it fails before any
-// pixel is allocated.
-std::uint64_t image_need(const std::filesystem::path& source, const ResizeRule& rule,
-                         std::optional<ImageFormat> output_format = std::nullopt);
+// Bytes at the peak of drawing and writing `image` (prepared, its name free): the raster
+// with either the decode (the source is freed once drawn) or the writer, whichever is
+// larger; with both for a writer that writes as the raster is drawn
+// (draw_while_writing.h).
+std::uint64_t image_need(const PreparedImage& image);
 
 }  // namespace pixmerle

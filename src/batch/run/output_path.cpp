@@ -31,4 +31,10 @@ bool output_name_taken(const std::filesystem::path& output) {
     return std::filesystem::exists(std::filesystem::symlink_status(output, ignored));
 }
 
+std::optional<ImageFormat> output_format_for(const std::filesystem::path& source,
+                                             std::optional<ImageFormat> chosen) {
+    if (chosen) return chosen;
+    return format_for_file_name(source);
+}
+
 }  // namespace pixmerle

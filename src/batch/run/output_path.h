@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "codecs/decode.h"
+#include "base/file_types.h"
 
 namespace pixmerle {
 
@@ -20,5 +20,10 @@ std::filesystem::path output_path_for(std::string_view output_dir_text,
 // True when anything, even a dangling link, already holds the name: the batch never
 // replaces it.
 bool output_name_taken(const std::filesystem::path& output);
+
+// The format `source`'s output is written in: `chosen` when there is one, otherwise the
+// format its extension names (nullopt for an extension no writer serves).
+std::optional<ImageFormat> output_format_for(const std::filesystem::path& source,
+                                             std::optional<ImageFormat> chosen);
 
 }  // namespace pixmerle

@@ -1,15 +1,20 @@
-// One image of a batch, the step the window's loop and the command line's workers share:
-// skip when the output name is taken, otherwise decode, size the raster by the rule
-// (applied to the upright image), redraw, turn upright and into sRGB, and write with the
-// writer of the source's extension or of the chosen format.
+// One image of a batch, the step the window's run and the command line's workers share,
+// in two halves so that a run can weigh an image's memory before it lets it start:
+// prepare_image skips a taken output name, picks the writer, opens the source
+// (its file opened once, its header read) and sizes the target by the rule applied to the
+// upright image; draw_and_write then redraws it, turns it upright and into sRGB, and
+// writes it.
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string_view>
 
+#include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
-#include "codecs/decode.h"
+#include "batch/rule/target_size.h"
+#include "codecs/codec.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
@@ -19,12 +24,28 @@ enum class ImageOutcome {
     Skipped,  // a file of the output name was there first (before or during the write)
 };
 
-// The output name is looked at before the source is decoded, so a re-run over the same
-// images decodes nothing it will not write. Throws Error on any failure: an unknown
-// extension (naming the file), the decoder's, the target size's or the writer's.
-// `raster` is the caller's working raster, reused from image to image.
-// `output_format`: the format every output is converted to, or nullopt to keep the
-// source's (output_path.h names the output).
+struct PreparedImage {
+    std::filesystem::path output;
+    bool taken = false;            // the output name is taken: nothing below was looked at
+    const Codec* writer = nullptr;
+    std::unique_ptr<SourceDecoder> source;
+    TargetSize target;
+};
+
+// The output name is looked at before the source is opened, so a re-run over the same
+// images decodes nothing it will not write. `output_format`: the format every output is
+// converted to, or nullopt to keep the source's. Throws Error on any failure: an unknown
+// extension (naming the file), the source's open error (decode.h), the target size's.
+// `output`: the source's output name (output_path.h).
+PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
+                            const ResizeRule& rule, std::optional<ImageFormat> output_format);
+
+// Draws and writes a prepared image whose name was free, into `raster` (the caller's
+// working raster, reused from image to image). The source lives only while it is drawn.
+// Throws Error: the decoder's or the writer's.
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster);
+
+// Both halves in one, for the output that output_path_for names: Skipped for a taken name.
 ImageOutcome resize_image_file(const std::filesystem::path& source,
                                std::string_view output_dir_text, const ResizeRule& rule,
                                Raster& raster,

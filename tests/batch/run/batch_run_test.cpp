@@ -161,7 +161,8 @@ TEST_F(BatchRunTest, MemoryBudgetBoundsTheImagesInProgress) {
     for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
         sources.push_back(source(name, 500, 400));
     BatchRequest budgeted = request(sources, 4);
-    const std::uint64_t need = image_need(sources[0], budgeted.rule);
+    const std::uint64_t need =
+        image_need(prepare_image(sources[0], out / "a.png", budgeted.rule, std::nullopt));
     ASSERT_GT(need, 250u * 200 * 4);  // at least the working raster at 50 %
 
     const struct {

@@ -11,6 +11,13 @@ namespace {
 using namespace testing_files;
 using testing::ScratchFolder;
 
+namespace fs = std::filesystem;
+
+PreparedImage prepared(const fs::path& source, const ResizeRule& rule,
+                       std::optional<ImageFormat> format = std::nullopt) {
+    return prepare_image(source, source.parent_path() / "no such folder" / "out", rule, format);
+}
+
 // The writer of the output's format counts: the HEIF encoders hold many times the raster,
 // and a PNG writer may run while its source is still being drawn, so it adds to the
 // decode where the others take the larger of the two.
@@ -19,7 +26,7 @@ TEST(ImageNeed, CountsTheWriterOfTheOutputsFormat) {
     write_gradient_png(folder / "photo.png", 1200, 800);
     const ResizeRule same_size = testing_rules::rule(testing_rules::P, "100", "100");
     const auto need = [&](std::optional<ImageFormat> format) {
-        return image_need(folder / "photo.png", same_size, format);
+        return image_need(prepared(folder / "photo.png", same_size, format));
     };
     const std::uint64_t pixels = 1200 * 800;
 
@@ -28,10 +35,20 @@ TEST(ImageNeed, CountsTheWriterOfTheOutputsFormat) {
     EXPECT_GE(need(ImageFormat::Jpeg), pixels * 4);
     for (const ImageFormat heif : {ImageFormat::Heic, ImageFormat::Avif})
         EXPECT_GE(need(heif), need(ImageFormat::Jpeg) + pixels * 17) << static_cast<int>(heif);
+}
 
-    // An extension no writer serves fails before anything is decoded.
-    write_gradient_png(folder / "photo.xyz", 1200, 800);
-    EXPECT_EQ(image_need(folder / "photo.xyz", same_size), 0u);
+// The rule applies to the upright image, and so does the budget: a file stored 16 x 24
+// and shown 24 x 16 (EXIF orientation 6) is budgeted the raster of a 12 x 8 target, as the
+// same picture stored upright is (both JPEG writers' 3 bytes a pixel stay below the decode).
+TEST(ImageNeed, SizesTheTargetFromTheUprightImage) {
+    const fs::path fixtures = fs::path(PIXMERLE_FIXTURES_DIR) / "orientation";
+    const ResizeRule width_12 = testing_rules::rule(testing_rules::S, "12", "");
+    const PreparedImage turned = prepared(fixtures / "o6.jpg", width_12);
+    const PreparedImage upright = prepared(fixtures / "o1.jpg", width_12);
+    EXPECT_EQ(turned.target.width, 12);
+    EXPECT_EQ(turned.target.height, 8);
+    for (const PreparedImage* image : {&turned, &upright})
+        EXPECT_EQ(image_need(*image) - image->source->decode_need(), 12u * 8 * 4);
 }
 
 }  // namespace

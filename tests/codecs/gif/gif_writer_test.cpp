@@ -16,7 +16,7 @@
 #include "codecs/gif/nearest_colour.h"
 #include "codecs/gif/octree_palette.h"
 #include "batch/sample_files.h"
-#include "codecs/writer_choice.h"
+#include "codecs/registry.h"
 #include "codecs/writer_fixtures.h"
 
 namespace pixmerle {
@@ -282,7 +282,7 @@ TEST(GifWriter, SideBeyond65535IsAnErrorAndWritesNothing) {
         Raster raster;
         raster.set_size(width, height);
         try {
-            save_image_file(ImageFormat::Gif, &raster, folder / "out.gif");
+            codec_for(ImageFormat::Gif).write(raster, folder / "out.gif", {});
             ADD_FAILURE() << width << "x" << height << " raised nothing";
         } catch (const Error& error) {
             EXPECT_STREQ(

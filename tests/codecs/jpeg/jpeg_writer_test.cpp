@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "codecs/writer_choice.h"
+#include "codecs/registry.h"
 
 // After <cstdio>: libjpeg's header uses FILE without including it.
 #include <jerror.h>
@@ -192,7 +192,7 @@ TEST(JpegWriter, LibjpegFailureIsNumberedAndLeavesNoFile) {
     Raster raster;
     raster.set_size(JPEG_MAX_DIMENSION + 1, 1);
     try {
-        save_image_file(ImageFormat::Jpeg, &raster, folder / "wide.jpg");
+        codec_for(ImageFormat::Jpeg).write(raster, folder / "wide.jpg", {});
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),

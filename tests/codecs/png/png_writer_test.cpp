@@ -9,7 +9,7 @@
 
 #include "base/error.h"
 #include "batch/sample_files.h"
-#include "codecs/writer_choice.h"
+#include "codecs/registry.h"
 #include "codecs/writer_fixtures.h"
 #include "codecs/writer_threads.h"
 
@@ -176,7 +176,7 @@ TEST(PngWriter, RasterWithoutPixelsIsAnErrorAndWritesNothing) {
         Raster raster;
         raster.set_size(width, height);
         try {
-            save_image_file(ImageFormat::Png, &raster, folder / "out.png");
+            codec_for(ImageFormat::Png).write(raster, folder / "out.png", {});
             ADD_FAILURE() << width << "x" << height << " raised nothing";
         } catch (const Error& error) {
             EXPECT_STREQ(error.what(), "错误：A PNG image must have at least one pixel");

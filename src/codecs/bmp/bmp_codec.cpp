@@ -1,0 +1,38 @@
+#include "codecs/bmp/bmp_codec.h"
+
+#include "codecs/bmp/bmp_decoder.h"
+#include "codecs/bmp/bmp_writer.h"
+#include "codecs/header_need.h"
+#include "codecs/signature.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr std::string_view kMimeTypes[] = {"image/bmp"};
+
+bool recognises(std::span<const std::uint8_t> head) { return starts_with_signature(head, "BM"); }
+
+std::unique_ptr<SourceDecoder> open(SourceFile file) {
+    const std::filesystem::path path = file.path();
+    return with_header_need(stream_bmp(std::move(file)), path);
+}
+
+// The BMP writer's errors have always reached the user as they are, without the prefix.
+WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
+    return BMPSaveToFile(raster, output);
+}
+
+}  // namespace
+
+const Codec kBmpCodec = {
+    .format = ImageFormat::Bmp,
+    .name = "BMP",
+    .mime_types = kMimeTypes,
+    .recognises = recognises,
+    .open = open,
+    .decode = decode_bmp,
+    .write = write,
+    .writer_need = {3, 0},
+};
+
+}  // namespace pixmerle

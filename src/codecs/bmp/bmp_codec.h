@@ -1,0 +1,10 @@
+// The BMP codec record (codec.h).
+#pragma once
+
+#include "codecs/codec.h"
+
+namespace pixmerle {
+
+extern const Codec kBmpCodec;
+
+}  // namespace pixmerle

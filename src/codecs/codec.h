@@ -1,0 +1,91 @@
+// Everything the program knows of one image format, in one record: what a user sees of it
+// (its name, extensions and MIME types), how its files are recognised from their first
+// bytes, how one is opened for decoding (its header read, which tells what the decode
+// will cost), and how it is written. Each format's folder defines its record; the
+// registry (registry.h) holds them all. Nothing outside this layer, the file-type table
+// (base/file_types.h) and the registry switches on a format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "base/file_types.h"
+#include "codecs/final_rows.h"
+#include "codecs/source_file.h"
+#include "codecs/write_result.h"
+#include "codecs/writer_threads.h"
+#include "imaging/pixels/image.h"
+#include "imaging/pixels/raster.h"
+#include "imaging/pixels/source_stream.h"
+
+namespace pixmerle {
+
+// A source file open for decoding, its header read (so its stored size, orientation and
+// memory need are known) and no pixel decoded yet.
+class SourceDecoder : public SourceStream {
+  public:
+    // Peak bytes the decoder holds while it decodes: the file's bytes where it reads them
+    // whole, the decoded image where it keeps it whole, and its own buffers. Not the
+    // redraw's raster.
+    virtual std::uint64_t decode_need() const = 0;
+};
+
+// How one output is written, beyond the raster and the file name.
+struct WriterOptions {
+    // Threads the writer may use; by default the calling thread's budget.
+    int threads = writer_threads();
+    // Set while the raster is still being drawn on another thread, already at its final
+    // size: the writer reads each row once it is final. Only for a codec that
+    // writes_as_drawn.
+    const FinalRows* final_rows = nullptr;
+    // The source was coded without loss in a format that also has a lossy coding
+    // (Image::lossless_coding); a writer of that format keeps the lossless coding.
+    bool lossless_source = false;
+};
+
+// What a writer holds beside the raster: bytes a target pixel and a fixed part.
+struct WriterNeed {
+    std::uint64_t per_pixel = 0;
+    std::uint64_t fixed = 0;
+};
+
+struct Codec {
+    ImageFormat format;
+    // The format's name as the window shows it: "JPG", "PNG", "WebP", "TIFF", ...
+    std::string_view name;
+    // Every MIME type a desktop may give its files, the format's own first.
+    std::span<const std::string_view> mime_types;
+
+    // True when `head` (the first kHeadBytes bytes of a file, or the whole of a shorter
+    // one) starts like a file of this format.
+    bool (*recognises)(std::span<const std::uint8_t> head);
+
+    // Reads the header of `file` and keeps it open for the decode. Throws Error(reason)
+    // when it is not a valid file of this format.
+    std::unique_ptr<SourceDecoder> (*open)(SourceFile file);
+
+    // Decodes a whole file held in memory. Throws Error(reason) when the bytes are not a
+    // valid image of this format.
+    Image (*decode)(std::span<const std::uint8_t> bytes);
+
+    // Writes `raster` to `output`. Never replaces an existing file (AlreadyExists) and
+    // never leaves a partial one; throws Error with the message the user is shown.
+    WriteResult (*write)(const Raster& raster, const std::filesystem::path& output,
+                         const WriterOptions& options);
+
+    WriterNeed writer_need;
+
+    // The writer can start on the top rows while the rest are still drawn
+    // (WriterOptions::final_rows).
+    bool writes_as_drawn = false;
+};
+
+// Bytes every codec's recognises() is given: enough for each signature (a HEIF "ftyp"
+// box lists its brands in the first few dozen).
+inline constexpr std::size_t kHeadBytes = 256;
+
+}  // namespace pixmerle

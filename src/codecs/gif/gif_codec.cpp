@@ -1,0 +1,41 @@
+#include "codecs/gif/gif_codec.h"
+
+#include "codecs/gif/gif_decoder.h"
+#include "codecs/gif/gif_writer.h"
+#include "codecs/header_need.h"
+#include "codecs/signature.h"
+#include "codecs/writer_errors.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr std::string_view kMimeTypes[] = {"image/gif"};
+
+bool recognises(std::span<const std::uint8_t> head) {
+    return starts_with_signature(head, "GIF87a") || starts_with_signature(head, "GIF89a");
+}
+
+std::unique_ptr<SourceDecoder> open(SourceFile file) {
+    const WholeImageHeader header = probed_whole_image_header(file);
+    return whole_image_decoder(std::move(file), header, decode_gif);
+}
+
+WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
+    return with_error_prefix([&] { return GIFSaveToFile(raster, output); });
+}
+
+}  // namespace
+
+// The octree of the palette is a fixed 13 MB beside the indexed rows.
+const Codec kGifCodec = {
+    .format = ImageFormat::Gif,
+    .name = "GIF",
+    .mime_types = kMimeTypes,
+    .recognises = recognises,
+    .open = open,
+    .decode = decode_gif,
+    .write = write,
+    .writer_need = {3, 16 << 20},
+};
+
+}  // namespace pixmerle

@@ -1,0 +1,10 @@
+// The GIF codec record (codec.h).
+#pragma once
+
+#include "codecs/codec.h"
+
+namespace pixmerle {
+
+extern const Codec kGifCodec;
+
+}  // namespace pixmerle

@@ -1,0 +1,61 @@
+#include "codecs/heif/heif_codec.h"
+
+#include "codecs/header_need.h"
+#include "codecs/heif/heif_decoder.h"
+#include "codecs/heif/heif_writer.h"
+#include "codecs/writer_errors.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr std::string_view kHeicMimeTypes[] = {"image/heic", "image/heif"};
+constexpr std::string_view kAvifMimeTypes[] = {"image/avif"};
+
+bool recognises_heic(std::span<const std::uint8_t> head) {
+    return sniff_heif(head) == ImageFormat::Heic;
+}
+bool recognises_avif(std::span<const std::uint8_t> head) {
+    return sniff_heif(head) == ImageFormat::Avif;
+}
+
+std::unique_ptr<SourceDecoder> open(SourceFile file) {
+    const WholeImageHeader header = probed_whole_image_header(file);
+    return whole_image_decoder(std::move(file), header, decode_heif);
+}
+
+WriteResult write_heic(const Raster& raster, const std::filesystem::path& output,
+                       const WriterOptions&) {
+    return with_error_prefix([&] { return HEICSaveToFile(raster, output); });
+}
+WriteResult write_avif(const Raster& raster, const std::filesystem::path& output,
+                       const WriterOptions&) {
+    return with_error_prefix([&] { return AVIFSaveToFile(raster, output); });
+}
+
+}  // namespace
+
+// libheif's planes and the x265 and AV1 encoders' frames take about 18 and 21 bytes a
+// pixel (measured on photos of 3 and 12 MP, rounded up).
+const Codec kHeicCodec = {
+    .format = ImageFormat::Heic,
+    .name = "HEIC",
+    .mime_types = kHeicMimeTypes,
+    .recognises = recognises_heic,
+    .open = open,
+    .decode = decode_heif,
+    .write = write_heic,
+    .writer_need = {20, 16 << 20},
+};
+
+const Codec kAvifCodec = {
+    .format = ImageFormat::Avif,
+    .name = "AVIF",
+    .mime_types = kAvifMimeTypes,
+    .recognises = recognises_avif,
+    .open = open,
+    .decode = decode_heif,
+    .write = write_avif,
+    .writer_need = {23, 16 << 20},
+};
+
+}  // namespace pixmerle

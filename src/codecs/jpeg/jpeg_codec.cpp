@@ -1,0 +1,42 @@
+#include "codecs/jpeg/jpeg_codec.h"
+
+#include "codecs/header_need.h"
+#include "codecs/jpeg/jpeg_decoder.h"
+#include "codecs/jpeg/jpeg_writer.h"
+#include "codecs/signature.h"
+#include "codecs/writer_errors.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr std::string_view kMimeTypes[] = {"image/jpeg"};
+
+bool recognises(std::span<const std::uint8_t> head) {
+    return starts_with_signature(head, "\xFF\xD8\xFF");
+}
+
+std::unique_ptr<SourceDecoder> open(SourceFile file) {
+    const std::filesystem::path path = file.path();
+    return with_header_need(stream_jpeg(std::move(file)), path);
+}
+
+WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
+    return with_error_prefix([&] { return JPGSaveToFile(raster, output); });
+}
+
+}  // namespace
+
+// The JPEG stream is held whole before it is written; at quality 90 it stays within 3
+// bytes a pixel.
+const Codec kJpegCodec = {
+    .format = ImageFormat::Jpeg,
+    .name = "JPG",
+    .mime_types = kMimeTypes,
+    .recognises = recognises,
+    .open = open,
+    .decode = decode_jpeg,
+    .write = write,
+    .writer_need = {3, 0},
+};
+
+}  // namespace pixmerle

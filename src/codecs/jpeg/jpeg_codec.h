@@ -1,0 +1,10 @@
+// The JPEG codec record (codec.h).
+#pragma once
+
+#include "codecs/codec.h"
+
+namespace pixmerle {
+
+extern const Codec kJpegCodec;
+
+}  // namespace pixmerle

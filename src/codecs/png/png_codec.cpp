@@ -1,0 +1,48 @@
+#include "codecs/png/png_codec.h"
+
+#include "codecs/header_need.h"
+#include "codecs/png/png_decoder.h"
+#include "codecs/png/png_writer.h"
+#include "codecs/signature.h"
+#include "codecs/writer_errors.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr std::string_view kMimeTypes[] = {"image/png"};
+
+bool recognises(std::span<const std::uint8_t> head) {
+    return starts_with_signature(head, "\x89PNG\r\n\x1A\n");
+}
+
+std::unique_ptr<SourceDecoder> open(SourceFile file) {
+    const std::filesystem::path path = file.path();
+    return with_header_need(stream_png(std::move(file)), path);
+}
+
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    const WriterThreadsScope threads(options.threads);
+    if (options.final_rows != nullptr) {
+        // DrawingAbandoned passes through as it is: the drawing's error is the one to tell.
+        return with_error_prefix([&] { return PNGSaveToFile(raster, output, *options.final_rows); });
+    }
+    return with_error_prefix([&] { return PNGSaveToFile(raster, output); });
+}
+
+}  // namespace
+
+// The filtered rows and the compressed chunks stay within 3 bytes a pixel.
+const Codec kPngCodec = {
+    .format = ImageFormat::Png,
+    .name = "PNG",
+    .mime_types = kMimeTypes,
+    .recognises = recognises,
+    .open = open,
+    .decode = decode_png,
+    .write = write,
+    .writer_need = {3, 0},
+    .writes_as_drawn = true,
+};
+
+}  // namespace pixmerle

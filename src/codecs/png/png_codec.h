@@ -1,0 +1,10 @@
+// The PNG codec record (codec.h).
+#pragma once
+
+#include "codecs/codec.h"
+
+namespace pixmerle {
+
+extern const Codec kPngCodec;
+
+}  // namespace pixmerle

@@ -1,0 +1,44 @@
+#include "codecs/tiff/tiff_codec.h"
+
+#include "codecs/header_need.h"
+#include "codecs/signature.h"
+#include "codecs/tiff/tiff_decoder.h"
+#include "codecs/tiff/tiff_writer.h"
+#include "codecs/writer_errors.h"
+
+namespace pixmerle {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view kMimeTypes[] = {"image/tiff"};
+
+// Classic and BigTIFF headers, either byte order.
+bool recognises(std::span<const std::uint8_t> head) {
+    return starts_with_signature(head, "II*\0"sv) || starts_with_signature(head, "MM\0*"sv) ||
+           starts_with_signature(head, "II+\0"sv) || starts_with_signature(head, "MM\0+"sv);
+}
+
+std::unique_ptr<SourceDecoder> open(SourceFile file) {
+    const std::filesystem::path path = file.path();
+    return with_header_need(stream_tiff(std::move(file)), path);
+}
+
+WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
+    return with_error_prefix([&] { return TIFFSaveToFile(raster, output); });
+}
+
+}  // namespace
+
+const Codec kTiffCodec = {
+    .format = ImageFormat::Tiff,
+    .name = "TIFF",
+    .mime_types = kMimeTypes,
+    .recognises = recognises,
+    .open = open,
+    .decode = decode_tiff,
+    .write = write,
+    .writer_need = {3, 0},
+};
+
+}  // namespace pixmerle

@@ -1,0 +1,10 @@
+// The TIFF codec record (codec.h).
+#pragma once
+
+#include "codecs/codec.h"
+
+namespace pixmerle {
+
+extern const Codec kTiffCodec;
+
+}  // namespace pixmerle

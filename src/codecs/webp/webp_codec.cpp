@@ -1,0 +1,46 @@
+#include "codecs/webp/webp_codec.h"
+
+#include "codecs/header_need.h"
+#include "codecs/signature.h"
+#include "codecs/webp/webp_decoder.h"
+#include "codecs/webp/webp_writer.h"
+#include "codecs/writer_errors.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr std::string_view kMimeTypes[] = {"image/webp"};
+
+bool recognises(std::span<const std::uint8_t> head) {
+    return starts_with_signature(head, "RIFF") && head.size() >= 12 &&
+           starts_with_signature(head.subspan(8), "WEBP");
+}
+
+std::unique_ptr<SourceDecoder> open(SourceFile file) {
+    const WholeImageHeader header = probed_whole_image_header(file);
+    return whole_image_decoder(std::move(file), header, decode_webp);
+}
+
+// A lossless source stays lossless.
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    return with_error_prefix([&] {
+        return options.lossless_source ? WEBPLosslessSaveToFile(raster, output)
+                                       : WEBPSaveToFile(raster, output);
+    });
+}
+
+}  // namespace
+
+const Codec kWebpCodec = {
+    .format = ImageFormat::Webp,
+    .name = "WebP",
+    .mime_types = kMimeTypes,
+    .recognises = recognises,
+    .open = open,
+    .decode = decode_webp,
+    .write = write,
+    .writer_need = {3, 0},
+};
+
+}  // namespace pixmerle

@@ -1,0 +1,30 @@
+// The source decoder of a format whose library decodes a whole image at once: its header
+// is read when it is opened, the whole file is read and decoded at start(), and the
+// decoded rows are handed to the redraw in place.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "codecs/codec.h"
+#include "codecs/source_file.h"
+
+namespace pixmerle {
+
+// What a format's header stage learnt of the file.
+struct WholeImageHeader {
+    int width = 0;  // the stored size, as the decode will give it
+    int height = 0;
+    std::uint64_t decode_need = 0;  // SourceDecoder::decode_need
+};
+
+using WholeImageDecode = Image (*)(std::span<const std::uint8_t> bytes);
+
+// A decoder over `file` (its header already read into `header`) that decodes with `decode`
+// at start(). Its metadata's colour profile and its lossless_coding are known once
+// start() has run. start() throws decode's errors, and the file's read errors.
+std::unique_ptr<SourceDecoder> whole_image_decoder(SourceFile file, const WholeImageHeader& header,
+                                                   WholeImageDecode decode);
+
+}  // namespace pixmerle
