@@ -2,7 +2,6 @@
 
 #include "codecs/bmp/bmp_decoder.h"
 #include "codecs/bmp/bmp_writer.h"
-#include "codecs/header_need.h"
 #include "codecs/signature.h"
 
 namespace pixmerle {
@@ -11,11 +10,6 @@ namespace {
 constexpr std::string_view kMimeTypes[] = {"image/bmp"};
 
 bool recognises(std::span<const std::uint8_t> head) { return starts_with_signature(head, "BM"); }
-
-std::unique_ptr<SourceDecoder> open(SourceFile file) {
-    const std::filesystem::path path = file.path();
-    return with_header_need(stream_bmp(std::move(file)), path);
-}
 
 // The BMP writer's errors have always reached the user as they are, without the prefix.
 WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
@@ -29,7 +23,7 @@ const Codec kBmpCodec = {
     .name = "BMP",
     .mime_types = kMimeTypes,
     .recognises = recognises,
-    .open = open,
+    .open = stream_bmp,
     .decode = decode_bmp,
     .write = write,
     .writer_need = {3, 0},

@@ -423,16 +423,13 @@ Image decode_pixels(std::span<const std::uint8_t> bytes, const Layout& layout) {
 
 // The rows of one BMP file in the order it stores them, read as the redraw asks for them;
 // files whose rows do not stand alone are decoded whole.
-class BmpRows final : public SourceStream {
+class BmpRows final : public SourceDecoder {
   public:
     explicit BmpRows(SourceFile file) : file_(std::move(file)), file_size_(file_.size()) {
         head_ = read_at(0, std::min<std::uint64_t>(file_size_, kBmpHeadBytes));
         layout_ = read_layout(head_, file_size_);
-        if (!rows_stand_alone(layout_) || layout_.pixel_offset > head_.size()) {
-            const std::vector<std::uint8_t> bytes = read_at(0, file_size_);
-            whole_ = decode_bmp(bytes);
-            return;
-        }
+        decodes_whole_ = !rows_stand_alone(layout_) || layout_.pixel_offset > head_.size();
+        if (decodes_whole_) return;
         converter_.emplace(layout_, palette_for(head_, layout_));
         require_rows_present(file_size_, layout_);
         if (const std::optional<ProfilePlace> place = profile_place(head_, file_size_))
@@ -445,7 +442,21 @@ class BmpRows final : public SourceStream {
     int width() const override { return static_cast<int>(layout_.width); }
     int height() const override { return static_cast<int>(layout_.height); }
     const ImageMetadata& metadata() const override { return whole_ ? whole_->metadata : metadata_; }
-    void start(int, int, bool) override {}
+
+    // Decoded whole here, once the run has let the image start, not when its header is read.
+    void start(int, int, bool) override {
+        if (decodes_whole_) whole_ = decode_bmp(read_at(0, file_size_));
+    }
+
+    // A file read as it is decoded holds its head and one stored row (at most 4 bytes a
+    // pixel) beside the row handed to the redraw; one decoded whole holds the file and the
+    // image.
+    std::uint64_t decode_need() const override {
+        const auto row_pixels = static_cast<std::uint64_t>(layout_.width);
+        if (decodes_whole_)
+            return file_size_ + row_pixels * static_cast<std::uint64_t>(layout_.height) * 4;
+        return std::min(file_size_, kBmpHeadBytes) + row_pixels * 4 * 2;
+    }
 
     RowLayout layout() const override {
         if (whole_) return {whole_->width, whole_->height, whole_->opaque, false};
@@ -479,6 +490,7 @@ class BmpRows final : public SourceStream {
     std::optional<RowConverter> converter_;
     std::vector<std::uint8_t> stored_row_;
     ImageMetadata metadata_;
+    bool decodes_whole_ = false;
     std::optional<Image> whole_;
     int next_ = 0;
 };
@@ -493,7 +505,7 @@ Image decode_bmp(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::unique_ptr<SourceStream> stream_bmp(SourceFile file) {
+std::unique_ptr<SourceDecoder> stream_bmp(SourceFile file) {
     return std::make_unique<BmpRows>(std::move(file));
 }
 

@@ -10,7 +10,7 @@
 
 #include "imaging/pixels/image.h"
 #include "codecs/source_file.h"
-#include "imaging/pixels/source_stream.h"
+#include "codecs/codec.h"
 
 namespace pixmerle {
 
@@ -28,6 +28,6 @@ inline constexpr std::uint64_t kBmpHeadBytes = 64 * 1024;
 // unless the height is negative); RLE data, alpha masks and pixel data that begins past
 // kBmpHeadBytes are decoded whole here. The
 // errors are decode_bmp's, from whichever call meets them.
-std::unique_ptr<SourceStream> stream_bmp(SourceFile file);
+std::unique_ptr<SourceDecoder> stream_bmp(SourceFile file);
 
 }  // namespace pixmerle

@@ -1,6 +1,5 @@
 #include "codecs/jpeg/jpeg_codec.h"
 
-#include "codecs/header_need.h"
 #include "codecs/jpeg/jpeg_decoder.h"
 #include "codecs/jpeg/jpeg_writer.h"
 #include "codecs/signature.h"
@@ -13,11 +12,6 @@ constexpr std::string_view kMimeTypes[] = {"image/jpeg"};
 
 bool recognises(std::span<const std::uint8_t> head) {
     return starts_with_signature(head, "\xFF\xD8\xFF");
-}
-
-std::unique_ptr<SourceDecoder> open(SourceFile file) {
-    const std::filesystem::path path = file.path();
-    return with_header_need(stream_jpeg(std::move(file)), path);
 }
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
@@ -33,7 +27,7 @@ const Codec kJpegCodec = {
     .name = "JPG",
     .mime_types = kMimeTypes,
     .recognises = recognises,
-    .open = open,
+    .open = stream_jpeg,
     .decode = decode_jpeg,
     .write = write,
     .writer_need = {3, 0},

@@ -163,7 +163,9 @@ void read_row(JpegSession& session) {
 // every coefficient until its last scan; its Huffman data codes every block of every
 // component with at least one bit, so a stream shorter than that cannot be whole and is
 // refused before those buffers are zeroed (arithmetic coding can go below a bit a block).
-void size_memory_for_image(jpeg_decompress_struct& cinfo, std::size_t stream_bytes) {
+// Returns what libjpeg keeps of the whole image for a progressive or multi-scan file (it
+// holds every coefficient until the last scan), 0 for one interleaved scan.
+std::uint64_t size_memory_for_image(jpeg_decompress_struct& cinfo, std::size_t stream_bytes) {
     JpegSampling sampling[MAX_COMPONENTS];
     std::uint64_t blocks = 0;
     const int count = std::min(cinfo.num_components, MAX_COMPONENTS);
@@ -176,11 +178,11 @@ void size_memory_for_image(jpeg_decompress_struct& cinfo, std::size_t stream_byt
         cinfo.progressive_mode != FALSE || cinfo.comps_in_scan < cinfo.num_components;
     if (whole_image_buffers && cinfo.arith_code == FALSE && stream_bytes < blocks / 8)
         throw Error("Premature end of JPEG file");
-    cinfo.mem->max_memory_to_use =
-        kHeaderMemory +
-        static_cast<long>(libjpeg_memory_limit(
-            cinfo.image_width, cinfo.image_height,
-            std::span<const JpegSampling>(sampling, static_cast<std::size_t>(count))));
+    const std::int64_t limit = libjpeg_memory_limit(
+        cinfo.image_width, cinfo.image_height,
+        std::span<const JpegSampling>(sampling, static_cast<std::size_t>(count)));
+    cinfo.mem->max_memory_to_use = kHeaderMemory + static_cast<long>(limit);
+    return whole_image_buffers ? static_cast<std::uint64_t>(limit) : 0;
 }
 
 ColourModel colour_model_of(J_COLOR_SPACE space) {
@@ -217,7 +219,7 @@ ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
 }
 
 // The rows of one JPEG, from memory or from a file, as libjpeg decodes them.
-class JpegRows final : public SourceStream {
+class JpegRows final : public SourceDecoder {
   public:
     explicit JpegRows(std::span<const std::uint8_t> bytes) {
         session_.bytes = bytes;
@@ -244,6 +246,12 @@ class JpegRows final : public SourceStream {
 
     const ImageMetadata& metadata() const override { return metadata_; }
 
+    // What libjpeg keeps whole, beside a band of rows: at most 16 rows of four samples,
+    // the colour conversion's and the output's.
+    std::uint64_t decode_need() const override {
+        return whole_image_bytes_ + std::uint64_t{session_.cinfo.image_width} * 16 * 4 * 3;
+    }
+
     RowLayout layout() const override {
         return {static_cast<int>(session_.cinfo.output_width),
                 static_cast<int>(session_.cinfo.output_height), true, false};
@@ -260,7 +268,7 @@ class JpegRows final : public SourceStream {
         if (!run_trapped(session_, read_header)) throw_reason(session_);
         // Refused before libjpeg sizes its buffers for the image.
         require_decodable_size(session_.cinfo.image_width, session_.cinfo.image_height);
-        size_memory_for_image(session_.cinfo, stream_bytes());
+        whole_image_bytes_ = size_memory_for_image(session_.cinfo, stream_bytes());
         metadata_ = metadata_of(session_.cinfo);
         // CMYK samples become sRGB while they are read (the raster has no room for inks):
         // through the profile when it is usable, by the plain ink formula otherwise.
@@ -279,6 +287,7 @@ class JpegRows final : public SourceStream {
     std::optional<SourceFile> file_;
     JpegSession session_;
     ImageMetadata metadata_;
+    std::uint64_t whole_image_bytes_ = 0;
     SrgbConversion cmyk_profile_;
 };
 
@@ -296,7 +305,7 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes) {
     return image;
 }
 
-std::unique_ptr<SourceStream> stream_jpeg(SourceFile file) {
+std::unique_ptr<SourceDecoder> stream_jpeg(SourceFile file) {
     return std::make_unique<JpegRows>(std::move(file));
 }
 

@@ -10,7 +10,7 @@
 
 #include "imaging/pixels/image.h"
 #include "codecs/source_file.h"
-#include "imaging/pixels/source_stream.h"
+#include "codecs/codec.h"
 
 namespace pixmerle {
 
@@ -20,7 +20,8 @@ Image decode_jpeg(std::span<const std::uint8_t> bytes);
 
 // The same decoder reading `file` as it decodes: the header is read here, each row when
 // the redraw asks for it, and start() may decode at a reduced scale (jpeg_scale.h). The
-// errors are decode_jpeg's, from whichever call meets them.
-std::unique_ptr<SourceStream> stream_jpeg(SourceFile file);
+// errors are decode_jpeg's, from whichever call meets them. Its decode_need is what libjpeg
+// keeps whole for a progressive or multi-scan file (jpeg_memory_limit.h) and a band of rows.
+std::unique_ptr<SourceDecoder> stream_jpeg(SourceFile file);
 
 }  // namespace pixmerle

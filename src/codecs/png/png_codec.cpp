@@ -1,6 +1,5 @@
 #include "codecs/png/png_codec.h"
 
-#include "codecs/header_need.h"
 #include "codecs/png/png_decoder.h"
 #include "codecs/png/png_writer.h"
 #include "codecs/signature.h"
@@ -13,11 +12,6 @@ constexpr std::string_view kMimeTypes[] = {"image/png"};
 
 bool recognises(std::span<const std::uint8_t> head) {
     return starts_with_signature(head, "\x89PNG\r\n\x1A\n");
-}
-
-std::unique_ptr<SourceDecoder> open(SourceFile file) {
-    const std::filesystem::path path = file.path();
-    return with_header_need(stream_png(std::move(file)), path);
 }
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
@@ -38,7 +32,7 @@ const Codec kPngCodec = {
     .name = "PNG",
     .mime_types = kMimeTypes,
     .recognises = recognises,
-    .open = open,
+    .open = stream_png,
     .decode = decode_png,
     .write = write,
     .writer_need = {3, 0},

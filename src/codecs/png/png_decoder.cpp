@@ -144,7 +144,7 @@ ImageMetadata metadata_of(png_structp png, png_infop info) {
 // The rows of one PNG, from memory or from a file. Non-interlaced images are handed over
 // row by row as libpng decodes them; interlaced ones need every pass before any row is
 // whole, so they are decoded whole at start().
-class PngRows final : public SourceStream {
+class PngRows final : public SourceDecoder {
   public:
     explicit PngRows(std::span<const std::uint8_t> bytes) {
         session_.bytes = bytes;
@@ -171,6 +171,15 @@ class PngRows final : public SourceStream {
     }
 
     const ImageMetadata& metadata() const override { return metadata_; }
+
+    // An interlaced image is held whole; libpng's own row buffers hold at most two rows of
+    // 16-bit RGBA.
+    std::uint64_t decode_need() const override {
+        const std::uint64_t row_pixels = static_cast<std::uint64_t>(width());
+        const bool interlaced = png_get_interlace_type(png(), info()) != PNG_INTERLACE_NONE;
+        return (interlaced ? row_pixels * static_cast<std::uint64_t>(height()) * 4 : 0) +
+               row_pixels * 8 * 2;
+    }
 
     RowLayout layout() const override {
         return whole_ ? RowLayout{whole_->width, whole_->height, whole_->opaque, false} : layout_;
@@ -232,7 +241,7 @@ Image decode_png(std::span<const std::uint8_t> bytes) {
     return rows.read_whole();
 }
 
-std::unique_ptr<SourceStream> stream_png(SourceFile file) {
+std::unique_ptr<SourceDecoder> stream_png(SourceFile file) {
     return std::make_unique<PngRows>(std::move(file));
 }
 

@@ -9,7 +9,7 @@
 
 #include "imaging/pixels/image.h"
 #include "codecs/source_file.h"
-#include "imaging/pixels/source_stream.h"
+#include "codecs/codec.h"
 
 namespace pixmerle {
 
@@ -20,6 +20,6 @@ Image decode_png(std::span<const std::uint8_t> bytes);
 // The same decoder reading `file` as it decodes: the header is read here; a
 // non-interlaced image hands over each row when the redraw asks for it, an interlaced one
 // is decoded whole at start(). The errors are decode_png's, from whichever call meets them.
-std::unique_ptr<SourceStream> stream_png(SourceFile file);
+std::unique_ptr<SourceDecoder> stream_png(SourceFile file);
 
 }  // namespace pixmerle

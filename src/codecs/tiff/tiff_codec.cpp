@@ -1,6 +1,5 @@
 #include "codecs/tiff/tiff_codec.h"
 
-#include "codecs/header_need.h"
 #include "codecs/signature.h"
 #include "codecs/tiff/tiff_decoder.h"
 #include "codecs/tiff/tiff_writer.h"
@@ -19,11 +18,6 @@ bool recognises(std::span<const std::uint8_t> head) {
            starts_with_signature(head, "II+\0"sv) || starts_with_signature(head, "MM\0+"sv);
 }
 
-std::unique_ptr<SourceDecoder> open(SourceFile file) {
-    const std::filesystem::path path = file.path();
-    return with_header_need(stream_tiff(std::move(file)), path);
-}
-
 WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
     return with_error_prefix([&] { return TIFFSaveToFile(raster, output); });
 }
@@ -35,7 +29,7 @@ const Codec kTiffCodec = {
     .name = "TIFF",
     .mime_types = kMimeTypes,
     .recognises = recognises,
-    .open = open,
+    .open = stream_tiff,
     .decode = decode_tiff,
     .write = write,
     .writer_need = {3, 0},

@@ -81,7 +81,7 @@ ImageMetadata metadata_of(TIFF* tiff, std::uint16_t photometric) {
 // The first page of one TIFF, through libtiff's RGBA interface, which turns every kind
 // of sample into R, G, B, A. The rows are decoded a band at a time: a row of strips or
 // tiles (the whole image for a file stored in one strip), so only a band is held.
-class TiffRows final : public SourceStream {
+class TiffRows final : public SourceDecoder {
   public:
     explicit TiffRows(std::span<const std::uint8_t> bytes) : handle_(bytes) { begin(); }
 
@@ -100,6 +100,14 @@ class TiffRows final : public SourceStream {
     int height() const override { return static_cast<int>(height_); }
     const ImageMetadata& metadata() const override { return metadata_; }
     void start(int, int, bool) override {}
+
+    // A band of rows in BGRA; libtiff decodes one strip or tile of it at a time into a
+    // buffer of its own (up to two bytes a sample) beside the compressed bytes it read for it.
+    std::uint64_t decode_need() const override {
+        const std::uint64_t pixels = std::uint64_t{width_} * height_;
+        return std::uint64_t{width_} * band_rows_ * 4 +
+               std::min(block_pixels_, pixels) * samples_ * 2 * 2;
+    }
 
     // Alpha that may still turn out all opaque is taken as alpha: the redraw of an opaque
     // image comes out the same either way.
@@ -142,11 +150,19 @@ class TiffRows final : public SourceStream {
         metadata_ = metadata_of(tiff, state_.photometric);
 
         std::uint32_t rows = height_;
-        if (TIFFIsTiled(tiff))
+        std::uint32_t tile_width = 0;
+        const bool tiled = TIFFIsTiled(tiff) != 0;
+        if (tiled) {
             TIFFGetField(tiff, TIFFTAG_TILELENGTH, &rows);
-        else
+            TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tile_width);
+        } else {
             TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
+        }
         band_rows_ = std::clamp<std::uint32_t>(rows, 1, height_);
+        block_pixels_ = tiled ? std::uint64_t{tile_width} * rows : std::uint64_t{width_} * band_rows_;
+        std::uint16_t samples = 1;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        samples_ = std::max<std::uint16_t>(samples, 1);
     }
 
     bool has_alpha() const { return state_.alpha != 0; }
@@ -177,6 +193,8 @@ class TiffRows final : public SourceStream {
     std::uint32_t width_ = 0, height_ = 0;
     ImageMetadata metadata_;
     std::uint32_t band_rows_ = 1;
+    std::uint64_t block_pixels_ = 0;  // one strip or tile
+    std::uint64_t samples_ = 1;       // a pixel's
     std::vector<std::uint8_t> band_;
     std::uint32_t band_start_ = 0, band_end_ = 0, next_ = 0;
 };
@@ -185,7 +203,7 @@ class TiffRows final : public SourceStream {
 
 Image decode_tiff(std::span<const std::uint8_t> bytes) { return TiffRows(bytes).whole(); }
 
-std::unique_ptr<SourceStream> stream_tiff(SourceFile file) {
+std::unique_ptr<SourceDecoder> stream_tiff(SourceFile file) {
     return std::make_unique<TiffRows>(std::move(file));
 }
 

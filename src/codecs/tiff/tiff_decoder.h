@@ -10,7 +10,7 @@
 
 #include "imaging/pixels/image.h"
 #include "codecs/source_file.h"
-#include "imaging/pixels/source_stream.h"
+#include "codecs/codec.h"
 
 namespace pixmerle {
 
@@ -22,6 +22,6 @@ Image decode_tiff(std::span<const std::uint8_t> bytes);
 // the rows are decoded a row of strips or tiles at a time as the redraw asks for them (a
 // file stored in one strip is then decoded whole at its first row). The errors are
 // decode_tiff's, from whichever call meets them.
-std::unique_ptr<SourceStream> stream_tiff(SourceFile file);
+std::unique_ptr<SourceDecoder> stream_tiff(SourceFile file);
 
 }  // namespace pixmerle
