@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "codecs/colour_table.h"
 #include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/row_source.h"
 #include "imaging/pixels/pixel_buffer.h"
 
 namespace pixmerle {
@@ -445,7 +446,9 @@ class BmpRows final : public SourceDecoder {
 
     // Decoded whole here, once the run has let the image start, not when its header is read.
     void start(int, int, bool) override {
-        if (decodes_whole_) whole_ = decode_bmp(read_at(0, file_size_));
+        if (!decodes_whole_) return;
+        whole_ = decode_bmp(read_at(0, file_size_));
+        whole_rows_.emplace(*whole_);
     }
 
     // A file read as it is decoded holds its head and one stored row (at most 4 bytes a
@@ -459,13 +462,12 @@ class BmpRows final : public SourceDecoder {
     }
 
     RowLayout layout() const override {
-        if (whole_) return {whole_->width, whole_->height, whole_->opaque, false};
+        if (whole_rows_) return whole_rows_->layout();
         return {width(), height(), true, !layout_.top_down};
     }
 
     const std::uint8_t* next_row(std::uint8_t* scratch) override {
-        if (whole_)
-            return whole_->bgra.data() + static_cast<std::size_t>(next_++) * whole_->width * 4;
+        if (whole_rows_) return whole_rows_->next_row(scratch);
         // The last row may lack its padding.
         const std::size_t got = std::fread(stored_row_.data(), 1, stored_row_.size(), file_.get());
         if (got < last_row_bytes(layout_)) throw Error("BMP pixel data is truncated");
@@ -492,7 +494,7 @@ class BmpRows final : public SourceDecoder {
     ImageMetadata metadata_;
     bool decodes_whole_ = false;
     std::optional<Image> whole_;
-    int next_ = 0;
+    std::optional<ImageRows> whole_rows_;
 };
 
 }  // namespace

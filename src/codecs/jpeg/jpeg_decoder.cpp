@@ -1,7 +1,6 @@
 #include "codecs/jpeg/jpeg_decoder.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <optional>
@@ -14,6 +13,7 @@
 #include "base/error.h"
 #include "imaging/colour/exif_orientation.h"
 #include "imaging/pixels/image_buffer.h"
+#include "codecs/jpeg/jpeg_error_trap.h"
 #include "codecs/jpeg/jpeg_icc_segments.h"
 #include "codecs/jpeg/jpeg_memory_limit.h"
 #include "codecs/jpeg/jpeg_scale.h"
@@ -30,19 +30,9 @@ constexpr long kHeaderMemory = 32L << 20;
 // Real progressive files have about ten scans; thousands only burn time.
 constexpr int kMaxScans = 500;
 
-// libjpeg reports fatal errors by calling error_exit, which must not return. Ours
-// records the message and jumps back to the trap that started the libjpeg call, so no
-// C++ exception ever crosses libjpeg's C frames. Every frame between the trap and the
-// jump holds only trivially destructible locals.
-struct TrapErrorManager {
-    jpeg_error_mgr base;  // first, so libjpeg's pointer is also ours
-    std::jmp_buf trap;
-    char message[JMSG_LENGTH_MAX];
-};
-
 struct JpegSession {
     jpeg_decompress_struct cinfo{};
-    TrapErrorManager errors{};
+    JpegErrorTrap errors{};
     jpeg_progress_mgr progress{};
     std::span<const std::uint8_t> bytes;  // the data, unless it is read from `file`
     std::FILE* file = nullptr;
@@ -56,16 +46,6 @@ struct JpegSession {
     JpegSession& operator=(const JpegSession&) = delete;
     ~JpegSession() { jpeg_destroy_decompress(&cinfo); }  // safe on a struct never created
 };
-
-TrapErrorManager& trap_of(j_common_ptr cinfo) {
-    return *reinterpret_cast<TrapErrorManager*>(cinfo->err);
-}
-
-[[noreturn]] void jump_with_message(j_common_ptr cinfo, const char* message) {
-    TrapErrorManager& errors = trap_of(cinfo);
-    std::snprintf(errors.message, sizeof errors.message, "%s", message);
-    std::longjmp(errors.trap, 1);
-}
 
 [[noreturn]] void exit_on_error(j_common_ptr cinfo) {
     const int code = cinfo->err->msg_code;
@@ -83,8 +63,6 @@ void emit_message(j_common_ptr cinfo, int level) {
     if (level < 0 && jpeg_warning_loses_pixels(cinfo->err->msg_code)) exit_on_error(cinfo);
 }
 
-void output_nothing(j_common_ptr) {}
-
 void limit_scans(j_common_ptr cinfo) {
     auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
     if (dinfo->input_scan_number > kMaxScans)
@@ -94,17 +72,14 @@ void limit_scans(j_common_ptr cinfo) {
 // Runs one step of libjpeg work under the error trap. Returns false, with the reason in
 // the session's message, when libjpeg gave up.
 bool run_trapped(JpegSession& session, void (*step)(JpegSession&)) {
-    if (setjmp(session.errors.trap) != 0) return false;
+    if (setjmp(session.errors.jump) != 0) return false;
     step(session);
     return true;
 }
 
 void read_header(JpegSession& session) {
     j_decompress_ptr cinfo = &session.cinfo;
-    cinfo->err = jpeg_std_error(&session.errors.base);
-    session.errors.base.error_exit = exit_on_error;
-    session.errors.base.emit_message = emit_message;
-    session.errors.base.output_message = output_nothing;
+    cinfo->err = install_error_trap(session.errors, exit_on_error, emit_message);
     jpeg_create_decompress(cinfo);
     cinfo->mem->max_memory_to_use = kHeaderMemory;
     session.progress.progress_monitor = limit_scans;

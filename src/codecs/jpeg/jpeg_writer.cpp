@@ -1,7 +1,6 @@
 #include "codecs/jpeg/jpeg_writer.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,23 +13,12 @@
 #include <jpeglib.h>
 
 #include "base/error.h"
+#include "codecs/jpeg/jpeg_error_trap.h"
 #include "codecs/output_file.h"
 #include "codecs/writer_texts.h"
 
 namespace pixmerle {
 namespace {
-
-// Failures leave libjpeg by longjmp, so no C++ object may live in the frames it unwinds.
-struct ErrorTrap {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-[[noreturn]] void leave_on_error(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
-}
-
-void ignore_warning(j_common_ptr) {}
 
 // A growable malloc'd buffer that the caller owns and frees, whatever happens inside.
 struct MemoryDestination {
@@ -71,10 +59,8 @@ void end_destination(j_compress_ptr cinfo) {
 // message number when it failed.
 int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination) {
     jpeg_compress_struct cinfo;
-    ErrorTrap trap;
-    cinfo.err = jpeg_std_error(&trap.manager);
-    trap.manager.error_exit = leave_on_error;
-    trap.manager.output_message = ignore_warning;
+    JpegErrorTrap trap;
+    cinfo.err = install_error_trap(trap, leave_trap);
     if (setjmp(trap.jump) != 0) {
         jpeg_destroy_compress(&cinfo);
         return trap.manager.msg_code;

@@ -11,6 +11,7 @@
 #include "base/error.h"
 #include "imaging/colour/exif_orientation.h"
 #include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/row_source.h"
 
 namespace pixmerle {
 namespace {
@@ -163,6 +164,7 @@ class PngRows final : public SourceDecoder {
         request_rows();
         if (session_.passes > 1) {
             whole_ = read_whole();
+            whole_rows_.emplace(*whole_);
             return;
         }
         // Alpha that may still turn out all opaque is taken as alpha: the redraw of an
@@ -182,12 +184,11 @@ class PngRows final : public SourceDecoder {
     }
 
     RowLayout layout() const override {
-        return whole_ ? RowLayout{whole_->width, whole_->height, whole_->opaque, false} : layout_;
+        return whole_rows_ ? whole_rows_->layout() : layout_;
     }
 
     const std::uint8_t* next_row(std::uint8_t* scratch) override {
-        if (whole_)
-            return whole_->bgra.data() + static_cast<std::size_t>(next_++) * session_.stride;
+        if (whole_rows_) return whole_rows_->next_row(scratch);
         session_.row = scratch;
         if (!run_trapped(session_, read_row)) throw_reason(session_);
         return scratch;
@@ -230,7 +231,7 @@ class PngRows final : public SourceDecoder {
     ImageMetadata metadata_;
     RowLayout layout_;
     std::optional<Image> whole_;
-    int next_ = 0;
+    std::optional<ImageRows> whole_rows_;
 };
 
 }  // namespace
