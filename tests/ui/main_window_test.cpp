@@ -291,8 +291,8 @@ TEST_F(WindowTest, OutputFormatChoiceIsRememberedBesideTheOtherLines) {
     QStringList items;
     for (int i = 0; i < window->cmbFormat->count(); ++i)
         items << window->cmbFormat->itemText(i) + '=' + window->cmbFormat->itemData(i).toString();
-    EXPECT_EQ(items, QStringList({"原格式=", "JPG=jpg", "PNG=png", "BMP=bmp", "GIF=gif", "WebP=webp",
-                                  "HEIC=heic", "AVIF=avif", "TIFF=tif"}));
+    EXPECT_EQ(items, QStringList({"原格式=", "JPG=jpg", "PNG=png", "BMP=bmp", "GIF=gif",
+                                  "WebP=webp", "HEIC=heic", "AVIF=avif", "TIFF=tif"}));
     window->cmbFormat->setCurrentIndex(window->cmbFormat->findText("HEIC"));
     emit window->cmbFormat->activated(window->cmbFormat->currentIndex());
     EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kOutputFormatKey), "heic");
