@@ -29,6 +29,10 @@ std::vector<std::string_view> extensions_of(ImageFormat format) {
     return extensions;
 }
 
+bool has_type_box(ImageFormat format) {
+    return std::ranges::find(kTypeBoxFormats, format) != kTypeBoxFormats.end();
+}
+
 std::string_view output_extension(ImageFormat format) {
     return std::ranges::find(kFileTypes, format, &FileType::format)->extension;
 }

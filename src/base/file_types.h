@@ -1,7 +1,7 @@
 // The file types the program knows: one row per extension, naming the image format
 // whose decoder reads it and whose writer writes it. The batch's writer choice, the
 // preview's decoder choice by type text, the command line's --format and the open
-// dialog's patterns all come from here.
+// dialog's patterns and type boxes all come from here.
 #pragma once
 
 #include <array>
@@ -28,6 +28,14 @@ inline constexpr std::array kFileTypes = {
     FileType{"avif", ImageFormat::Avif}, FileType{"tif", ImageFormat::Tiff},
     FileType{"tiff", ImageFormat::Tiff},
 };
+
+// The formats that the open dialog has a type check box for, in the boxes' order (JPG,
+// PNG, BMP, GIF). Files of every other format are always offered and always taken.
+inline constexpr std::array kTypeBoxFormats = {ImageFormat::Jpeg, ImageFormat::Png,
+                                               ImageFormat::Bmp, ImageFormat::Gif};
+
+// True when `format` has a type check box (kTypeBoxFormats).
+bool has_type_box(ImageFormat format);
 
 // The format an extension (without the dot) names, compared without regard to case.
 std::optional<ImageFormat> format_for_extension(std::string_view extension);

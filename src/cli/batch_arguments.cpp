@@ -8,9 +8,22 @@
 #include <set>
 
 #include "base/file_types.h"
+#include "codecs/registry.h"
 
 namespace pixmerle::cli {
 namespace {
+
+// Every codec's output extension in the registry's order, joined by ", " and the last by
+// `last_separator`: "jpg, png, ..., avif or tif".
+std::string output_extensions(std::string_view last_separator) {
+    std::string list;
+    const std::span<const Codec* const> codecs = all_codecs();
+    for (std::size_t i = 0; i < codecs.size(); ++i) {
+        if (i > 0) list += i + 1 == codecs.size() ? last_separator : ", ";
+        list += output_extension(codecs[i]->format);
+    }
+    return list;
+}
 
 // "<option>: the <what> must be a positive whole number, not '<text>'" unless `text` is one.
 int positive_number(std::string_view option, std::string_view what, std::string_view text) {
@@ -63,89 +76,115 @@ class Parser {
 struct Option {
     std::string_view name;
     std::string_view value;  // what the usage calls the value; empty: the option takes none
-    std::string_view help;   // lines of at most 58 characters, joined by '\n'
+    std::string help;        // lines joined by '\n'; usage_text() wraps a longer one
     void (*apply)(Parser& parser, std::string_view option, std::string_view value);
 };
 
 // The options, in the order --help lists them.
-constexpr std::array kOptions = {
-    Option{"--percent", "W[:H]",
-           "new width and height in percent of the source\n(W:W when H is left out)",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               const auto [width, height] = split_pair(option, value, ':', value);
-               positive_number(option, "width percentage", width);
-               positive_number(option, "height percentage", height);
-               p.set_rule(ResizeMode::Percent, width, height, ChosenSide::Width);
-           }},
-    Option{"--size", "WxH", "new width and height in pixels",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               const auto [width, height] = split_pair(option, value, 'x', std::nullopt);
-               positive_number(option, "width", width);
-               positive_number(option, "height", height);
-               p.set_rule(ResizeMode::Pixels, width, height, ChosenSide::Width);
-           }},
-    Option{"--width", "N", "new width in pixels; the height keeps the aspect ratio",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               positive_number(option, "width", value);
-               p.set_rule(ResizeMode::ByOneSide, value, "", ChosenSide::Width);
-           }},
-    Option{"--height", "N", "new height in pixels; the width keeps the aspect ratio",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               positive_number(option, "height", value);
-               p.set_rule(ResizeMode::ByOneSide, "", value, ChosenSide::Height);
-           }},
-    Option{"--output", "DIR",
-           "folder for the resized files, created when missing;\n"
-           "a name already there is skipped, never replaced",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               if (value.find_first_not_of(' ') == std::string_view::npos)
-                   throw UsageError(std::string(option) + ": the folder name must not be empty");
-               p.result.output_dir_text = std::string(value);
-           }},
-    Option{"--format", "EXT",
-           "write every image as jpg, png, bmp, gif, webp, heic, avif or\n"
-           "tif; the output name takes that extension (default: the\n"
-           "source's format)",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               p.result.output_format = format_for_extension(value);
-               if (!p.result.output_format) {
-                   throw UsageError(std::string(option) +
-                                    ": the format must be one of jpg, png, bmp, gif, webp, heic, "
-                                    "avif, tif, not '" +
-                                    std::string(value) + "'");
-               }
-           }},
-    Option{"--jobs", "N", "images processed at the same time (default: one per core)",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               p.result.jobs = positive_number(option, "number of jobs", value);
-           }},
-    Option{"--memory", "SIZE",
-           "memory the images in progress may take together, such\n"
-           "as 512M or 2G (default: half of the available memory)",
-           [](Parser& p, std::string_view option, std::string_view value) {
-               const std::optional<std::uint64_t> size = parse_memory_size(value);
-               if (!size) {
-                   throw UsageError(std::string(option) +
-                                    ": the memory must be a size such as 512M or 2G, not '" +
-                                    std::string(value) + "'");
-               }
-               p.result.memory_budget = *size;
-           }},
-    Option{"--keep-going", "",
-           "report an image that fails and go on with the others;\n"
-           "the exit status is then 1",
-           [](Parser& p, std::string_view, std::string_view) { p.result.keep_going = true; }},
-    Option{"--quiet", "", "no progress line",
-           [](Parser& p, std::string_view, std::string_view) { p.result.quiet = true; }},
-    Option{"--help", "", "show this text and exit",
-           [](Parser& p, std::string_view, std::string_view) {
-               p.result.command = BatchCommand::Help;
-           }},
-    Option{"--version", "", "show the program's version and exit",
-           [](Parser& p, std::string_view, std::string_view) {
-               p.result.command = BatchCommand::Version;
-           }},
-};
+const auto& options() {
+    static const std::array options = {
+        Option{"--percent", "W[:H]",
+               "new width and height in percent of the source\n(W:W when H is left out)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   const auto [width, height] = split_pair(option, value, ':', value);
+                   positive_number(option, "width percentage", width);
+                   positive_number(option, "height percentage", height);
+                   p.set_rule(ResizeMode::Percent, width, height, ChosenSide::Width);
+               }},
+        Option{"--size", "WxH", "new width and height in pixels",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   const auto [width, height] = split_pair(option, value, 'x', std::nullopt);
+                   positive_number(option, "width", width);
+                   positive_number(option, "height", height);
+                   p.set_rule(ResizeMode::Pixels, width, height, ChosenSide::Width);
+               }},
+        Option{"--width", "N", "new width in pixels; the height keeps the aspect ratio",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   positive_number(option, "width", value);
+                   p.set_rule(ResizeMode::ByOneSide, value, "", ChosenSide::Width);
+               }},
+        Option{"--height", "N", "new height in pixels; the width keeps the aspect ratio",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   positive_number(option, "height", value);
+                   p.set_rule(ResizeMode::ByOneSide, "", value, ChosenSide::Height);
+               }},
+        Option{"--output", "DIR",
+               "folder for the resized files, created when missing;\n"
+               "a name already there is skipped, never replaced",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   if (value.find_first_not_of(' ') == std::string_view::npos)
+                       throw UsageError(std::string(option) +
+                                        ": the folder name must not be empty");
+                   p.result.output_dir_text = std::string(value);
+               }},
+        Option{"--format", "EXT",
+               "write every image as " + output_extensions(" or ") +
+                   "; the output name takes that extension (default: the source's format)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   p.result.output_format = format_for_extension(value);
+                   if (!p.result.output_format) {
+                       throw UsageError(std::string(option) + ": the format must be one of " +
+                                        output_extensions(", ") + ", not '" + std::string(value) +
+                                        "'");
+                   }
+               }},
+        Option{"--jobs", "N", "images processed at the same time (default: one per core)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   p.result.jobs = positive_number(option, "number of jobs", value);
+               }},
+        Option{"--memory", "SIZE",
+               "memory the images in progress may take together, such\n"
+               "as 512M or 2G (default: half of the available memory)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   const std::optional<std::uint64_t> size = parse_memory_size(value);
+                   if (!size) {
+                       throw UsageError(std::string(option) +
+                                        ": the memory must be a size such as 512M or 2G, not '" +
+                                        std::string(value) + "'");
+                   }
+                   p.result.memory_budget = *size;
+               }},
+        Option{"--keep-going", "",
+               "report an image that fails and go on with the others;\n"
+               "the exit status is then 1",
+               [](Parser& p, std::string_view, std::string_view) { p.result.keep_going = true; }},
+        Option{"--quiet", "", "no progress line",
+               [](Parser& p, std::string_view, std::string_view) { p.result.quiet = true; }},
+        Option{"--help", "", "show this text and exit",
+               [](Parser& p, std::string_view, std::string_view) {
+                   p.result.command = BatchCommand::Help;
+               }},
+        Option{"--version", "", "show the program's version and exit",
+               [](Parser& p, std::string_view, std::string_view) {
+                   p.result.command = BatchCommand::Version;
+               }},
+    };
+    return options;
+}
+
+// The lines of `help` within `width` columns: each of its lines, broken at blanks where
+// it is longer.
+std::vector<std::string> wrapped(std::string_view help, std::size_t width) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start <= help.size();) {
+        const std::size_t end = std::min(help.find('\n', start), help.size());
+        std::string line;
+        for (std::size_t word = start; word < end;) {
+            const std::size_t blank = std::min(help.find(' ', word), end);
+            const std::string_view text = help.substr(word, blank - word);
+            if (!line.empty() && line.size() + 1 + text.size() > width) {
+                lines.push_back(std::move(line));
+                line.clear();
+            }
+            if (!line.empty()) line += ' ';
+            line += text;
+            word = blank + 1;
+        }
+        lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    return lines;
+}
 
 BatchArguments Parser::parse() {
     bool options_ended = false;
@@ -170,8 +209,8 @@ BatchArguments Parser::parse() {
 void Parser::option(std::string_view argument) {
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument == "-h" ? "--help" : argument.substr(0, equals);
-    const auto entry = std::ranges::find(kOptions, name, &Option::name);
-    if (entry == kOptions.end()) throw UsageError("unknown option " + std::string(name));
+    const auto entry = std::ranges::find(options(), name, &Option::name);
+    if (entry == options().end()) throw UsageError("unknown option " + std::string(name));
     if (!given_.insert(entry->name).second)
         throw UsageError(std::string(name) + " is given more than once");
 
@@ -198,16 +237,17 @@ std::string usage_text() {
         "                      --output DIR [OPTION...] FILE...\n"
         "Resizes every FILE with a high-quality bicubic redraw and writes it under its\n"
         "own name into DIR, in the format its extension names.\n";
+    // The help starts in this column, each of its lines, and ends within a terminal's 80.
     constexpr std::size_t kColumn = 20;
-    for (const Option& option : kOptions) {
+    constexpr std::size_t kHelpWidth = 80 - kColumn;
+    for (const Option& option : options()) {
         std::string head = "  " + std::string(option.name);
         if (!option.value.empty()) head += " " + std::string(option.value);
         head.resize(std::max(kColumn, head.size() + 2), ' ');
-        text += head;
-        // Further lines of the help start in its column.
-        for (const char c : option.help)
-            text += c == '\n' ? "\n" + std::string(kColumn, ' ') : std::string(1, c);
-        text += "\n";
+        for (const std::string& line : wrapped(option.help, kHelpWidth)) {
+            text += head + line + "\n";
+            head = std::string(kColumn, ' ');
+        }
     }
     return text;
 }

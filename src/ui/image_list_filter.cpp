@@ -1,18 +1,16 @@
 #include "ui/image_list_filter.h"
 
-#include <utility>
+#include <array>
 
 #include "base/file_types.h"
+#include "codecs/registry.h"
+#include "ui/qt_text.h"
 
 namespace pixmerle::ui {
 
 namespace {
 
 const QString kDescription = QStringLiteral("图片文件|");
-
-QString text_of(std::string_view extension) {
-    return QString::fromUtf8(extension.data(), static_cast<qsizetype>(extension.size()));
-}
 
 QString patterns_of(const QStringList& extensions) {
     QString patterns;
@@ -24,29 +22,31 @@ QString patterns_of(const QStringList& extensions) {
 }  // namespace
 
 QStringList chosen_extensions(const ImageTypeChoice& choice) {
-    const std::pair<bool, ImageFormat> boxes[] = {{choice.jpg, ImageFormat::Jpeg},
-                                                  {choice.png, ImageFormat::Png},
-                                                  {choice.bmp, ImageFormat::Bmp},
-                                                  {choice.gif, ImageFormat::Gif}};
+    // The boxes, in the order of kTypeBoxFormats.
+    const std::array checked = {choice.jpg, choice.png, choice.bmp, choice.gif};
+    static_assert(checked.size() == kTypeBoxFormats.size());
     QStringList extensions;
-    for (const auto& [checked, format] : boxes) {
-        if (!checked) continue;
-        for (const std::string_view extension : extensions_of(format))
-            extensions << text_of(extension);
+    for (std::size_t box = 0; box < checked.size(); ++box) {
+        if (!checked[box]) continue;
+        for (const std::string_view extension : extensions_of(kTypeBoxFormats[box]))
+            extensions << qt_text(extension);
     }
     return extensions;
 }
 
 QStringList more_type_extensions() {
-    const QStringList boxed = chosen_extensions(ImageTypeChoice{});
     QStringList extensions;
     for (const FileType& type : kFileTypes)
-        if (!boxed.contains(text_of(type.extension))) extensions << text_of(type.extension);
+        if (!has_type_box(type.format)) extensions << qt_text(type.extension);
     return extensions;
 }
 
 QString more_types_filter() {
-    return QStringLiteral("WebP、HEIC、AVIF、TIFF 图片|") + patterns_of(more_type_extensions());
+    QStringList names;
+    for (const Codec* codec : all_codecs())
+        if (!has_type_box(codec->format)) names << qt_text(codec->name);
+    return names.join(QStringLiteral("、")) + QStringLiteral(" 图片|") +
+           patterns_of(more_type_extensions());
 }
 
 QString build_image_filter(const ImageTypeChoice& choice) {

@@ -11,6 +11,7 @@ namespace pixmerle::ui {
 // Shown (as a warning) instead of the dialog when no type box is checked.
 inline constexpr char kNoImageTypeWarning[] = "请选择包含的图片类型。";
 
+// One field per box, in the order of the boxed formats (base/file_types.h: kTypeBoxFormats).
 struct ImageTypeChoice {
     bool jpg = true;  // "*.jpg;*.jpeg;"
     bool png = true;  // "*.png;"
@@ -32,7 +33,8 @@ QString build_image_filter(const ImageTypeChoice& choice);
 QStringList more_type_extensions();
 
 // The open dialog's one more filter line, after the type boxes' one: those formats,
-// always offered ("WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;").
+// always offered, named as their codecs name them in the registry's order
+// ("WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;").
 QString more_types_filter();
 
 // True when `filter`, trimmed of blanks, is just "图片文件|": no type was checked.

@@ -15,7 +15,8 @@ namespace pixmerle::ui {
 // The first item's text: keep the source's format (stored as the empty extension).
 inline constexpr char kKeepSourceFormat[] = "原格式";
 
-// The combo box with its items: "原格式", then JPG, PNG, BMP, GIF, WebP, HEIC, AVIF, TIFF.
+// The combo box with its items: "原格式", then one per codec in the registry's order, its
+// name as the text and its output extension as the data (JPG "jpg", ..., TIFF "tif").
 QComboBox* make_output_format_combo(QWidget* parent, const char* name, const QRect& geometry);
 
 // Selects the item whose extension is `stored`; "原格式" for an empty or unknown value.

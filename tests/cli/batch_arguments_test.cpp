@@ -4,9 +4,17 @@
 
 #include <fstream>
 #include <iterator>
+#include <sstream>
+
+#include "codecs/registry.h"
 
 namespace pixmerle {
 namespace {
+
+std::string man_page() {
+    std::ifstream file(PIXMERLE_MAN_PAGE);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 TEST(MemorySize, TakesBinarySuffixesInEitherCase) {
     const struct {
@@ -41,10 +49,20 @@ TEST(Usage, ListsEveryOptionOnLinesThatFitATerminal) {
         EXPECT_LE(end - start, 80u) << usage.substr(start, end - start);
 }
 
+// The list of formats is built from the codecs and broken to fit the help's column.
+TEST(Usage, FormatHelpListsTheCodecsExtensionsInItsColumn) {
+    EXPECT_NE(
+        cli::usage_text().find(
+            "\n  --format EXT      write every image as jpg, png, bmp, gif, webp, heic, avif or\n"
+            "                    tif; the output name takes that extension (default: the\n"
+            "                    source's format)\n"),
+        std::string::npos)
+        << cli::usage_text();
+}
+
 // Every option of --help has its entry in the man page's list of options.
 TEST(Usage, EveryOptionIsInTheManPage) {
-    std::ifstream file(PIXMERLE_MAN_PAGE);
-    const std::string page{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string page = man_page();
     ASSERT_FALSE(page.empty());
     const std::string usage = cli::usage_text();
     int options = 0;
@@ -62,6 +80,27 @@ TEST(Usage, EveryOptionIsInTheManPage) {
         ++options;
     }
     EXPECT_GT(options, 0);
+}
+
+// The man page's --format entry names the output extension of every codec, in the
+// registry's order: '.BR jpg ", " png ", " ... " or " tif', the words outside the quotes.
+TEST(Usage, ManPageFormatEntryNamesEveryCodecsExtension) {
+    const std::string page = man_page();
+    const std::string entry = ".BI \\-\\-format \" EXT\"\nWrite every image in one format:\n.BR ";
+    const std::size_t at = page.find(entry);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t start = at + entry.size();
+    std::istringstream line(page.substr(start, page.find('\n', start) - start));
+    std::vector<std::string> named;
+    bool quoted = false;
+    for (std::string piece; std::getline(line, piece, '"'); quoted = !quoted) {
+        std::istringstream words(piece);
+        for (std::string word; !quoted && words >> word;) named.push_back(word);
+    }
+    std::vector<std::string> extensions;
+    for (const Codec* codec : all_codecs())
+        extensions.emplace_back(output_extension(codec->format));
+    EXPECT_EQ(named, extensions);
 }
 
 }  // namespace

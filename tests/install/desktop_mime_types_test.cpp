@@ -1,6 +1,7 @@
 // "Open with Pixmerle": a file manager offers the program for a file when the desktop entry
 // lists the MIME type that the shared MIME database gives the file's name. The entry must
-// list the type of every extension the program reads, and no type it cannot read.
+// list the type of every extension the program reads, and no type it cannot read; its
+// list (desktop/CMakeLists.txt) is the codecs' own.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "codecs/decode.h"
+#include "codecs/registry.h"
 
 namespace pixmerle {
 namespace {
@@ -78,6 +80,15 @@ TEST(DesktopEntry, ListsTheMimeTypesOfExactlyTheExtensionsTheProgramReads) {
     for (const std::string& type : listed) {
         EXPECT_TRUE(read_types.contains(type)) << type << " is listed but not read";
     }
+}
+
+TEST(DesktopEntry, ListsExactlyTheCodecsMimeTypes) {
+    std::set<std::string> codec_types;
+    for (const Codec* codec : all_codecs()) {
+        for (const std::string_view type : codec->mime_types)
+            codec_types.insert(canonical(std::string(type)));
+    }
+    EXPECT_EQ(listed_mime_types(PIXMERLE_DESKTOP_ENTRY), codec_types);
 }
 
 }  // namespace

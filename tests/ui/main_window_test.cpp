@@ -287,7 +287,12 @@ TEST_F(WindowTest, ChosenFolderIsShownTrimmedStoredAndRememberedByTheNextStart) 
 TEST_F(WindowTest, OutputFormatChoiceIsRememberedBesideTheOtherLines) {
     start_window("; mine\n[cfg]\noutputdir=/nowhere\n[other]\nx=1\n");
     EXPECT_EQ(window->cmbFormat->currentText(), "原格式");
-    EXPECT_EQ(window->cmbFormat->count(), 9);
+    // Each item's text and the extension config.ini stores for it.
+    QStringList items;
+    for (int i = 0; i < window->cmbFormat->count(); ++i)
+        items << window->cmbFormat->itemText(i) + '=' + window->cmbFormat->itemData(i).toString();
+    EXPECT_EQ(items, QStringList({"原格式=", "JPG=jpg", "PNG=png", "BMP=bmp", "GIF=gif",
+                                  "WebP=webp", "HEIC=heic", "AVIF=avif", "TIFF=tif"}));
     window->cmbFormat->setCurrentIndex(window->cmbFormat->findText("HEIC"));
     emit window->cmbFormat->activated(window->cmbFormat->currentIndex());
     EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kOutputFormatKey), "heic");
