@@ -13,8 +13,8 @@
 
 #include "base/error.h"
 #include "batch/batch_texts.h"
-#include "batch/run/save_image.h"
 #include "batch/rule/validation.h"
+#include "batch/run/batch_summary.h"
 #include "codecs/writer_choice.h"
 #include "common/messages.h"
 #include "ui/batch_relay.h"
