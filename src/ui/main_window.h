@@ -148,7 +148,6 @@ class TfrmMain : public QWidget, public ResizePages {
     void lock_run_controls(Activity activity);
 
     // The list and the preview
-    void show_list_menu(const QPoint& at);
     void open_selected(bool folder);
     void show_preview(const ImageEntry& entry);
     void refit_preview();
