@@ -35,6 +35,7 @@ class QToolButton;
 
 namespace pixmerle {
 class TDM;
+struct BatchRequest;
 struct BatchRunOutcome;
 }  // namespace pixmerle
 
@@ -142,7 +143,7 @@ class TfrmMain : public QWidget, public ResizePages {
     void FormShow();
 
     // The run
-    void start_run();
+    void start_run(BatchRequest request);
     void show_row_done(int row, RowOutcome outcome, const QString& error);
     void end_run(const BatchRunOutcome& outcome);
     void lock_run_controls(Activity activity);
