@@ -13,6 +13,8 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -24,12 +26,14 @@
 #include "ui/resize_pages.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShowEvent;
 class QTableView;
 class QToolButton;
 

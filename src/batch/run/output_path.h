@@ -9,7 +9,7 @@
 #include <optional>
 #include <string_view>
 
-#include "codecs/decode.h"
+#include "base/file_types.h"
 
 namespace pixmerle {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "codecs/decode.h"
+#include "base/file_types.h"
 #include "imaging/pixels/image.h"
 
 namespace pixmerle {
