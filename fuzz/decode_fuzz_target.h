@@ -11,8 +11,8 @@
 
 #include "base/error.h"
 #include "codecs/decode.h"
-#include "imaging/pixels/image_buffer.h"
 #include "imaging/colour/viewing.h"
+#include "imaging/pixels/image_buffer.h"
 
 inline int fuzz_decoder(pixmerle::ImageFormat format, const std::uint8_t* data, std::size_t size) {
     try {

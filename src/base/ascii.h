@@ -3,19 +3,12 @@
 #pragma once
 
 #include <algorithm>
-#include <string>
 #include <string_view>
 
 namespace pixmerle {
 
 constexpr char ascii_lower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-inline std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](char c) { return ascii_lower(c); });
-    return lower;
 }
 
 constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "batch/rule/resize_rule.h"
 #include "base/file_types.h"
+#include "batch/rule/resize_rule.h"
 
 namespace pixmerle::cli {
 

@@ -10,7 +10,7 @@
 #include "base/error.h"
 #include "base/path_text.h"
 #include "batch/run/batch_run.h"
-#include "batch/run/save_image.h"
+#include "batch/run/batch_summary.h"
 #include "cli/batch_arguments.h"
 #include "cli/progress_line.h"
 #include "cli/run_report.h"

@@ -3,6 +3,7 @@
 // takes its output name, and, with --keep-going, a line for each image that fails.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <stop_token>
 #include <thread>
 
 #include "batch/run/batch_run.h"

@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+class QMouseEvent;
+
 namespace pixmerle::ui {
 
 class ClickLabel : public QLabel {

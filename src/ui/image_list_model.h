@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QString>
+#include <QVariant>
+#include <cstddef>
 #include <vector>
 
 #include "ui/image_list_entry.h"

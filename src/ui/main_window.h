@@ -13,6 +13,8 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -24,17 +26,20 @@
 #include "ui/resize_pages.h"
 
 class QCheckBox;
+class QCloseEvent;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QShowEvent;
 class QTableView;
 class QToolButton;
 
 namespace pixmerle {
 class TDM;
+struct BatchRequest;
 struct BatchRunOutcome;
 }  // namespace pixmerle
 
@@ -142,13 +147,12 @@ class TfrmMain : public QWidget, public ResizePages {
     void FormShow();
 
     // The run
-    void start_run();
+    void start_run(BatchRequest request);
     void show_row_done(int row, RowOutcome outcome, const QString& error);
     void end_run(const BatchRunOutcome& outcome);
     void lock_run_controls(Activity activity);
 
     // The list and the preview
-    void show_list_menu(const QPoint& at);
     void open_selected(bool folder);
     void show_preview(const ImageEntry& entry);
     void refit_preview();

@@ -13,11 +13,12 @@
 
 #include "base/error.h"
 #include "batch/batch_texts.h"
-#include "batch/run/save_image.h"
 #include "batch/rule/validation.h"
 #include "base/file_types.h"
+#include "batch/run/batch_summary.h"
 #include "common/messages.h"
 #include "ui/batch_relay.h"
+#include "ui/image_list_entry.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
 #include "ui/output_format_choice.h"
@@ -28,15 +29,27 @@ namespace {
 
 QString count_text(int done, int total) { return QStringLiteral("%1 / %2").arg(done).arg(total); }
 
+// The run as the controls hold it now: its folder, rule, output format and rows.
+BatchRequest read_batch_request(const TfrmMain& w) {
+    BatchRequest request;
+    request.output_dir_text = w.edtDir->text().toStdString();
+    request.rule = read_resize_rule(w);
+    request.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
+    for (int row = 0; row < w.imageList->count(); ++row)
+        request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
+    return request;
+}
+
 }  // namespace
 
 void TfrmMain::btnBatchClick() {
     if (!busy_.idle()) return;
-    const std::string output_dir = edtDir->text().toStdString();
-    const ResizeRule rule = read_resize_rule(*this);
+    // Read once: the checks pass the very values the run is given.
+    BatchRequest request = read_batch_request(*this);
     CheckResult check;
     try {
-        check = check_batch_request(output_dir, imageList->count(), rule);
+        check = check_batch_request(request.output_dir_text,
+                                    static_cast<int>(request.sources.size()), request.rule);
     } catch (const Error& error) {
         ShowError(error.what());
         return;
@@ -51,18 +64,12 @@ void TfrmMain::btnBatchClick() {
         case CheckOutcome::Passed:
             break;
     }
-    start_run();
+    start_run(std::move(request));
 }
 
-void TfrmMain::start_run() {
-    BatchRequest request;
-    request.output_dir_text = edtDir->text().toStdString();
-    request.rule = read_resize_rule(*this);
-    request.output_format = format_for_extension(chosen_output_extension(*cmbFormat));
-    for (int row = 0; row < imageList->count(); ++row) {
-        request.sources.push_back(to_fs_path(imageList->entry(row).path));
+void TfrmMain::start_run(BatchRequest request) {
+    for (int row = 0; row < static_cast<int>(request.sources.size()); ++row)
         imageList->set_status(row, QString::fromUtf8(kStatusPending));
-    }
     busy_.begin(Activity::Batch);
     run_output_dir_text_ = request.output_dir_text;
     run_done_ = 0;

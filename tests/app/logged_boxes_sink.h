@@ -6,8 +6,10 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QString>
 #include <QTimer>
 #include <filesystem>
+#include <utility>
 
 #include "ui/message_box_sink.h"
 

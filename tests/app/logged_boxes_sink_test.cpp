@@ -1,4 +1,4 @@
-#include "logged_boxes_sink.h"
+#include "app/logged_boxes_sink.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // tests build this entry.
 #include <cstdlib>
 
+#include "app/logged_boxes_sink.h"
 #include "app/program.h"
-#include "logged_boxes_sink.h"
 
 int main(int argc, char** argv) {
     const char* log = std::getenv("PIXMERLE_TEST_MESSAGE_LOG");

@@ -4,7 +4,7 @@
 #include <QTest>
 #include <fstream>
 
-#include "program_copy.h"
+#include "app/program_copy.h"
 
 namespace pixmerle::app_test {
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <optional>
 
-#include "program_copy.h"
+#include "app/program_copy.h"
 
 namespace pixmerle::app_test {
 namespace {

@@ -11,9 +11,11 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch/sample_files.h"
+#include "support/scratch_folder.h"
 
 extern char** environ;
 

@@ -1,6 +1,7 @@
 // Test helper: little- and big-endian byte assembly for hand-built image files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string_view>

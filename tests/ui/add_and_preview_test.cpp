@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sample_images.h"
 #include "ui/image_list_model.h"
 #include "ui/preview_rect.h"
-#include "window_fixture.h"
+#include "ui/sample_images.h"
+#include "ui/window_fixture.h"
 
 namespace pixmerle::ui {
 namespace {

@@ -17,11 +17,11 @@
 #include <thread>
 
 #include "base/error.h"
-#include "batch/run/save_image.h"
+#include "batch/run/batch_summary.h"
 #include "codecs/decode.h"
-#include "sample_images.h"
 #include "ui/image_list_model.h"
-#include "window_fixture.h"
+#include "ui/sample_images.h"
+#include "ui/window_fixture.h"
 
 namespace pixmerle::ui {
 namespace {

@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sample_images.h"
 #include "ui/dropped_files.h"
 #include "ui/image_list_model.h"
-#include "window_fixture.h"
+#include "ui/sample_images.h"
+#include "ui/window_fixture.h"
 
 namespace pixmerle::ui {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "common/version_text.h"
 #include "ui/click_label.h"
-#include "window_fixture.h"
+#include "ui/window_fixture.h"
 
 namespace pixmerle::ui {
 namespace {

@@ -3,7 +3,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-#include "window_fixture.h"
+#include "ui/window_fixture.h"
 
 namespace pixmerle::ui {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "common/data_module.h"
 #include "common/ini_file.h"
-#include "scripted_file_dialogs.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"
+#include "ui/scripted_file_dialogs.h"
 
 namespace pixmerle::ui {
 

@@ -15,10 +15,10 @@
 #include <cstdio>
 
 #include "common/data_module.h"
-#include "sample_images.h"
-#include "scripted_file_dialogs.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"
+#include "ui/sample_images.h"
+#include "ui/scripted_file_dialogs.h"
 
 namespace {
 

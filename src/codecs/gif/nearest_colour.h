@@ -3,6 +3,7 @@
 // few entries that can be nearest anywhere in it, so later lookups scan only those.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -3,7 +3,9 @@
 #include <lcms2.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace pixmerle {
 namespace {
@@ -124,14 +126,31 @@ cmsHTRANSFORM transform_to_srgb(cmsHPROFILE profile, cmsUInt32Number input_forma
 
 }  // namespace
 
-std::unique_ptr<const SrgbConversion::MatrixShaperTables> SrgbConversion::matrix_shaper_tables(
-    void* profile) {
+// Grey: the sRGB B, G, R of each grey level, so a grey image costs one lookup a pixel.
+struct SrgbConversion::GreyTable {
+    std::array<std::array<std::uint8_t, 3>, 256> bgr{};
+};
+
+// Matrix-shaper RGB: Little CMS's own optimisation of such a transform (curves to linear
+// light in 1.14 fixed point, one matrix, a 16385-entry table back to sRGB), built from the
+// profile's tags and run without its per-pixel pack and unpack calls.
+struct SrgbConversion::MatrixShaperTables {
+    std::array<std::array<std::int32_t, 256>, 3> linear;  // R, G, B level to 1.14
+    std::array<std::array<std::int32_t, 3>, 3> matrix;    // 1.14, rows R, G, B
+    std::array<std::uint8_t, 16385> encode;               // 1.14 linear to sRGB level
+
+    // Null when `profile` is not such a profile (or its matrix would overflow 1.14).
+    static std::shared_ptr<const MatrixShaperTables> build(cmsHPROFILE profile);
+};
+
+std::shared_ptr<const SrgbConversion::MatrixShaperTables> SrgbConversion::MatrixShaperTables::build(
+    cmsHPROFILE profile) {
     const Profile srgb(cmsCreate_sRGBProfile());
     std::array<std::array<double, 3>, 3> source{}, target{};
     if (srgb == nullptr || !plain_matrix_shaper(profile) || !colorant_matrix(profile, source) ||
         !colorant_matrix(srgb.get(), target))
         return nullptr;
-    auto tables = std::make_unique<MatrixShaperTables>();
+    auto tables = std::make_shared<MatrixShaperTables>();
     // Relative colorimetric: linear RGB to PCS XYZ by the source's colorants, back by the
     // inverse of sRGB's (both adapted to D50 in the profiles).
     const auto to_srgb = inverse(target);
@@ -174,7 +193,7 @@ SrgbConversion SrgbConversion::for_bgra(std::span<const std::uint8_t> bytes, Col
     const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
     if (model == ColourModel::Rgb && space == cmsSigRgbData) {
         if (describes_srgb(profile.get())) return conversion;
-        conversion.matrix_shaper_ = matrix_shaper_tables(profile.get());
+        conversion.matrix_shaper_ = MatrixShaperTables::build(profile.get());
         if (conversion.matrix_shaper_ != nullptr) {
             conversion.kind_ = Kind::MatrixShaper;
             return conversion;
@@ -188,7 +207,9 @@ SrgbConversion SrgbConversion::for_bgra(std::span<const std::uint8_t> bytes, Col
         std::array<std::uint8_t, 256> levels{};
         for (int level = 0; level < 256; ++level)
             levels[static_cast<std::size_t>(level)] = static_cast<std::uint8_t>(level);
-        cmsDoTransform(grey.get(), levels.data(), conversion.grey_table_.data(), 256);
+        auto table = std::make_shared<GreyTable>();
+        cmsDoTransform(grey.get(), levels.data(), table->bgr.data(), 256);
+        conversion.grey_table_ = std::move(table);
         conversion.kind_ = Kind::GreyTable;
     }
     return conversion;
@@ -239,7 +260,7 @@ void SrgbConversion::convert(std::uint8_t* pixels, std::size_t count) const {
         case Kind::GreyTable:
             for (std::size_t i = 0; i < count; ++i) {
                 std::uint8_t* pixel = pixels + 4 * i;
-                const auto& bgr = grey_table_[pixel[0]];
+                const auto& bgr = grey_table_->bgr[pixel[0]];
                 pixel[0] = bgr[0];
                 pixel[1] = bgr[1];
                 pixel[2] = bgr[2];

@@ -13,7 +13,6 @@
 // conversion: the pixels are taken as sRGB. Never an error.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,23 +42,16 @@ class SrgbConversion {
     struct TransformDeleter {
         void operator()(void* transform) const;
     };
+    // The lookup tables of the Grey and MatrixShaper kinds (srgb_conversion.cpp); held by
+    // shared_ptr, which needs no complete type where a conversion is moved or destroyed.
+    struct GreyTable;
+    struct MatrixShaperTables;
 
     Kind kind_ = Kind::None;
     std::unique_ptr<void, TransformDeleter> transform_;
     bool sets_alpha_ = false;  // CMYK samples leave the fourth byte as K
-    // Grey: the sRGB B, G, R of each grey level, so a grey image costs one lookup a pixel.
-    std::array<std::array<std::uint8_t, 3>, 256> grey_table_{};
-    // Matrix-shaper RGB: Little CMS's own optimisation of such a transform (curves to
-    // linear light in 1.14 fixed point, one matrix, a 16385-entry table back to sRGB),
-    // built from the profile's tags and run without its per-pixel pack and unpack calls.
-    struct MatrixShaperTables {
-        std::array<std::array<std::int32_t, 256>, 3> linear;  // R, G, B level to 1.14
-        std::array<std::array<std::int32_t, 3>, 3> matrix;    // 1.14, rows R, G, B
-        std::array<std::uint8_t, 16385> encode;               // 1.14 linear to sRGB level
-    };
-    std::unique_ptr<const MatrixShaperTables> matrix_shaper_;
-    // Null when `profile` is not such a profile (or its matrix would overflow 1.14).
-    static std::unique_ptr<const MatrixShaperTables> matrix_shaper_tables(void* profile);
+    std::shared_ptr<const GreyTable> grey_table_;
+    std::shared_ptr<const MatrixShaperTables> matrix_shaper_;
 };
 
 }  // namespace pixmerle

@@ -4,12 +4,13 @@
 // rule applies to the shown (upright) size.
 #pragma once
 
+#include "imaging/colour/orientation.h"
 #include "imaging/pixels/image.h"
 #include "imaging/pixels/image_metadata.h"
-#include "imaging/colour/orientation.h"
+#include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
-#include "imaging/resample/resample.h"
 #include "imaging/pixels/source_stream.h"
+#include "imaging/resample/resample.h"
 
 namespace pixmerle {
 

@@ -32,8 +32,6 @@ public:
     // Throws Error(kOutOfResources) for a negative side, more than kMaxPixels pixels, or
     // a failed allocation; the raster is unchanged then.
     void set_size(int width, int height);
-    void set_width(int width) { set_size(width, height_); }
-    void set_height(int height) { set_size(width_, height); }
 
     // Every byte to 255: white, fourth byte 255.
     void fill_white();

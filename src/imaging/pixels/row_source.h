@@ -3,6 +3,7 @@
 // whole decoded source has to exist.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "imaging/pixels/image.h"

@@ -8,8 +8,10 @@
 #include <set>
 #include <thread>
 
+#include "batch/batch_texts.h"
 #include "batch/run/image_need.h"
 #include "batch/sample_files.h"
+#include "codecs/decode.h"
 
 namespace pixmerle {
 namespace {
@@ -101,15 +103,85 @@ TEST_F(BatchRunTest, FirstInTheListWinsASharedOutputName) {
     }
 }
 
+// The name is looked at before the source is read: an undecodable source whose output
+// exists is skipped, not failed.
 TEST_F(BatchRunTest, ExistingOutputIsSkippedBeforeItStarts) {
     write_text_file(out / "b.png", "keep");
+    write_text_file(scratch / "broken.png", "not an image");
+    write_text_file(out / "broken.png", "old");
     Recorder recorder;
-    const BatchRunOutcome outcome =
-        run_batch(request({source("a.png"), source("b.png")}, 1), recorder);
+    const BatchRunOutcome outcome = run_batch(
+        request({source("a.png"), source("b.png"), scratch / "broken.png"}, 1), recorder);
     EXPECT_EQ(outcome.written, 1);
-    EXPECT_EQ(outcome.skipped, 1);
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 0", "written 0", "exists 1 1"}));
+    EXPECT_EQ(outcome.skipped, 2);
+    EXPECT_EQ(outcome.failed, 0);
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"started 0", "written 0", "exists 1 1", "exists 2 2"}));
     EXPECT_EQ(read_bytes(out / "b.png"), (Bytes{'k', 'e', 'e', 'p'}));
+}
+
+TEST_F(BatchRunTest, FolderTextIsUsedAsGiven) {
+    // A separator is added even after one that ends the text: the file still lands inside.
+    BatchRequest trailing = request({source("a.png")}, 1);
+    trailing.output_dir_text += "/";
+    BatchRunListener quiet;
+    EXPECT_EQ(run_batch(trailing, quiet).written, 1);
+    EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
+
+    // The sources' own folder: every output name is its source, which is never replaced.
+    const fs::path b = source("in/b.png");
+    const Bytes before = read_bytes(b);
+    BatchRequest in_place = request({b}, 1);
+    in_place.output_dir_text = b.parent_path().string();
+    const BatchRunOutcome outcome = run_batch(in_place, quiet);
+    EXPECT_EQ(outcome.written, 0);
+    EXPECT_EQ(outcome.skipped, 1);
+    EXPECT_EQ(read_bytes(b), before);
+    EXPECT_EQ(names_in(b.parent_path()), std::vector<std::string>{"b.png"});
+}
+
+TEST_F(BatchRunTest, ExtensionPicksTheWriterWhateverItsCase) {
+    const struct {
+        const char* name;
+        ImageFormat format;
+    } cases[] = {
+        {"a.PNG", ImageFormat::Png}, {"b.JPG", ImageFormat::Jpeg}, {"c.Jpeg", ImageFormat::Jpeg},
+        {"d.GIF", ImageFormat::Gif}, {"e.BMP", ImageFormat::Bmp},  {"f.jpg", ImageFormat::Jpeg},
+    };
+    std::vector<fs::path> sources;
+    for (const auto& c : cases) sources.push_back(source(c.name));
+    BatchRunListener quiet;
+    EXPECT_EQ(run_batch(request(sources, 2), quiet).written, static_cast<int>(std::size(cases)));
+    for (const auto& c : cases) EXPECT_EQ(sniff_format(read_bytes(out / c.name)), c.format) << c.name;
+}
+
+// BMP pixel data starts at 54, 4 bytes a pixel; the fourth byte is not compared.
+std::set<std::uint32_t> bmp_colours(const fs::path& file) {
+    const Bytes bytes = read_bytes(file);
+    std::set<std::uint32_t> colours;
+    for (std::size_t at = 54; at + 3 < bytes.size(); at += 4)
+        colours.insert(std::uint32_t{bytes[at]} << 16 | std::uint32_t{bytes[at + 1]} << 8 |
+                       bytes[at + 2]);
+    return colours;
+}
+
+// One worker reuses its raster: a transparent image between two opaque ones comes out
+// white, with nothing of the image before it.
+TEST_F(BatchRunTest, TransparentAreasComeOutWhiteWithNothingOfThePreviousImage) {
+    write_png(scratch / "1.bmp", 30, 30, [](int, int) { return Rgba{0, 0, 0, 255}; });
+    write_png(scratch / "2.bmp", 30, 30, [](int, int) { return Rgba{0, 0, 0, 0}; });
+    write_png(scratch / "3.bmp", 30, 30, [](int, int) { return Rgba{200, 10, 20, 255}; });
+    BatchRunListener quiet;
+    EXPECT_EQ(run_batch(request({scratch / "1.bmp", scratch / "2.bmp", scratch / "3.bmp"}, 1),
+                        quiet)
+                  .written,
+              3);
+    const auto bgr = [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
+        return std::set<std::uint32_t>{b << 16 | g << 8 | r};
+    };
+    EXPECT_EQ(bmp_colours(out / "1.bmp"), bgr(0, 0, 0));
+    EXPECT_EQ(bmp_colours(out / "2.bmp"), bgr(255, 255, 255));
+    EXPECT_EQ(bmp_colours(out / "3.bmp"), bgr(20, 10, 200));
 }
 
 TEST_F(BatchRunTest, FailureStopsNewImagesUnlessKeepGoing) {
@@ -137,6 +209,64 @@ TEST_F(BatchRunTest, FailureStopsNewImagesUnlessKeepGoing) {
     EXPECT_EQ(recorder.only("failed"),
               std::vector<std::string>{"failed 1 " + *stopped.first_error});
     EXPECT_EQ(names_in(out), (std::vector<std::string>{"a.png", "c.png"}));
+}
+
+TEST_F(BatchRunTest, UndecodableSourceFailsInEveryMode) {
+    write_text_file(scratch / "b.png", "this is no image");
+    const std::vector<fs::path> sources{source("a.png"), scratch / "b.png", source("c.png")};
+    const ResizeRule rules[] = {{ResizeMode::Percent, "50", "50"},
+                                {ResizeMode::Pixels, "10", "10"},
+                                {ResizeMode::ByOneSide, "10", "", ChosenSide::Width},
+                                {ResizeMode::ByOneSide, "", "10", ChosenSide::Height}};
+    for (const ResizeRule& rule : rules) {
+        fs::remove_all(out);
+        fs::create_directories(out);
+        BatchRequest each = request(sources, 1);
+        each.rule = rule;
+        Recorder recorder;
+        const BatchRunOutcome outcome = run_batch(each, recorder);
+        ASSERT_EQ(recorder.only("failed").size(), 1u) << rule.width_text << rule.height_text;
+        EXPECT_TRUE(recorder.only("failed")[0].starts_with("failed 1 "));
+        ASSERT_TRUE(outcome.first_error);
+        EXPECT_NE(outcome.first_error->find("b.png"), std::string::npos) << *outcome.first_error;
+        EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
+    }
+}
+
+// What the error box and the command line show after "错误：": the batch's own messages,
+// and the writers' failures with the prefix the PNG, JPEG and GIF writers put on them
+// (once), whether the PNG is drawn while it is written (two threads) or not.
+TEST_F(BatchRunTest, ImageFailuresCarryTheirMessages) {
+    const auto first_error = [&](const std::string& name, const ResizeRule& rule,
+                                 const std::string& folder, int jobs) {
+        BatchRequest one = request({source(name)}, jobs);
+        one.rule = rule;
+        one.output_dir_text = folder;
+        BatchRunListener quiet;
+        const BatchRunOutcome outcome = run_batch(one, quiet);
+        EXPECT_EQ(outcome.failed, 1) << name;
+        return outcome.first_error.value_or("");
+    };
+    const ResizeRule half{ResizeMode::Percent, "50", "50"};
+
+    EXPECT_EQ(first_error("photo.jxl", half, out.string(), 1),
+              std::string(texts::kUnknownExtension) + "\"photo.jxl\"");
+    EXPECT_TRUE(first_error("a.png", {ResizeMode::Percent, "2000000000", "2000000000"},
+                            out.string(), 1)
+                    .starts_with(texts::kTargetTooLarge));
+    EXPECT_TRUE(names_in(out).empty());
+
+    write_text_file(scratch / "a-file", "");  // an output "folder" that is a plain file
+    const std::string cannot_create = "Cannot create file \"" + (scratch / "a-file").string();
+    const struct {
+        const char* name;
+        std::string prefix;
+    } writers[] = {{"x.png", "错误："}, {"x.jpg", "错误："}, {"x.gif", "错误："}, {"x.bmp", ""}};
+    for (const auto& writer : writers)
+        for (const int jobs : {1, 2})
+            EXPECT_TRUE(first_error(writer.name, half, (scratch / "a-file").string(), jobs)
+                            .starts_with(writer.prefix + cannot_create))
+                << writer.name << " " << jobs;
 }
 
 TEST_F(BatchRunTest, StopLetsTheImagesInProgressFinish) {

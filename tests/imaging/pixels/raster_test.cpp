@@ -62,7 +62,7 @@ TEST(Raster, ResizeKeepsSharedTopLeftAndWhitensTheRest) {
 TEST(Raster, ZeroSidesAreValidAndGrowBackWhite) {
     Raster raster;
     paint_pattern(raster);
-    raster.set_width(0);
+    raster.set_size(0, 100);
     EXPECT_TRUE(raster.empty());
     EXPECT_EQ(raster.height(), 100);
     raster.set_size(3, 0);
