@@ -358,6 +358,10 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
             first_count = window->lbBatchCount->text();
             first_value = value;
         });
+    // Workers finish in any order: the row told last is the one the list follows.
+    int last_told = -1;
+    QObject::connect(window->imageList, &QAbstractItemModel::dataChanged, window.get(),
+                     [&](const QModelIndex& top_left, const QModelIndex&) { last_told = top_left.row(); });
     EXPECT_TRUE(window->pnlBatch->isHidden());
     run_batch();
 
@@ -367,8 +371,9 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     EXPECT_EQ(window->ProgressBar2->maximum(), total);
     EXPECT_EQ(window->ProgressBar2->value(), total);
     EXPECT_TRUE(window->pnlBatch->isHidden());
-    // The rows done last are in view.
-    const QRect last_row = window->ListView1->visualRect(window->imageList->index(total - 1, 0));
+    // The row done last is in view.
+    ASSERT_GE(last_told, 0);
+    const QRect last_row = window->ListView1->visualRect(window->imageList->index(last_told, 0));
     EXPECT_TRUE(window->ListView1->viewport()->rect().intersects(last_row));
 }
 
