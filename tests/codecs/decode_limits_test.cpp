@@ -5,11 +5,10 @@
 #include <zlib.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include "base/error.h"
+#include "support/replaced_allocator.h"
 #include "imaging/byte_writer.h"
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
@@ -24,19 +23,9 @@ void record_request(std::size_t size) {
     }
 }
 
-void* allocate(std::size_t size) {
-    record_request(size);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void on_new_request(std::size_t size) { record_request(size); }
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <new>
 
 #include "base/error.h"
 #include "batch/run/batch_run.h"
 #include "batch/sample_files.h"
+#include "support/replaced_allocator.h"
 
 namespace {
 // Requests of this many bytes or more fail while armed; the test's working raster is
@@ -17,19 +17,11 @@ namespace {
 constexpr std::size_t kRefusedBytes = std::size_t{64} << 20;
 std::atomic<bool> refuse_large{false};
 
-void* allocate(std::size_t size) {
-    if (refuse_large && size >= kRefusedBytes) throw std::bad_alloc();
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void on_new_request(std::size_t size) {
+    if (refuse_large && size >= kRefusedBytes) throw std::bad_alloc();
+}
 
 namespace pixmerle {
 namespace {
