@@ -15,8 +15,10 @@ namespace pixmerle {
 namespace {
 
 // The one registration of every codec, in the file-type table's order of formats.
-const std::array<const Codec*, 8> kCodecs = {&kJpegCodec, &kPngCodec,  &kBmpCodec,  &kGifCodec,
-                                             &kWebpCodec, &kHeicCodec, &kAvifCodec, &kTiffCodec};
+const std::array kCodecs = {
+    &kJpegCodec, &kPngCodec,  &kBmpCodec,  &kGifCodec,
+    &kWebpCodec, &kHeicCodec, &kAvifCodec, &kTiffCodec,
+};
 
 }  // namespace
 
@@ -27,9 +29,8 @@ const Codec& codec_for(ImageFormat format) {
 std::span<const Codec* const> all_codecs() { return kCodecs; }
 
 const Codec* codec_recognising(std::span<const std::uint8_t> head) {
-    const auto found = std::ranges::find_if(kCodecs, [&](const Codec* codec) {
-        return codec->recognises(head);
-    });
+    const auto found =
+        std::ranges::find_if(kCodecs, [&](const Codec* codec) { return codec->recognises(head); });
     return found == kCodecs.end() ? nullptr : *found;
 }
 
