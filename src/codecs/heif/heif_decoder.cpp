@@ -197,8 +197,14 @@ Image decode_heif(std::span<const std::uint8_t> bytes) {
     const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
     const DecodedImage decoded = decode_interleaved(primary, alpha);
 
-    Image image = make_image(heif_image_get_width(decoded.get(), heif_channel_interleaved),
-                             heif_image_get_height(decoded.get(), heif_channel_interleaved));
+    // libheif takes the header's size from "ispe" and decodes to the coded size: a file on
+    // which they differ would give another size than its header stage.
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (width != heif_image_handle_get_width(primary) ||
+        height != heif_image_handle_get_height(primary))
+        throw Error("HEIF image size differs from its header");
+    Image image = make_image(width, height);
     copy_pixels(decoded.get(), alpha, image);
     image.opaque = !alpha || every_alpha_opaque(image);
     // libheif has already applied the turn and mirror: the orientation stays upright.

@@ -20,8 +20,9 @@ namespace pixmerle {
 // naming a HEIF brand): Avif for the AV1 brands, Heic for the others.
 std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes);
 
-// Throws Error(reason) for data that is not a complete HEIF image. The size is checked
-// against the pixel limit from the header, before any pixel is decoded.
+// Throws Error(reason) for data that is not a complete HEIF image, and for an image that
+// decodes to another size than its header gives. The size is checked against the pixel
+// limit from the header, before any pixel is decoded.
 Image decode_heif(std::span<const std::uint8_t> bytes);
 
 // The header of `file`, its boxes read by libheif and nothing decoded: the primary image's

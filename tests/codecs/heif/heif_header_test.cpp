@@ -55,19 +55,32 @@ TEST(HeifHeader, TurnedImageHasItsUprightSides) {
     EXPECT_EQ(source->height(), 37);
 }
 
-// plain.heic with every "ispe" box claiming `width` x `height`.
-std::vector<std::uint8_t> claiming(std::uint32_t width, std::uint32_t height) {
-    std::vector<std::uint8_t> bytes = fixture_bytes("plain.heic");
+// `fixture` with `change` applied to the sides (big-endian width, height) of every "ispe".
+template <typename Change>
+std::vector<std::uint8_t> with_ispe(const char* fixture, Change change) {
+    std::vector<std::uint8_t> bytes = fixture_bytes(fixture);
     constexpr std::string_view kIspe = "ispe";
     for (auto at = bytes.begin();
-         (at = std::search(at, bytes.end(), kIspe.begin(), kIspe.end())) != bytes.end(); ++at) {
-        std::uint8_t* sides = &*at + 4 + 4;  // past the type, the version and the flags
-        for (int i = 0; i < 4; ++i) {
-            sides[i] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
-            sides[4 + i] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
-        }
-    }
+         (at = std::search(at, bytes.end(), kIspe.begin(), kIspe.end())) != bytes.end(); ++at)
+        change(&*at + 4 + 4);  // past the type, the version and the flags
     return bytes;
+}
+
+void put_be32(std::uint8_t* at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
+}
+
+std::vector<std::uint8_t> claiming(std::uint32_t width, std::uint32_t height) {
+    return with_ispe("plain.heic", [&](std::uint8_t* sides) {
+        put_be32(sides, width);
+        put_be32(sides + 4, height);
+    });
+}
+
+// Every "ispe" two rows shorter than the coded image, which libheif decodes whole.
+std::vector<std::uint8_t> two_rows_short(const char* fixture) {
+    return with_ispe(
+        fixture, [](std::uint8_t* sides) { sides[7] = static_cast<std::uint8_t>(sides[7] - 2); });
 }
 
 std::vector<std::uint8_t> first_bytes(std::size_t count) {
@@ -107,6 +120,28 @@ TEST(HeifHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
             ADD_FAILURE() << c.name << " was opened";
         } catch (const Error& error) {
             EXPECT_EQ(error.what(), decode_error) << c.name;
+        }
+    }
+}
+
+// libheif gives the header's size from "ispe" but decodes the coded image: where the two
+// differ the decode refuses the file, so no decode gives another size than its header.
+TEST(HeifHeader, DecodeToAnotherSizeThanTheHeaderIsRefused) {
+    ScratchFolder folder;
+    for (const char* fixture : {"plain.heic", "rotated.heic", "plain.avif"}) {
+        const fs::path path = folder / fixture;
+        write_file(path, two_rows_short(fixture));
+        const auto source = open_source(path);
+        const Image expected = decode_file(decoder_fixture(fixture));
+        EXPECT_EQ(source->width(), expected.width) << fixture;
+        EXPECT_EQ(source->height(), expected.height - 2) << fixture;
+        try {
+            source->start(source->width(), source->height(), false);
+            ADD_FAILURE() << fixture << " was decoded";
+        } catch (const Error& error) {
+            EXPECT_TRUE(std::string_view(error.what())
+                            .ends_with(". HEIF image size differs from its header"))
+                << error.what();
         }
     }
 }
