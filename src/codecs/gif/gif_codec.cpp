@@ -2,8 +2,8 @@
 
 #include "codecs/gif/gif_decoder.h"
 #include "codecs/gif/gif_writer.h"
-#include "codecs/header_need.h"
 #include "codecs/signature.h"
+#include "codecs/whole_image_decoder.h"
 #include "codecs/writer_errors.h"
 
 namespace pixmerle {
@@ -16,7 +16,7 @@ bool recognises(std::span<const std::uint8_t> head) {
 }
 
 std::unique_ptr<SourceDecoder> open(SourceFile file) {
-    const WholeImageHeader header = probed_whole_image_header(file);
+    const WholeImageHeader header = gif_header(file);
     return whole_image_decoder(std::move(file), header, decode_gif);
 }
 

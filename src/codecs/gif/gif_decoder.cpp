@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -28,6 +29,11 @@ int read_from_memory(GifFileType* gif, GifByteType* out, int length) {
     std::memcpy(out, reader.bytes.data() + reader.offset, count);
     reader.offset += count;
     return static_cast<int>(count);
+}
+
+int read_from_file(GifFileType* gif, GifByteType* out, int length) {
+    return static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(std::max(length, 0)),
+                                       static_cast<std::FILE*>(gif->UserData)));
 }
 
 struct GifCloser {
@@ -115,19 +121,30 @@ std::vector<int> stored_row_order(int height, bool interlaced) {
     return order;
 }
 
-}  // namespace
+// A GIF read up to its first frame's pixels, every check before them made.
+struct FirstFrame {
+    GifHandle gif;
+    BeforeFirstImage records;
+    const ColorMapObject* map = nullptr;  // the frame's own colour table, or the global one
+    int canvas_width = 0;  // the logical screen, enlarged when the frame reaches past it
+    int canvas_height = 0;
+};
 
-Image decode_gif(std::span<const std::uint8_t> bytes) {
-    MemoryReader reader{bytes};
+// Opens the GIF that `read` gives from `source` and reads it up to the first frame's
+// pixels: the header stage and the whole decode both start here, so they agree on the
+// canvas and on every error up to it.
+FirstFrame read_to_first_frame(void* source, InputFunc read) {
     int open_error = 0;
-    GifHandle gif(DGifOpen(&reader, read_from_memory, &open_error));
-    if (!gif) throw_gif_error(open_error);
+    FirstFrame first;
+    first.gif.reset(DGifOpen(source, read, &open_error));
+    GifFileType* gif = first.gif.get();
+    if (gif == nullptr) throw_gif_error(open_error);
 
-    BeforeFirstImage records = read_records_before_first_image(gif.get());
-    check(gif.get(), DGifGetImageHeader(gif.get()));
+    first.records = read_records_before_first_image(gif);
+    check(gif, DGifGetImageHeader(gif));
     const GifImageDesc& frame = gif->Image;
-    const ColorMapObject* map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
-    if (map == nullptr) throw Error("GIF image has no colour table");
+    first.map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+    if (first.map == nullptr) throw Error("GIF image has no colour table");
 
     const std::int64_t width =
         std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
@@ -135,14 +152,38 @@ Image decode_gif(std::span<const std::uint8_t> bytes) {
         std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
     if (width > kMaxGifSide || height > kMaxGifSide)
         throw Error("GIF image side exceeds 65535 pixels");
-    Image image = make_image(width, height);
+    require_decodable_size(width, height);
+    first.canvas_width = static_cast<int>(width);
+    first.canvas_height = static_cast<int>(height);
+    return first;
+}
 
-    const ColourTable palette = frame_palette(*map, records.transparent);
+}  // namespace
+
+WholeImageHeader gif_header(SourceFile& file) {
+    std::rewind(file.get());
+    const FirstFrame first = read_to_first_frame(file.get(), read_from_file);
+    std::rewind(file.get());
+    const auto width = static_cast<std::uint64_t>(first.canvas_width);
+    const std::uint64_t pixels = width * static_cast<std::uint64_t>(first.canvas_height);
+    // The whole file, read in one go, and the decoded BGRA image; giflib hands the frame
+    // over one row at a time.
+    return {first.canvas_width, first.canvas_height, file.size() + pixels * 4 + width};
+}
+
+Image decode_gif(std::span<const std::uint8_t> bytes) {
+    MemoryReader reader{bytes};
+    FirstFrame first = read_to_first_frame(&reader, read_from_memory);
+    GifFileType* gif = first.gif.get();
+    const GifImageDesc& frame = gif->Image;
+    Image image = make_image(first.canvas_width, first.canvas_height);
+
+    const ColourTable palette = frame_palette(*first.map, first.records.transparent);
     std::vector<GifPixelType> line;
     allocation_failure_as_error([&] { line.resize(static_cast<std::size_t>(frame.Width)); });
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
     for (const int y : stored_row_order(frame.Height, frame.Interlace)) {
-        check(gif.get(), DGifGetLine(gif.get(), line.data(), frame.Width));
+        check(gif, DGifGetLine(gif, line.data(), frame.Width));
         std::uint8_t* out = image.bgra.data() + static_cast<std::size_t>(frame.Top + y) * stride +
                             static_cast<std::size_t>(frame.Left) * 4;
         for (const GifPixelType index : line) {
@@ -151,7 +192,7 @@ Image decode_gif(std::span<const std::uint8_t> bytes) {
         }
     }
     image.opaque = every_alpha_opaque(image);
-    image.metadata.icc_profile = std::move(records.icc_profile);
+    image.metadata.icc_profile = std::move(first.records.icc_profile);
     return image;
 }
 

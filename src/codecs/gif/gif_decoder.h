@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "codecs/source_file.h"
+#include "codecs/whole_image_decoder.h"
 #include "imaging/pixels/image.h"
 
 namespace pixmerle {
@@ -15,5 +17,10 @@ inline constexpr int kMaxGifSide = 65535;
 // Throws Error(reason) for data that is not a GIF with a complete first frame, and for
 // a canvas side above kMaxGifSide.
 Image decode_gif(std::span<const std::uint8_t> bytes);
+
+// The header of `file`, read by giflib up to the first frame's pixels: the canvas that
+// decode_gif gives and its decode_need. Throws decode_gif's errors for what it reads, the
+// canvas size checks included. Leaves the file at its start.
+WholeImageHeader gif_header(SourceFile& file);
 
 }  // namespace pixmerle

@@ -1,8 +1,8 @@
 #include "codecs/heif/heif_codec.h"
 
-#include "codecs/header_need.h"
 #include "codecs/heif/heif_decoder.h"
 #include "codecs/heif/heif_writer.h"
+#include "codecs/whole_image_decoder.h"
 #include "codecs/writer_errors.h"
 
 namespace pixmerle {
@@ -19,7 +19,7 @@ bool recognises_avif(std::span<const std::uint8_t> head) {
 }
 
 std::unique_ptr<SourceDecoder> open(SourceFile file) {
-    const WholeImageHeader header = probed_whole_image_header(file);
+    const WholeImageHeader header = heif_header(file);
     return whole_image_decoder(std::move(file), header, decode_heif);
 }
 

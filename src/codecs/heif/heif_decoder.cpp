@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -36,7 +38,54 @@ struct OptionsDeleter {
     void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
 };
 
+using Context = std::unique_ptr<heif_context, ContextDeleter>;
+using Handle = std::unique_ptr<const heif_image_handle, HandleDeleter>;
 using DecodedImage = std::unique_ptr<heif_image, ImageDeleter>;
+
+Context new_context() {
+    Context context(heif_context_alloc());
+    if (!context) throw Error(kOutOfResources);
+    return context;
+}
+
+// The primary image of a context that has read the file's boxes, its size checked: the
+// header stage and the whole decode both take it from here. libheif's size is the one it
+// decodes to, after its cropping and turns.
+Handle primary_image(heif_context* context) {
+    heif_image_handle* primary = nullptr;
+    check(heif_context_get_primary_image_handle(context, &primary));
+    Handle handle(primary);
+    // libheif allocates the whole picture when it decodes, so the limit comes first.
+    require_decodable_size(heif_image_handle_get_width(primary),
+                           heif_image_handle_get_height(primary));
+    return handle;
+}
+
+// libheif reads the file's boxes through these (libheif 1.15 reads the coded data too,
+// without decoding it), and asks whether the file reaches a place before it reads there.
+struct OpenFile {
+    std::FILE* file;
+    std::int64_t size;
+};
+
+OpenFile& open_file(void* userdata) { return *static_cast<OpenFile*>(userdata); }
+
+std::int64_t file_position(void* userdata) { return ftello(open_file(userdata).file); }
+
+int read_file(void* data, std::size_t size, void* userdata) {
+    return std::fread(data, 1, size, open_file(userdata).file) == size ? 0 : -1;
+}
+
+int seek_file(std::int64_t position, void* userdata) {
+    return fseeko(open_file(userdata).file, static_cast<off_t>(position), SEEK_SET);
+}
+
+heif_reader_grow_status file_reaches(std::int64_t target_size, void* userdata) {
+    return target_size <= open_file(userdata).size ? heif_reader_grow_status_size_reached
+                                                   : heif_reader_grow_status_size_beyond_eof;
+}
+
+constexpr heif_reader kFileReader{1, file_position, read_file, seek_file, file_reaches};
 
 DecodedImage decode_interleaved(const heif_image_handle* handle, bool alpha) {
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
@@ -119,23 +168,43 @@ std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes) {
     return av1 ? ImageFormat::Avif : ImageFormat::Heic;
 }
 
+WholeImageHeader heif_header(SourceFile& file) {
+    if (file.size() > static_cast<std::uint64_t>(INT64_MAX)) throw Error(kOutOfResources);
+    OpenFile open{file.get(), static_cast<std::int64_t>(file.size())};
+    std::rewind(file.get());
+    const Context context = new_context();
+    const heif_error read =
+        heif_context_read_from_reader(context.get(), &kFileReader, &open, nullptr);
+    std::rewind(file.get());
+    check(read);
+    const Handle handle = primary_image(context.get());
+    const int width = heif_image_handle_get_width(handle.get());
+    const int height = heif_image_handle_get_height(handle.get());
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    // The whole file, read in one go, and the decoded BGRA image. libheif holds the decoded
+    // planes (up to 16 bits in 4:4:4 and alpha: 8 bytes a pixel) and their conversion to
+    // interleaved RGBA (4) beside the output.
+    return {width, height, file.size() + pixels * 4 + pixels * 12};
+}
+
 Image decode_heif(std::span<const std::uint8_t> bytes) {
-    const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
-    if (!context) throw Error(kOutOfResources);
+    const Context context = new_context();
     check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                      nullptr));
-    heif_image_handle* primary = nullptr;
-    check(heif_context_get_primary_image_handle(context.get(), &primary));
-    const std::unique_ptr<const heif_image_handle, HandleDeleter> handle(primary);
-
-    // libheif allocates the whole picture when it decodes, so the limit comes first.
-    require_decodable_size(heif_image_handle_get_width(primary),
-                           heif_image_handle_get_height(primary));
+    const Handle handle = primary_image(context.get());
+    const heif_image_handle* primary = handle.get();
     const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
     const DecodedImage decoded = decode_interleaved(primary, alpha);
 
-    Image image = make_image(heif_image_get_width(decoded.get(), heif_channel_interleaved),
-                             heif_image_get_height(decoded.get(), heif_channel_interleaved));
+    // libheif takes the header's size from "ispe" and decodes to the coded size: a file on
+    // which they differ would give another size than its header stage.
+    const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
+    if (width != heif_image_handle_get_width(primary) ||
+        height != heif_image_handle_get_height(primary))
+        throw Error("HEIF image size differs from its header");
+    Image image = make_image(width, height);
     copy_pixels(decoded.get(), alpha, image);
     image.opaque = !alpha || every_alpha_opaque(image);
     // libheif has already applied the turn and mirror: the orientation stays upright.

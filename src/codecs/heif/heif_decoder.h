@@ -10,6 +10,8 @@
 #include <span>
 
 #include "base/file_types.h"
+#include "codecs/source_file.h"
+#include "codecs/whole_image_decoder.h"
 #include "imaging/pixels/image.h"
 
 namespace pixmerle {
@@ -18,8 +20,15 @@ namespace pixmerle {
 // naming a HEIF brand): Avif for the AV1 brands, Heic for the others.
 std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes);
 
-// Throws Error(reason) for data that is not a complete HEIF image. The size is checked
-// against the pixel limit from the header, before any pixel is decoded.
+// Throws Error(reason) for data that is not a complete HEIF image, and for an image that
+// decodes to another size than its header gives. The size is checked against the pixel
+// limit from the header, before any pixel is decoded.
 Image decode_heif(std::span<const std::uint8_t> bytes);
+
+// The header of `file`, its boxes read by libheif and nothing decoded: the primary image's
+// size as libheif gives it (the size decode_heif gives), and its decode_need.
+// Throws decode_heif's errors for what it reads, the pixel limit included. Leaves the file
+// at its start.
+WholeImageHeader heif_header(SourceFile& file);
 
 }  // namespace pixmerle

@@ -3,6 +3,8 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -15,6 +17,22 @@ namespace pixmerle {
 namespace {
 
 constexpr int kLosslessFormat = 2;  // WebPBitstreamFeatures::format of a VP8L image
+
+// libwebp reads the features from the first chunks: 64 KiB hold them unless a large chunk
+// (an ICC profile, an alpha plane) comes before the image's.
+constexpr std::size_t kFeatureBytes = std::size_t{64} << 10;
+
+// Set on the decoded image of a still VP8L file only.
+bool coded_lossless(const WebPBitstreamFeatures& features) {
+    return !features.has_animation && features.format == kLosslessFormat;
+}
+
+// Whether WebPGetFeatures gave on a prefix what it gives on the whole file: not so when it
+// wants more data, nor for a still image whose coding lies past the prefix (format 0).
+bool settled_by_prefix(VP8StatusCode status, const WebPBitstreamFeatures& features) {
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA) return false;
+    return status != VP8_STATUS_OK || features.has_animation || features.format != 0;
+}
 
 [[noreturn]] void fail(VP8StatusCode status) {
     switch (status) {
@@ -90,6 +108,32 @@ std::vector<std::uint8_t> colour_profile_of(std::span<const std::uint8_t> bytes)
 
 }  // namespace
 
+WebpHeader webp_header(SourceFile& file) {
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), kFeatureBytes)));
+    std::rewind(file.get());
+    const std::size_t have = std::fread(bytes.data(), 1, bytes.size(), file.get());
+    WebPBitstreamFeatures features;
+    VP8StatusCode status = WebPGetFeatures(bytes.data(), have, &features);
+    // A short read (a read error, a file that shrank) is left to read_all to report.
+    if (have < bytes.size() || (have < file.size() && !settled_by_prefix(status, features))) {
+        bytes = file.read_all();
+        status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    }
+    std::rewind(file.get());
+    if (status != VP8_STATUS_OK) fail(status);
+    require_decodable_size(features.width, features.height);
+
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
+    // The whole file, read in one go, and the decoded BGRA image. libwebp decodes a still
+    // image through a few rows of its own (lossy) or one ARGB word a pixel (lossless); an
+    // animation keeps two canvases and the frame beside the output.
+    const std::uint64_t need =
+        file.size() + pixels * 4 + pixels * (features.has_animation ? 12 : 4);
+    return {{features.width, features.height, need}, coded_lossless(features)};
+}
+
 Image decode_webp(std::span<const std::uint8_t> bytes) {
     WebPBitstreamFeatures features;
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
@@ -100,8 +144,8 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
         decode_first_frame(bytes, image);
     } else {
         decode_still(bytes, image);
-        image.lossless_coding = features.format == kLosslessFormat;
     }
+    image.lossless_coding = coded_lossless(features);
     image.opaque = !features.has_alpha || every_alpha_opaque(image);
     image.metadata.icc_profile = colour_profile_of(bytes);
     return image;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "codecs/source_file.h"
+#include "codecs/whole_image_decoder.h"
 #include "imaging/pixels/image.h"
 
 namespace pixmerle {
@@ -14,5 +16,16 @@ namespace pixmerle {
 // against the pixel limit from the header, before any pixel is decoded. Sets
 // `lossless_coding` when the still image is VP8L-coded.
 Image decode_webp(std::span<const std::uint8_t> bytes);
+
+struct WebpHeader {
+    WholeImageHeader image;
+    bool lossless_coding = false;  // as decode_webp will set it
+};
+
+// The header of `file`, read by libwebp from its first chunks (the whole file when a large
+// chunk comes before the image's): the canvas that decode_webp gives, its decode_need and
+// its coding. Throws decode_webp's errors for what it reads, the pixel limit included.
+// Leaves the file at its start.
+WebpHeader webp_header(SourceFile& file);
 
 }  // namespace pixmerle

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "codecs/decode.h"
+#include "codecs/decoder_fixtures.h"
 #include "imaging/argb_pixels.h"
 #include "imaging/byte_writer.h"
+#include "support/scratch_folder.h"
 
 namespace pixmerle {
 namespace {
@@ -85,6 +91,22 @@ std::vector<std::uint8_t> build_gif(const GifRecipe& r) {
     return gif.bytes();
 }
 
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// gif_header of `bytes` as a file.
+WholeImageHeader header_of(std::span<const std::uint8_t> bytes) {
+    ScratchFolder folder;
+    write_file(folder / "image.gif", bytes);
+    SourceFile file(folder / "image.gif");
+    return gif_header(file);
+}
+
 TEST(GifDecoder, FirstFrameOnItsCanvas) {
     struct Case {
         const char* name;
@@ -129,6 +151,9 @@ TEST(GifDecoder, FirstFrameOnItsCanvas) {
         EXPECT_EQ(argb_of(image), c.pixels) << c.name;
         const bool covered = std::find(c.pixels.begin(), c.pixels.end(), kClear) == c.pixels.end();
         EXPECT_EQ(image.opaque, covered) << c.name;
+        const WholeImageHeader header = header_of(build_gif(c.recipe));
+        EXPECT_EQ(header.width, c.width) << c.name;
+        EXPECT_EQ(header.height, c.height) << c.name;
     }
 }
 
@@ -137,15 +162,22 @@ TEST(GifDecoder, RefusesFilesWithoutAUsableFirstFrame) {
     GifRecipe no_frame{2, 1, true, {}};
     auto short_frame = build_gif({2, 2, true, {{0, 0, 2, 2, {1, 1, 1, 1}, {}, false}}});
     short_frame.resize(short_frame.size() - 4);
+    GifRecipe beyond_the_limit{40000, 40000, true, {{0, 0, 2, 1, {1, 1}, {}, false}}};
+    GifRecipe side_too_long{2, 1, true, {{65534, 0, 2, 1, {1, 1}, {}, false}}};
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
         std::string message;
+        bool in_header;  // met by the header stage already
     };
     const Case cases[] = {
-        {"no colour table", build_gif(no_table), "GIF image has no colour table"},
-        {"no frame", build_gif(no_frame), "GIF data holds no image"},
-        {"frame data cut short", short_frame, "Failed to read from given file"},
+        {"no colour table", build_gif(no_table), "GIF image has no colour table", true},
+        {"no frame", build_gif(no_frame), "GIF data holds no image", true},
+        {"canvas beyond the pixel limit", build_gif(beyond_the_limit),
+         "Image is too large (40000 x 40000 pixels)", true},
+        {"canvas side beyond 65535", build_gif(side_too_long),
+         "GIF image side exceeds 65535 pixels", true},
+        {"frame data cut short", short_frame, "Failed to read from given file", false},
     };
     for (const Case& c : cases) {
         try {
@@ -153,6 +185,64 @@ TEST(GifDecoder, RefusesFilesWithoutAUsableFirstFrame) {
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const Error& error) {
             EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+        try {
+            const WholeImageHeader header = header_of(c.bytes);
+            EXPECT_FALSE(c.in_header) << c.name << " passed the header stage";
+            EXPECT_EQ(header.width, 2) << c.name;
+        } catch (const Error& error) {
+            EXPECT_TRUE(c.in_header) << c.name << ": " << error.what();
+            EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+    }
+}
+
+// For every GIF fixture the header gives the whole decode's canvas, and a need that holds
+// the file and the decoded image.
+TEST(GifHeader, GivesTheWholeDecodesCanvasForEveryFixture) {
+    int files = 0;
+    for (const char* folder : {"decoders", "colour"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(PIXMERLE_FIXTURES_DIR) / folder)) {
+            if (entry.path().extension() != ".gif") continue;
+            ++files;
+            const Image image = decode_file(entry.path());
+            const auto source = open_source(entry.path());
+            EXPECT_EQ(source->width(), image.width) << entry.path();
+            EXPECT_EQ(source->height(), image.height) << entry.path();
+            EXPECT_GE(source->decode_need(), entry.file_size() + image.bgra.size()) << entry.path();
+        }
+    }
+    EXPECT_GE(files, 5);
+}
+
+// A file cut within its header fails at open, with the whole decode's error for it.
+TEST(GifHeader, CutHeaderFailsAtOpenWithTheDecodersError) {
+    ScratchFolder folder;
+    const struct {
+        const char* fixture;
+        std::size_t cut;
+    } cases[] = {
+        {"plain.gif", 8},       // in the logical screen descriptor
+        {"plain.gif", 400},     // in the global colour table
+        {"plain.gif", 785},     // in the first image descriptor
+        {"animated.gif", 790},  // in the application extension before the first frame
+    };
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.fixture;
+        const std::vector<std::uint8_t> bytes = fixture_bytes(c.fixture);
+        write_file(path, std::span(bytes).first(c.cut));
+        std::string decode_error;
+        try {
+            decode_file(path);
+        } catch (const Error& error) {
+            decode_error = error.what();
+        }
+        ASSERT_FALSE(decode_error.empty()) << c.fixture << " cut at " << c.cut;
+        try {
+            open_source(path);
+            ADD_FAILURE() << c.fixture << " cut at " << c.cut << " was opened";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), decode_error) << c.fixture << " cut at " << c.cut;
         }
     }
 }

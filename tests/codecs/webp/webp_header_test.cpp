@@ -1,0 +1,120 @@
+#include "codecs/webp/webp_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "codecs/decode.h"
+#include "codecs/decoder_fixtures.h"
+#include "support/scratch_folder.h"
+
+namespace pixmerle {
+namespace {
+
+using testing::fixture_bytes;
+using testing::ScratchFolder;
+namespace fs = std::filesystem;
+
+void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::vector<std::uint8_t> first_bytes(const char* fixture, std::size_t count) {
+    std::vector<std::uint8_t> bytes = fixture_bytes(fixture);
+    bytes.resize(count);
+    return bytes;
+}
+
+// lossless.webp (VP8X, then VP8L) with a chunk of `size` bytes that libwebp skips between
+// the two, so the coding lies that far into the file.
+std::vector<std::uint8_t> lossless_coding_at(std::uint32_t size) {
+    std::vector<std::uint8_t> bytes = fixture_bytes("lossless.webp");
+    std::vector<std::uint8_t> chunk = {'X', 'P', 'A', 'D', 0, 0, 0, 0};
+    put_le32(chunk, 4, size);
+    chunk.resize(8 + size, 0);
+    constexpr std::size_t kAfterVp8x = 12 + 8 + 10;
+    bytes.insert(bytes.begin() + kAfterVp8x, chunk.begin(), chunk.end());
+    put_le32(bytes, 4, static_cast<std::uint32_t>(bytes.size() - 8));
+    return bytes;
+}
+
+// For every WebP fixture, and for a lossless one whose coding lies past the first 64 KiB,
+// the header gives the whole decode's canvas and coding before start(), and a need that
+// holds the file and the decoded image.
+TEST(WebpHeader, GivesTheWholeDecodesCanvasAndCodingForEveryFixture) {
+    ScratchFolder folder;
+    write_file(folder / "far.webp", lossless_coding_at(100000));
+    std::vector<fs::path> files = {folder / "far.webp"};
+    for (const char* fixtures : {"decoders", "colour"})
+        for (const auto& entry : fs::directory_iterator(fs::path(PIXMERLE_FIXTURES_DIR) / fixtures))
+            if (entry.path().extension() == ".webp") files.push_back(entry.path());
+    int lossless = 0;
+    for (const fs::path& file : files) {
+        const Image image = decode_file(file);
+        const auto source = open_source(file);
+        EXPECT_EQ(source->width(), image.width) << file;
+        EXPECT_EQ(source->height(), image.height) << file;
+        EXPECT_EQ(source->lossless_coding(), image.lossless_coding) << file;
+        EXPECT_GE(source->decode_need(), fs::file_size(file) + image.bgra.size()) << file;
+        lossless += image.lossless_coding ? 1 : 0;
+    }
+    EXPECT_GE(files.size(), 7u);
+    EXPECT_GE(lossless, 4);  // lossless, alpha_lossless, display_p3 and far
+    EXPECT_TRUE(open_source(folder / "far.webp")->lossless_coding());
+}
+
+// A header cut short or damaged fails at open, with the whole decode's error for it; so
+// does a canvas beyond the pixel limit.
+TEST(WebpHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
+    ScratchFolder folder;
+    std::vector<std::uint8_t> bad_signature = fixture_bytes("alpha_lossless.webp");
+    bad_signature[20] = 0x2E;  // VP8L's signature byte is 0x2F
+    std::vector<std::uint8_t> huge_canvas = fixture_bytes("animated.webp");
+    constexpr std::size_t kCanvas = 12 + 8 + 4;  // 24-bit sides minus one
+    for (const std::size_t side : {kCanvas, kCanvas + 3}) {
+        huge_canvas[side] = (20000 - 1) & 0xFF;
+        huge_canvas[side + 1] = (20000 - 1) >> 8;
+    }
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string reason;  // decode_webp's
+    } cases[] = {
+        {"RIFF header only", first_bytes("lossy.webp", 12), "WebP data is truncated"},
+        {"VP8X chunk cut", first_bytes("lossy.webp", 25), "WebP data is truncated"},
+        {"VP8L header cut", first_bytes("alpha_lossless.webp", 22), "WebP data is truncated"},
+        {"bad VP8L signature", bad_signature, "Invalid WebP data"},
+        {"canvas beyond the pixel limit", huge_canvas, "Image is too large (20000 x 20000 pixels)"},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = folder / "bad.webp";
+        write_file(path, c.bytes);
+        std::string decode_error;
+        try {
+            decode_file(path);
+        } catch (const Error& error) {
+            decode_error = error.what();
+        }
+        EXPECT_TRUE(decode_error.ends_with(". " + c.reason)) << c.name << ": " << decode_error;
+        try {
+            open_source(path);
+            ADD_FAILURE() << c.name << " was opened";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), decode_error) << c.name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pixmerle
