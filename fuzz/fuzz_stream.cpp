@@ -1,6 +1,7 @@
-// seeds: *.jpg *.png *.bmp *.tif
-// The decoders that read a file as they decode it must give what decoding the whole file
-// gives: the same redrawn pixels, or the same error. Anything else stops the fuzzer.
+// seeds: *.jpg *.png *.bmp *.tif *.gif *.webp *.heic *.avif
+// Every codec's source decoder, opened from a file and started for a redraw, must give
+// what decoding the whole file gives: the same redrawn pixels, or the same error. Anything
+// else stops the fuzzer.
 #include <unistd.h>
 
 #include <algorithm>

@@ -32,6 +32,10 @@ class SourceDecoder : public SourceStream {
     // whole, the decoded image where it keeps it whole, and its own buffers. Not the
     // redraw's raster.
     virtual std::uint64_t decode_need() const = 0;
+
+    // The source is coded without loss in a format that also has a lossy coding (a
+    // lossless WebP), so an output in that format keeps the lossless coding.
+    virtual bool lossless_coding() const { return false; }
 };
 
 // How one output is written, beyond the raster and the file name.
@@ -43,7 +47,7 @@ struct WriterOptions {
     // writes_as_drawn.
     const FinalRows* final_rows = nullptr;
     // The source was coded without loss in a format that also has a lossy coding
-    // (Image::lossless_coding); a writer of that format keeps the lossless coding.
+    // (SourceDecoder::lossless_coding); a writer of that format keeps the lossless coding.
     bool lossless_source = false;
 };
 

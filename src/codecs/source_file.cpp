@@ -28,15 +28,16 @@ SourceFile::SourceFile(SourceFile&& other) noexcept
     other.file_ = nullptr;
 }
 
-std::vector<std::uint8_t> SourceFile::read_all() {
-    if (size_ > std::numeric_limits<std::size_t>::max()) throw Error(kOutOfResources);
+std::vector<std::uint8_t> SourceFile::read_first(std::uint64_t count) {
+    if (count > std::numeric_limits<std::size_t>::max()) throw Error(kOutOfResources);
     std::vector<std::uint8_t> bytes;
-    fill_new_buffer(bytes, static_cast<std::size_t>(size_), 0);
+    fill_new_buffer(bytes, static_cast<std::size_t>(count), 0);
     errno = 0;
     std::rewind(file_);
     const std::size_t have = std::fread(bytes.data(), 1, bytes.size(), file_);
     if (std::ferror(file_))
         throw_open_error(path_, std::error_code(errno != 0 ? errno : EIO, std::generic_category()));
+    std::rewind(file_);
     bytes.resize(have);
     return bytes;
 }

@@ -25,10 +25,13 @@ class SourceFile {
     // The file's size when it was opened.
     std::uint64_t size() const { return size_; }
 
-    // Every byte of the file from its start, with read_file_bytes's read error and
-    // Error(kOutOfResources) when it does not fit in memory. The file may have shrunk since
-    // it was opened: what is there is read.
-    std::vector<std::uint8_t> read_all();
+    // The first `count` bytes of the file, or fewer where it ends first (it may have shrunk
+    // since it was opened), with read_file_bytes's read error and Error(kOutOfResources)
+    // when they do not fit in memory. Leaves the file at its start.
+    std::vector<std::uint8_t> read_first(std::uint64_t count);
+
+    // Every byte of the file from its start (read_first of its size).
+    std::vector<std::uint8_t> read_all() { return read_first(size_); }
 
     // The path it was opened by, as given, for the messages that name it.
     const std::filesystem::path& path() const { return path_; }

@@ -17,7 +17,7 @@ class WholeImageDecoder final : public SourceDecoder {
     int width() const override { return header_.width; }
     int height() const override { return header_.height; }
     const ImageMetadata& metadata() const override { return image_.metadata; }
-    bool lossless_coding() const override { return image_.lossless_coding; }
+    bool lossless_coding() const override { return header_.lossless_coding; }
     std::uint64_t decode_need() const override { return header_.decode_need; }
 
     void start(int, int, bool) override {

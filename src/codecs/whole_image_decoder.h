@@ -17,13 +17,13 @@ struct WholeImageHeader {
     int width = 0;  // the stored size, as the decode will give it
     int height = 0;
     std::uint64_t decode_need = 0;  // SourceDecoder::decode_need
+    bool lossless_coding = false;   // SourceDecoder::lossless_coding
 };
 
 using WholeImageDecode = Image (*)(std::span<const std::uint8_t> bytes);
 
 // A decoder over `file` (its header already read into `header`) that decodes with `decode`
-// at start(). Its metadata's colour profile and its lossless_coding are known once
-// start() has run. start() throws decode's errors, and the file's read errors.
+// at start(). Its metadata's colour profile is known once start() has run. start() throws decode's errors, and the file's read errors.
 std::unique_ptr<SourceDecoder> whole_image_decoder(SourceFile file, const WholeImageHeader& header,
                                                    WholeImageDecode decode);
 

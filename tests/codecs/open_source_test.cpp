@@ -13,7 +13,6 @@
 #include "codecs/jpeg/jpeg_scale.h"
 #include "codecs/jpeg/jpeg_test_encoder.h"
 #include "imaging/resample/resample.h"
-#include "codecs/source_need.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {
@@ -125,7 +124,7 @@ TEST(OpenSource, BmpWithPixelsFarFromItsHeadersGivesTheWholeDecodesBytes) {
     ASSERT_EQ(streamed.error, whole.error);
     EXPECT_TRUE(streamed.pixels == whole.pixels);
     // Decoded whole, so the budget counts the whole image.
-    EXPECT_GE(probe_source_header(folder / "far.bmp")->whole_image_bytes, image.bgra.size());
+    EXPECT_GE(open_source(folder / "far.bmp")->decode_need(), image.bgra.size());
 }
 
 // The header's metadata reaches the step after the redraw as the whole decode gives it.

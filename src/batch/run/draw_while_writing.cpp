@@ -21,7 +21,6 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize 
     const auto start_writer = [&] {
         WriterOptions drawn = options;
         drawn.final_rows = &final_rows;
-        drawn.lossless_source = source->lossless_coding();
         try {
             written = std::async(std::launch::async, [&raster, &output, &writer, drawn] {
                 return writer.write(raster, output, drawn);
@@ -40,7 +39,6 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize 
         if (written.valid()) written.wait();
         throw;
     }
-    options.lossless_source = source->lossless_coding();
     source.reset();
     // Also a raster without rows, which reports none: the writer's own error for it.
     if (!written.valid()) return writer.write(raster, output, options);

@@ -15,7 +15,7 @@
 namespace pixmerle {
 
 // Redraws `source` as redraw_for_viewing does (viewing.h) into `raster` at `shown` and
-// writes it with `writer` on a second thread, with `options` (its final_rows set here).
+// writes it with `writer` on a second thread, with `options` (their final_rows set here).
 // The source is released once drawn. Throws the drawing's error when it fails, leaving
 // no file; otherwise the writer's.
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize shown,

@@ -39,11 +39,11 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
     };
     const Codec& writer = *image.writer;
     WriterOptions options;
+    options.lossless_source = image.source->lossless_coding();
     if (writer.writes_as_drawn && options.threads > 1)
         return outcome(draw_while_writing(std::move(image.source), image.target, raster,
                                           image.output, writer, options));
     redraw_for_viewing(*image.source, image.target, raster);
-    options.lossless_source = image.source->lossless_coding();
     image.source.reset();
     return outcome(writer.write(raster, image.output, options));
 }

@@ -18,35 +18,9 @@ bool recognises(std::span<const std::uint8_t> head) {
            starts_with_signature(head.subspan(8), "WEBP");
 }
 
-// The whole-image decoder knows the coding only from the decoded image; the header knows
-// it before start().
-class WithHeaderCoding final : public SourceDecoder {
-  public:
-    WithHeaderCoding(std::unique_ptr<SourceDecoder> decoder, bool lossless_coding)
-        : decoder_(std::move(decoder)), lossless_coding_(lossless_coding) {}
-
-    int width() const override { return decoder_->width(); }
-    int height() const override { return decoder_->height(); }
-    const ImageMetadata& metadata() const override { return decoder_->metadata(); }
-    bool lossless_coding() const override { return lossless_coding_; }
-    std::uint64_t decode_need() const override { return decoder_->decode_need(); }
-    void start(int target_width, int target_height, bool allow_reduced_scale) override {
-        decoder_->start(target_width, target_height, allow_reduced_scale);
-    }
-    RowLayout layout() const override { return decoder_->layout(); }
-    const std::uint8_t* next_row(std::uint8_t* scratch) override {
-        return decoder_->next_row(scratch);
-    }
-
-  private:
-    std::unique_ptr<SourceDecoder> decoder_;
-    bool lossless_coding_;
-};
-
 std::unique_ptr<SourceDecoder> open(SourceFile file) {
-    const WebpHeader header = webp_header(file);
-    return std::make_unique<WithHeaderCoding>(
-        whole_image_decoder(std::move(file), header.image, decode_webp), header.lossless_coding);
+    const WholeImageHeader header = webp_header(file);
+    return whole_image_decoder(std::move(file), header, decode_webp);
 }
 
 // A lossless source stays lossless.

@@ -108,19 +108,14 @@ std::vector<std::uint8_t> colour_profile_of(std::span<const std::uint8_t> bytes)
 
 }  // namespace
 
-WebpHeader webp_header(SourceFile& file) {
-    std::vector<std::uint8_t> bytes(
-        static_cast<std::size_t>(std::min<std::uint64_t>(file.size(), kFeatureBytes)));
-    std::rewind(file.get());
-    const std::size_t have = std::fread(bytes.data(), 1, bytes.size(), file.get());
+WholeImageHeader webp_header(SourceFile& file) {
+    std::vector<std::uint8_t> bytes = file.read_first(kFeatureBytes);
     WebPBitstreamFeatures features;
-    VP8StatusCode status = WebPGetFeatures(bytes.data(), have, &features);
-    // A short read (a read error, a file that shrank) is left to read_all to report.
-    if (have < bytes.size() || (have < file.size() && !settled_by_prefix(status, features))) {
+    VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
+    if (bytes.size() < file.size() && !settled_by_prefix(status, features)) {
         bytes = file.read_all();
         status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
     }
-    std::rewind(file.get());
     if (status != VP8_STATUS_OK) fail(status);
     require_decodable_size(features.width, features.height);
 
@@ -131,7 +126,7 @@ WebpHeader webp_header(SourceFile& file) {
     // animation keeps two canvases and the frame beside the output.
     const std::uint64_t need =
         file.size() + pixels * 4 + pixels * (features.has_animation ? 12 : 4);
-    return {{features.width, features.height, need}, coded_lossless(features)};
+    return {features.width, features.height, need, coded_lossless(features)};
 }
 
 Image decode_webp(std::span<const std::uint8_t> bytes) {
@@ -145,7 +140,6 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
     } else {
         decode_still(bytes, image);
     }
-    image.lossless_coding = coded_lossless(features);
     image.opaque = !features.has_alpha || every_alpha_opaque(image);
     image.metadata.icc_profile = colour_profile_of(bytes);
     return image;

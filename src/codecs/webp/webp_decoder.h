@@ -13,19 +13,13 @@
 namespace pixmerle {
 
 // Throws Error(reason) for data that is not a complete WebP image. The size is checked
-// against the pixel limit from the header, before any pixel is decoded. Sets
-// `lossless_coding` when the still image is VP8L-coded.
+// against the pixel limit from the header, before any pixel is decoded.
 Image decode_webp(std::span<const std::uint8_t> bytes);
 
-struct WebpHeader {
-    WholeImageHeader image;
-    bool lossless_coding = false;  // as decode_webp will set it
-};
-
 // The header of `file`, read by libwebp from its first chunks (the whole file when a large
-// chunk comes before the image's): the canvas that decode_webp gives, its decode_need and
-// its coding. Throws decode_webp's errors for what it reads, the pixel limit included.
-// Leaves the file at its start.
-WebpHeader webp_header(SourceFile& file);
+// chunk comes before the image's): the canvas that decode_webp gives, its decode_need, and
+// whether the still image is VP8L-coded (lossless_coding). Throws decode_webp's errors for
+// what it reads, the pixel limit included. Leaves the file at its start.
+WholeImageHeader webp_header(SourceFile& file);
 
 }  // namespace pixmerle

@@ -17,9 +17,6 @@ struct Image {
     bool opaque = true;
     std::vector<std::uint8_t> bgra;  // width x height x 4 bytes
     ImageMetadata metadata = {};
-    // The source was coded without loss in a format that also has a lossy coding (a
-    // lossless WebP), so an output in that format keeps the lossless coding.
-    bool lossless_coding = false;
 };
 
 }  // namespace pixmerle

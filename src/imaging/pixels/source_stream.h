@@ -18,10 +18,6 @@ class SourceStream : public RowSource {
     // How the pixels are meant to be shown (orientation, colour profile), from the header.
     virtual const ImageMetadata& metadata() const = 0;
 
-    // The source was coded without loss in a format that also has a lossy coding (a
-    // lossless WebP: Image::lossless_coding); never so for the formats that stream.
-    virtual bool lossless_coding() const { return false; }
-
     // Begins decoding for a redraw to target_width x target_height. With
     // `allow_reduced_scale`, a decoder that can decode at a reduced scale within the
     // quality bound does so (JPEG: jpeg_scale.h); layout() then gives the size of the rows

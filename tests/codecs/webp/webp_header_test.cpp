@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,19 +60,19 @@ TEST(WebpHeader, GivesTheWholeDecodesCanvasAndCodingForEveryFixture) {
     for (const char* fixtures : {"decoders", "colour"})
         for (const auto& entry : fs::directory_iterator(fs::path(PIXMERLE_FIXTURES_DIR) / fixtures))
             if (entry.path().extension() == ".webp") files.push_back(entry.path());
-    int lossless = 0;
+    // The fixtures' codings, as they were made (tests/fixtures/decoders/INDEX.txt,
+    // tests/fixtures/colour/make.sh); animated.webp's lossless frames make no still image.
+    const std::set<std::string> lossless = {"far.webp", "lossless.webp", "alpha_lossless.webp",
+                                            "display_p3.webp"};
     for (const fs::path& file : files) {
         const Image image = decode_file(file);
         const auto source = open_source(file);
         EXPECT_EQ(source->width(), image.width) << file;
         EXPECT_EQ(source->height(), image.height) << file;
-        EXPECT_EQ(source->lossless_coding(), image.lossless_coding) << file;
+        EXPECT_EQ(source->lossless_coding(), lossless.contains(file.filename().string())) << file;
         EXPECT_GE(source->decode_need(), fs::file_size(file) + image.bgra.size()) << file;
-        lossless += image.lossless_coding ? 1 : 0;
     }
     EXPECT_GE(files.size(), 7u);
-    EXPECT_GE(lossless, 4);  // lossless, alpha_lossless, display_p3 and far
-    EXPECT_TRUE(open_source(folder / "far.webp")->lossless_coding());
 }
 
 // A header cut short or damaged fails at open, with the whole decode's error for it; so
