@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "base/error.h"
@@ -13,6 +15,7 @@
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/jpeg/jpeg_test_encoder.h"
+#include "support/scratch_folder.h"
 
 namespace {
 std::atomic<std::size_t> largest_request{0};
@@ -193,6 +196,7 @@ TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
         {"AVIF", with_box_size("plain.avif", "ispe", true, 20000, 20000),
          "Image is too large (20000 x 20000 pixels)"},
     };
+    testing::ScratchFolder folder;
     for (const Case& c : cases) {
         largest_request = 0;
         try {
@@ -200,6 +204,21 @@ TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
             ADD_FAILURE() << c.name << " was accepted";
         } catch (const Error& error) {
             EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+        EXPECT_LT(largest_request.load(), kSmallAllocation) << c.name;
+
+        // The header stage of the batch's decode refuses it as well, when the file is opened.
+        const std::filesystem::path file = folder / "claim";
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()),
+                   static_cast<std::streamsize>(c.bytes.size()));
+        largest_request = 0;
+        try {
+            open_source(file);
+            ADD_FAILURE() << c.name << " was opened";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), "Cannot decode image \"" + file.string() + "\". " + c.message)
+                << c.name;
         }
         EXPECT_LT(largest_request.load(), kSmallAllocation) << c.name;
     }
