@@ -15,7 +15,9 @@ class SourceStream : public RowSource {
     virtual int width() const = 0;
     virtual int height() const = 0;
 
-    // How the pixels are meant to be shown (orientation, colour profile), from the header.
+    // How the pixels are meant to be shown: the orientation from the header; the colour
+    // profile from the header, or, for a decoder that decodes the whole image at start(),
+    // once start() has run (the reference stays valid and is filled in then).
     virtual const ImageMetadata& metadata() const = 0;
 
     // Begins decoding for a redraw to target_width x target_height. With
