@@ -12,14 +12,13 @@
 // run and the updater download, so neither can start during the other.
 #pragma once
 
-#include <QImage>
+#include <QString>
 #include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "imaging/pixels/image.h"
 #include "ui/busy_state.h"
 #include "ui/resize_pages.h"
 
@@ -161,8 +160,12 @@ class TfrmMain : public QWidget, public ResizePages {
     int run_done_ = 0;
     bool close_requested_ = false;
     bool shown_once_ = false;
-    // The previewed image, kept so the preview refits without reading the file again.
-    std::optional<Image> previewed_;
+    // The previewed row's file, kept so that the preview refits by rendering it again.
+    struct PreviewedFile {
+        QString path;
+        QString type;
+    };
+    std::optional<PreviewedFile> previewed_;
 };
 
 }  // namespace pixmerle::ui

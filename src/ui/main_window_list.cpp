@@ -96,11 +96,11 @@ void TfrmMain::ListView1Click() {
 }
 
 void TfrmMain::show_preview(const ImageEntry& entry) {
-    previewed_.reset();
+    previewed_ = PreviewedFile{entry.path, entry.type};
     Image1->setPixmap(QPixmap::fromImage(blank_preview(Image1->size())));
     try {
-        previewed_ = load_preview_image(entry.path, entry.type);
-        refit_preview();
+        Image1->setPixmap(
+            QPixmap::fromImage(render_preview(entry.path, entry.type, Image1->size())));
     } catch (const Error& error) {
         previewed_.reset();
         ShowError(kPreviewErrorPrefix + std::string(error.what()));
@@ -110,9 +110,10 @@ void TfrmMain::show_preview(const ImageEntry& entry) {
 void TfrmMain::refit_preview() {
     if (!previewed_) return;
     try {
-        Image1->setPixmap(QPixmap::fromImage(draw_preview(*previewed_, Image1->size())));
+        Image1->setPixmap(
+            QPixmap::fromImage(render_preview(previewed_->path, previewed_->type, Image1->size())));
     } catch (const Error&) {
-        clear_preview();  // no surface for this size: the preview stays empty
+        clear_preview();  // the preview stays empty
     }
 }
 
