@@ -33,7 +33,8 @@ void PreviewWorker::run(std::stop_token stop) {
         Job job;
         {
             std::unique_lock lock(mutex_);
-            if (!wake_.wait(lock, stop, [this] { return pending_.has_value(); })) return;
+            wake_.wait(lock, stop, [this] { return pending_.has_value(); });
+            if (stop.stop_requested()) return;  // a request still pending is dropped
             job = std::move(*pending_);
             pending_.reset();
         }

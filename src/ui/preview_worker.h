@@ -42,7 +42,7 @@ class PreviewWorker : public QObject {
 
   private:
     struct Job {
-        std::uint64_t number;
+        std::uint64_t number = 0;
         QString path;
         QString type_text;
         QSize surface;
