@@ -29,6 +29,7 @@
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
 #include "ui/output_format_choice.h"
+#include "ui/preview_worker.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -55,7 +56,9 @@ void show_error_with_prefix(const Error& error) {
 }  // namespace
 
 TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
-    : QWidget(parent), services_(std::move(services)) {
+    : QWidget(parent),
+      services_(std::move(services)),
+      preview_worker_(std::make_unique<PreviewWorker>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pixmerle"));
     setWindowIcon(QIcon(start_batch_glyph(64)));
@@ -83,6 +86,8 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
     run_.reset();  // a window destroyed mid-run still lets the images in progress finish
+    // Waits for a preview being rendered, which is then never shown.
+    preview_worker_.reset();
     emit formDestroying();
 }
 
@@ -102,6 +107,8 @@ void TfrmMain::connect_keys_and_menus() {
     connect(ListView1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (QGuiApplication::mouseButtons() == Qt::NoButton) ListView1Click();
     });
+    connect(preview_worker_.get(), &PreviewWorker::rendered, this, &TfrmMain::preview_rendered);
+    connect(preview_worker_.get(), &PreviewWorker::failed, this, &TfrmMain::preview_failed);
     ListView1->viewport()->setAcceptDrops(true);
     ListView1->viewport()->installEventFilter(this);
     Image1->installEventFilter(this);

@@ -10,9 +10,11 @@
 // are locked meanwhile, the status strip shows its progress and a stop button (Esc stops
 // too), and each row's status tells what the run did with it. One busy state covers the
 // run and the updater download, so neither can start during the other.
+//
+// The current row's preview is rendered on a thread of its own (preview_worker.h) and
+// drawn when it comes, if that row is still current and the preview's size unchanged.
 #pragma once
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -21,7 +23,6 @@
 #include <optional>
 #include <string>
 
-#include "imaging/pixels/image.h"
 #include "ui/busy_state.h"
 #include "ui/resize_pages.h"
 
@@ -29,6 +30,7 @@ class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QFrame;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -49,6 +51,7 @@ class BatchRelay;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
+class PreviewWorker;
 struct ImageEntry;
 enum class RowOutcome;
 
@@ -108,6 +111,8 @@ class TfrmMain : public QWidget, public ResizePages {
     bool batch_running() const { return busy_.activity() == Activity::Batch; }
     // The one busy state of the window (the run, the updater download).
     BusyState& busy() { return busy_; }
+    // Renders the previews off the window's thread (preview_worker.h).
+    PreviewWorker& previews() { return *preview_worker_; }
 
     // Appends the images among `paths` (files and folders, filtered by the type boxes,
     // collect_images) that are not in the list yet. During a run they are held back and
@@ -132,6 +137,8 @@ class TfrmMain : public QWidget, public ResizePages {
   signals:
     void formShown();       // the end of FormShow
     void formDestroying();  // FormDestroy, while every control still exists
+    // The current row's preview has been drawn (after a click, a key or a refit).
+    void previewShown();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -157,6 +164,9 @@ class TfrmMain : public QWidget, public ResizePages {
     void show_preview(const ImageEntry& entry);
     void refit_preview();
     void clear_preview();
+    void preview_rendered(const QImage& preview);
+    void preview_failed(const QString& message);
+    bool previewing_current_row() const;
 
     MainWindowServices services_;
     BusyState busy_;
@@ -165,8 +175,14 @@ class TfrmMain : public QWidget, public ResizePages {
     int run_done_ = 0;
     bool close_requested_ = false;
     bool shown_once_ = false;
-    // The previewed image, kept so the preview refits without reading the file again.
-    std::optional<Image> previewed_;
+    // The previewed row's file, kept so that the preview refits by rendering it again.
+    struct PreviewedFile {
+        QString path;
+        QString type;
+    };
+    std::optional<PreviewedFile> previewed_;
+    bool preview_drawn_ = false;  // once drawn, a failed refit only clears the preview
+    std::unique_ptr<PreviewWorker> preview_worker_;
 };
 
 }  // namespace pixmerle::ui

@@ -19,6 +19,7 @@
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
 #include "ui/preview.h"
+#include "ui/preview_worker.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -96,29 +97,47 @@ void TfrmMain::ListView1Click() {
 }
 
 void TfrmMain::show_preview(const ImageEntry& entry) {
-    previewed_.reset();
+    previewed_ = PreviewedFile{entry.path, entry.type};
+    preview_drawn_ = false;
+    // Blank until the row's own preview comes, so no other row's picture stands for it.
     Image1->setPixmap(QPixmap::fromImage(blank_preview(Image1->size())));
-    try {
-        previewed_ = load_preview_image(entry.path, entry.type);
-        refit_preview();
-    } catch (const Error& error) {
-        previewed_.reset();
-        ShowError(kPreviewErrorPrefix + std::string(error.what()));
-    }
+    preview_worker_->request(entry.path, entry.type, Image1->size());
 }
 
 void TfrmMain::refit_preview() {
     if (!previewed_) return;
-    try {
-        Image1->setPixmap(QPixmap::fromImage(draw_preview(*previewed_, Image1->size())));
-    } catch (const Error&) {
-        clear_preview();  // no surface for this size: the preview stays empty
-    }
+    // The preview drawn for the old size stays until the new one comes.
+    preview_worker_->request(previewed_->path, previewed_->type, Image1->size());
 }
 
 void TfrmMain::clear_preview() {
     previewed_.reset();
+    preview_worker_->cancel();
     Image1->clear();
+}
+
+bool TfrmMain::previewing_current_row() const {
+    const QModelIndex current = ListView1->currentIndex();
+    return previewed_ && current.isValid() &&
+           imageList->entry(current.row()).path == previewed_->path;
+}
+
+void TfrmMain::preview_rendered(const QImage& preview) {
+    // A resize since the request has asked for a preview of the new size.
+    if (!previewing_current_row() || preview.size() != Image1->size()) return;
+    Image1->setPixmap(QPixmap::fromImage(preview));
+    preview_drawn_ = true;
+    emit previewShown();
+}
+
+void TfrmMain::preview_failed(const QString& message) {
+    if (!previewing_current_row()) return;
+    previewed_.reset();
+    if (preview_drawn_) {
+        Image1->clear();  // a refit that failed: the preview stays empty
+        return;
+    }
+    ShowError(kPreviewErrorPrefix + message.toStdString());
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "decoder_fixtures.h"
+#include "codecs/decoder_fixtures.h"
 
 namespace pixmerle {
 namespace {

@@ -2,12 +2,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <filesystem>
 #include <fstream>
 
 #include "ui/image_list_model.h"
+#include "ui/preview.h"
 #include "ui/preview_rect.h"
+#include "ui/preview_worker.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
 
@@ -125,6 +128,18 @@ class PreviewTest : public WindowTest {
                           view.visualRect(view.model()->index(row, 0)).center());
     }
     QImage preview() const { return window->Image1->pixmap().toImage(); }
+    // The preview once `act` has asked for one and it has been drawn (off the window's
+    // thread, so only after the event loop has run).
+    template <typename Act>
+    QImage preview_after(Act act) {
+        QSignalSpy shown(window.get(), &TfrmMain::previewShown);
+        act();
+        EXPECT_TRUE(shown.wait());
+        return preview();
+    }
+    QImage preview_of_row(int row) {
+        return preview_after([&] { click_row(row); });
+    }
 
     QTemporaryDir images;
     fs::path dir;
@@ -135,8 +150,7 @@ TEST_F(PreviewTest, ClickedRowIsDrawnScaledAndCentredOverWhite) {
     write_sample_image(dir / "TALL.JPG", 500, 1000, QColor(20, 160, 60));
     add_files({qt_path(dir / "wide.png"), qt_path(dir / "TALL.JPG")});
 
-    click_row(0);
-    QImage shown = preview();
+    QImage shown = preview_of_row(0);
     ASSERT_EQ(shown.size(), QSize(394, 453));
     // Rectangle (0,128)-(394,325): white above and below, the picture inside.
     EXPECT_EQ(shown.pixelColor(197, 126), QColor(Qt::white));
@@ -144,14 +158,67 @@ TEST_F(PreviewTest, ClickedRowIsDrawnScaledAndCentredOverWhite) {
     EXPECT_EQ(shown.pixelColor(1, 130), QColor(200, 30, 40));
     EXPECT_EQ(shown.pixelColor(392, 323), QColor(200, 30, 40));
 
-    click_row(1);  // upper-case type text previews like "jpg"
-    shown = preview();
+    shown = preview_of_row(1);  // upper-case type text previews like "jpg"
     // Rectangle (98,29)-(295,423).
     EXPECT_EQ(shown.pixelColor(96, 200), QColor(Qt::white));
     EXPECT_EQ(shown.pixelColor(297, 200), QColor(Qt::white));
     const QColor inside = shown.pixelColor(197, 200);
     EXPECT_NEAR(inside.green(), 160, 6);
     EXPECT_NEAR(inside.red(), 20, 6);
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// The click only asks for the preview: the row's file is read and redrawn on another
+// thread, and until its preview comes the surface is blank.
+TEST_F(PreviewTest, ClickReturnsBeforeThePreviewIsDrawn) {
+    write_sample_image(dir / "red.png", 100, 100);
+    write_sample_image(dir / "green.png", 100, 100, QColor(20, 160, 60));
+    add_files({qt_path(dir / "red.png"), qt_path(dir / "green.png")});
+    ASSERT_EQ(preview_of_row(0).pixelColor(197, 226), QColor(200, 30, 40));
+
+    QSignalSpy shown(window.get(), &TfrmMain::previewShown);
+    click_row(1);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(preview(), blank_preview(QSize(394, 453)));
+    ASSERT_TRUE(shown.wait());
+    EXPECT_EQ(preview().pixelColor(197, 226), QColor(20, 160, 60));
+}
+
+// Requests made before the event loop runs again: only the last one's preview is drawn;
+// nor is one overtaken by a move to a row without a type or by the row's removal.
+TEST_F(PreviewTest, OnlyTheNewestRequestIsDrawn) {
+    const QColor colours[] = {QColor(200, 30, 40), QColor(20, 160, 60), QColor(30, 40, 200)};
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        const fs::path file = dir / ("photo" + std::to_string(i) + ".png");
+        write_sample_image(file, 400, 300, colours[i]);
+        paths << qt_path(file);
+    }
+    std::ofstream(dir / "no_type", std::ios::binary) << "x";
+    add_files(paths << qt_path(dir / "no_type"));
+    QSignalSpy shown(window.get(), &TfrmMain::previewShown);
+    click_row(0);
+    click_row(2);
+    click_row(1);
+    ASSERT_TRUE(shown.wait());
+    EXPECT_EQ(preview().pixelColor(197, 226), colours[1]);
+
+    // Row 1 asked for, then a row without a type made current: row 1's preview comes but
+    // is not drawn.
+    QSignalSpy rendered(&window->previews(), &PreviewWorker::rendered);
+    click_row(1);
+    click_row(3);
+    ASSERT_TRUE(rendered.wait());
+    EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(preview(), blank_preview(QSize(394, 453)));
+
+    // Row 1 asked for, then removed: row 0's preview, asked for later, is the next drawn.
+    click_row(1);
+    window->remove_selected_rows();
+    click_row(0);
+    ASSERT_TRUE(shown.wait());
+    EXPECT_EQ(shown.count(), 2);
+    EXPECT_EQ(preview().pixelColor(197, 226), colours[0]);
     EXPECT_TRUE(sink.messages.empty());
 }
 
@@ -163,44 +230,76 @@ TEST_F(PreviewTest, ClickBelowTheRowsChangesNothing) {
     EXPECT_TRUE(sink.messages.empty());
 }
 
+// Each error is shown once its preview has been tried, naming the file; the surface stays
+// blank.
 TEST_F(PreviewTest, UnreadableFileShowsTheErrorAndLeavesTheClearedSurface) {
     write_sample_image(dir / "a.png", 100, 100);
     std::ofstream(dir / "broken.png", std::ios::binary) << "not a png at all";
     add_files({qt_path(dir / "a.png"), qt_path(dir / "broken.png"), qt_path(dir / "gone.bmp")});
-    click_row(0);
-    ASSERT_NE(preview().pixelColor(197, 226), QColor(Qt::white));
+    ASSERT_NE(preview_of_row(0).pixelColor(197, 226), QColor(Qt::white));
 
-    click_row(1);
-    EXPECT_EQ(preview().pixelColor(197, 226), QColor(Qt::white));
-    click_row(2);
-    EXPECT_EQ(preview().pixelColor(197, 226), QColor(Qt::white));
-    ASSERT_EQ(sink.messages.size(), 2u);
-    for (const RecordedMessage& message : sink.messages) {
+    const std::string prefix = "图片显示错误: ";
+    const struct {
+        int row;
+        std::string text;
+    } cases[] = {
+        {1, prefix + "Cannot decode image \"" + (dir / "broken.png").string() + "\". "},
+        {2, prefix + "Cannot open file \"" + (dir / "gone.bmp").string() + "\". "},
+    };
+    for (const auto& c : cases) {
+        sink.messages.clear();
+        click_row(c.row);
+        QTRY_COMPARE(sink.messages.size(), 1u);
+        const RecordedMessage& message = sink.messages.front();
         EXPECT_EQ(message.kind, MessageKind::Error);
-        EXPECT_EQ(message.text.rfind("图片显示错误: ", 0), 0u) << message.text;
-        EXPECT_GT(message.text.size(), std::string("图片显示错误: ").size());
+        EXPECT_EQ(message.text.substr(0, c.text.size()), c.text);
+        EXPECT_GT(message.text.size(), c.text.size());  // the reason follows
+        EXPECT_EQ(preview(), blank_preview(QSize(394, 453)));
     }
-    EXPECT_NE(sink.messages[1].text.find("gone.bmp"), std::string::npos) << sink.messages[1].text;
+}
+
+// An empty or unknown type is drawn blank and its file never opened: here there is none,
+// and a PNG under another type is not read by its content.
+TEST_F(PreviewTest, UnknownTypeStaysBlankWithoutOpeningTheFile) {
+    write_sample_image(dir / "picture.png", 100, 100);
+    fs::copy_file(dir / "picture.png", dir / "picture.psd");
+    add_files({qt_path(dir / "missing.xyz"), qt_path(dir / "picture.psd")});
+    for (int row : {0, 1}) {
+        window->Image1->clear();
+        EXPECT_EQ(preview_of_row(row), blank_preview(QSize(394, 453))) << row;
+    }
+    EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(PreviewTest, ArrowKeysPreviewTheRowLikeAClick) {
     write_sample_image(dir / "red.png", 100, 100);
     write_sample_image(dir / "green.png", 100, 100, QColor(20, 160, 60));
     add_files({qt_path(dir / "red.png"), qt_path(dir / "green.png")});
+    EXPECT_EQ(preview_of_row(0).pixelColor(197, 226), QColor(200, 30, 40));
+    const auto key = [&](Qt::Key pressed) {
+        return preview_after([&] { QTest::keyClick(window->ListView1, pressed); });
+    };
+    EXPECT_EQ(key(Qt::Key_Down).pixelColor(197, 226), QColor(20, 160, 60));
+    EXPECT_EQ(key(Qt::Key_Up).pixelColor(197, 226), QColor(200, 30, 40));
+    EXPECT_TRUE(sink.messages.empty());
+}
+
+// The window closed and destroyed while a preview is being drawn: it waits for that one
+// and nothing is delivered to the destroyed window.
+TEST_F(PreviewTest, ClosingWhileAPreviewIsDrawnIsSafe) {
+    write_sample_image(dir / "large.jpg", 2000, 1500);
+    add_files({qt_path(dir / "large.jpg")});
     click_row(0);
-    EXPECT_EQ(preview().pixelColor(197, 226), QColor(200, 30, 40));
-    QTest::keyClick(window->ListView1, Qt::Key_Down);
-    EXPECT_EQ(preview().pixelColor(197, 226), QColor(20, 160, 60));
-    QTest::keyClick(window->ListView1, Qt::Key_Up);
-    EXPECT_EQ(preview().pixelColor(197, 226), QColor(200, 30, 40));
+    window->close();
+    window.reset();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(sink.messages.empty());
 }
 
 TEST_F(PreviewTest, PreviewRefitsWhenTheWindowIsResizedAndClearsWhenTheListIsReplaced) {
     write_sample_image(dir / "square.png", 100, 100);
     add_files({qt_path(dir / "square.png")});
-    click_row(0);
-    ASSERT_EQ(preview().size(), QSize(394, 453));
+    ASSERT_EQ(preview_of_row(0).size(), QSize(394, 453));
     // Taller by 200: the preview becomes 394 x 653 and the square moves to its new centre.
     window->resize(window->width(), window->height() + 200);
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview().size() == QSize(394, 653); }));

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "base/error.h"
+#include "batch/run/output_path.h"
+#include "batch/run/resize_image_file.h"
+#include "ui/image_list_entry.h"
 #include "ui/preview_rect.h"
 
 namespace pixmerle::ui {
@@ -45,16 +51,6 @@ TEST(PreviewRect, LongestSideFillsTheShorterSurfaceSideExactly) {
             ASSERT_TRUE(QRect(QPoint(0, 0), kDesignSurface).contains(rect)) << w << "x" << h;
         }
     }
-}
-
-// ---- conversion ---------------------------------------------------------------------
-
-TEST(PreviewImage, WrapKeepsTheBgraByteOrder) {
-    const Image image{2, 1, false, {10, 20, 30, 255, 40, 50, 60, 128}};
-    const QImage wrapped = wrap_as_qimage(image);
-    EXPECT_EQ(wrapped.pixel(0, 0), qRgba(30, 20, 10, 255));
-    EXPECT_EQ(wrapped.pixel(1, 0), qRgba(60, 50, 40, 128));
-    EXPECT_EQ(wrapped.constBits(), image.bgra.data());  // no copy
 }
 
 // ---- rendering ----------------------------------------------------------------------
@@ -122,6 +118,103 @@ TEST_F(PreviewRender, TaggedImagesAreShownUpright) {
     EXPECT_TRUE(near(330, 320, Qt::yellow));
 }
 
+// The preview drawn independently: `picture` (as an independent decoder gives it) over
+// white, smooth-scaled by Qt into the preview rectangle of a white surface.
+QImage independent_preview(const QImage& picture, QSize surface) {
+    QImage over_white(picture.size(), QImage::Format_RGB32);
+    over_white.fill(Qt::white);
+    QPainter(&over_white).drawImage(0, 0, picture);
+    const QRect rect = preview_rect(picture.size(), surface);
+    QImage drawn = blank_preview(surface);
+    QPainter(&drawn).drawImage(rect.topLeft(), over_white.scaled(rect.size(), Qt::IgnoreAspectRatio,
+                                                                 Qt::SmoothTransformation));
+    return drawn;
+}
+
+// The sum of absolute differences of the channels over `rect`.
+long difference_sum(const QImage& a, const QImage& b, QRect rect) {
+    long sum = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                   std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum;
+}
+
+// What the batch writes for `file` resized to the preview rectangle's size, as a BMP (lossless).
+QImage batch_output(const QString& file, QSize size, const QTemporaryDir& dir) {
+    const ResizeRule rule{ResizeMode::Pixels, std::to_string(size.width()),
+                          std::to_string(size.height())};
+    const std::string output_dir = dir.path().toStdString();
+    Raster raster;
+    resize_image_file(to_fs_path(file), output_dir, rule, raster, ImageFormat::Bmp);
+    return QImage(QString::fromStdString(
+        output_path_for(output_dir, to_fs_path(file), ImageFormat::Bmp).string()));
+}
+
+// The preview of `file` against two others: exactly the batch's redraw of it at the
+// preview rectangle's size, and within `tolerance` (a mean per channel: the differences of
+// another scaler) of `reference`, its pixels as an independent decoder gives them, drawn
+// by Qt. Outside the rectangle all three are the white surface.
+void expect_preview_matches(const QString& file, const QString& type, const QImage& reference,
+                            QSize surface, double tolerance) {
+    SCOPED_TRACE(file.toStdString() + " on " + std::to_string(surface.width()) + "x" +
+                 std::to_string(surface.height()));
+    ASSERT_FALSE(reference.isNull());
+    const QImage preview = render_preview(file, type, surface);
+    const QRect rect = preview_rect(reference.size(), surface);
+    const QTemporaryDir dir;
+    EXPECT_EQ(preview.copy(rect).convertToFormat(QImage::Format_RGB32),
+              batch_output(file, rect.size(), dir).convertToFormat(QImage::Format_RGB32));
+    const QImage independent = independent_preview(reference, surface);
+    const long inside = difference_sum(preview, independent, rect);
+    EXPECT_LT(static_cast<double>(inside) / (3.0 * rect.width() * rect.height()), tolerance);
+    EXPECT_EQ(difference_sum(preview, independent, QRect(QPoint(0, 0), surface)), inside);
+}
+
+// Each codec, with alpha, a colour profile and a stored orientation. The fixtures are small and
+// sharp, so Qt's bilinear enlargement differs from the bicubic redraw by a few levels; a swapped
+// channel or a missed orientation differs by tens.
+TEST(PreviewFixtures, MatchTheBatchAndAnIndependentDecode) {
+    const struct {
+        const char* file;
+        const char* reference;  // its pixels as an independent decoder gives them
+    } cases[] = {
+        {"decoders/base420.jpg", "decoders/base420.jpg.expected.png"},
+        {"decoders/rgba8.png", "decoders/rgba8.png.expected.png"},
+        {"decoders/rle8.bmp", "decoders/rle8.bmp.expected.png"},
+        {"decoders/transparent.gif", "decoders/transparent.gif.expected.png"},
+        {"decoders/alpha_lossy.webp", "decoders/alpha_lossy.webp.expected.png"},
+        {"decoders/cmyk.tif", "decoders/cmyk.tif.expected.png"},
+        {"decoders/alpha.heic", "decoders/alpha.heic.expected.png"},
+        {"colour/display_p3.jpg", "colour/display_p3.jpg.expected.png"},
+        {"orientation/o5.tif", "orientation/upright.png"},
+    };
+    const QString fixtures = QString::fromUtf8(PIXMERLE_FIXTURES_DIR) + "/";
+    for (const auto& c : cases) {
+        const QString file = fixtures + c.file;
+        expect_preview_matches(file, QFileInfo(file).suffix(), QImage(fixtures + c.reference),
+                               kDesignSurface, 6.0);
+    }
+}
+
+// A JPEG large enough for the codec to shrink it on load (to half its sides), against Qt's own JPEG
+// decode: smooth content, where two good scalers agree closely.
+TEST_F(PreviewRender, LargeJpegMatchesTheBatchAndAnIndependentDecode) {
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x)
+            row[x] = qRgb(x * 255 / 1600, y * 255 / 1200, x < 800 ? 40 : 220);
+    }
+    const QString path = dir_.filePath("photo.jpg");
+    ASSERT_TRUE(photo.save(path, "JPG", 95));
+    expect_preview_matches(path, QStringLiteral("jpg"), QImage(path), kDesignSurface, 2.0);
+}
+
 TEST_F(PreviewRender, TypeTextIsMatchedWithoutRegardToCase) {
     const QString path = save_image("PHOTO.JPG", 64, 64, Qt::red, Qt::red, "JPG");
     const QImage upper = render_preview(path, QStringLiteral("JPG"), kDesignSurface);
@@ -158,13 +251,25 @@ TEST_F(PreviewRender, DeletedFileThrowsTheOpenError) {
     }
 }
 
-TEST_F(PreviewRender, CorruptFileThrowsAnError) {
-    const QString path = dir_.filePath("corrupt.png");
-    QFile file(path);
+// Chosen by type, not content: a PNG under the type "jpg" is a corrupt JPEG.
+TEST_F(PreviewRender, CorruptFileThrowsTheDecodeErrorNamingTheFile) {
+    const QString corrupt = dir_.filePath("corrupt.png");
+    QFile file(corrupt);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\x89PNG\r\n\x1a\n this is not a picture");
     file.close();
-    EXPECT_THROW(render_preview(path, QStringLiteral("png"), kDesignSurface), Error);
+    const QString misnamed = save_image("misnamed.jpg", 8, 8, Qt::red, Qt::red, "PNG");
+    for (const QString& path : {corrupt, misnamed}) {
+        try {
+            render_preview(path, QFileInfo(path).suffix(), kDesignSurface);
+            ADD_FAILURE() << "no error for " << path.toStdString();
+        } catch (const Error& error) {
+            const std::string prefix = "Cannot decode image \"" + path.toStdString() + "\". ";
+            const std::string message = error.what();
+            EXPECT_EQ(message.substr(0, prefix.size()), prefix);
+            EXPECT_GT(message.size(), prefix.size());  // the decoder's reason follows
+        }
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,9 +88,10 @@ int main(int argc, char** argv) {
     if (!QTest::qWaitFor([&] { return !window.batch_running(); }, 120000)) return 1;
     if (!during_saved) return 1;
     QTableView& list = *window.ListView1;
+    QSignalSpy previewed(&window, &TfrmMain::previewShown);
     QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                       list.visualRect(list.model()->index(0, 0)).center());
-    QTest::qWait(200);
+    previewed.wait();
     for (const RecordedMessage& message : sink.messages)
         std::fprintf(stderr, "%s\n", message.text.c_str());
     return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
