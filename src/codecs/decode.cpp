@@ -107,8 +107,4 @@ std::optional<ImageFormat> format_for_type_text(std::string_view type_text) {
     return format_for_extension(type_text);
 }
 
-Image load_file_as(const std::filesystem::path& path, ImageFormat format) {
-    return decode_as(format, read_file_bytes(path));
-}
-
 }  // namespace pixmerle

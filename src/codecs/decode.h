@@ -48,8 +48,4 @@ std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path,
 // without regard to case; anything else has no decoder.
 std::optional<ImageFormat> format_for_type_text(std::string_view type_text);
 
-// The preview's load: opens the file (Error "Cannot open file "%s". %s" when it cannot)
-// and decodes it with the decoder of `format` (the decoder's own Error otherwise).
-Image load_file_as(const std::filesystem::path& path, ImageFormat format);
-
 }  // namespace pixmerle

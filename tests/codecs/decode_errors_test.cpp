@@ -161,24 +161,35 @@ TEST(DecodeErrors, BatchMessagesNameTheFileAndTheReason) {
     for (const Case& c : cases) EXPECT_EQ(message_of([&] { decode_file(c.path); }), c.message);
 }
 
-TEST(DecodeErrors, PreviewLoadReportsOpenFailuresAndOtherwiseTheDecodersReason) {
+// The preview's decode: the codec its type names, opened and read to the last row.
+void decode_rows_as(const std::filesystem::path& file, ImageFormat format) {
+    const auto source = open_source_as(file, format);
+    source->start(source->width(), source->height(), false);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(source->layout().width) * 4);
+    for (int y = 0; y < source->layout().height; ++y) source->next_row(row.data());
+}
+
+TEST(DecodeErrors, PreviewDecodeReportsOpenFailuresAndOtherwiseTheDecodersReason) {
     const TempFolder folder;
     const std::string dir = folder.path().string();
     auto jpeg = fixture_bytes("base420.jpg");
     jpeg.resize(jpeg.size() / 2);
-    EXPECT_EQ(message_of([&] { load_file_as(folder.path() / "gone.bmp", ImageFormat::Bmp); }),
+    const auto cannot_decode = [&](const char* name, const char* reason) {
+        return "Cannot decode image \"" + dir + "/" + name + "\". " + reason;
+    };
+    EXPECT_EQ(message_of([&] { decode_rows_as(folder.path() / "gone.bmp", ImageFormat::Bmp); }),
               "Cannot open file \"" + dir + "/gone.bmp\". No such file or directory");
-    EXPECT_EQ(message_of([&] { load_file_as(folder.file("half.jpg", jpeg), ImageFormat::Jpeg); }),
-              "Premature end of JPEG file");
+    EXPECT_EQ(message_of([&] { decode_rows_as(folder.file("half.jpg", jpeg), ImageFormat::Jpeg); }),
+              cannot_decode("half.jpg", "Premature end of JPEG file"));
     EXPECT_EQ(message_of([&] {
-                  load_file_as(folder.file("text.bmp", text_bytes("hello")), ImageFormat::Bmp);
+                  decode_rows_as(folder.file("text.bmp", text_bytes("hello")), ImageFormat::Bmp);
               }),
-              "Not a BMP file");
+              cannot_decode("text.bmp", "Not a BMP file"));
     EXPECT_EQ(message_of([&] {
-                  load_file_as(folder.file("text.png", text_bytes("hello, plain text")),
-                               ImageFormat::Png);
+                  decode_rows_as(folder.file("text.png", text_bytes("hello, plain text")),
+                                 ImageFormat::Png);
               }),
-              "Not a PNG file");
+              cannot_decode("text.png", "Not a PNG file"));
 }
 
 TEST(DecodeErrors, TypeTextPicksTheDecoderWithoutRegardToCase) {

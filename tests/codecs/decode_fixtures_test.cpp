@@ -134,11 +134,13 @@ TEST_P(DecodeFixture, SniffsTheFormatFromTheBytes) {
     EXPECT_EQ(sniff_format(testing::fixture_bytes(fixture.file)), fixture.format);
 }
 
-TEST_P(DecodeFixture, PreviewLoadWithTheRightTypeGivesTheSamePixels) {
+TEST_P(DecodeFixture, PreviewOpenWithTheRightTypeIsTheOpenByContent) {
     const Fixture& fixture = GetParam();
-    const Image by_type = load_file_as(decoder_fixture(fixture.file), fixture.format);
-    const Image by_content = decode_file(decoder_fixture(fixture.file));
-    EXPECT_EQ(by_type.bgra, by_content.bgra);
+    const auto by_type = open_source_as(decoder_fixture(fixture.file), fixture.format);
+    const auto by_content = open_source(decoder_fixture(fixture.file));
+    EXPECT_EQ(by_type->width(), by_content->width());
+    EXPECT_EQ(by_type->height(), by_content->height());
+    EXPECT_EQ(by_type->decode_need(), by_content->decode_need());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,10 +155,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DecodeFixtures, PreviewDecodesByTypeNotByContent) {
     // The preview trusts the row's type: a PNG named .jpg goes to the JPEG decoder.
     try {
-        load_file_as(decoder_fixture("png_named.jpg"), ImageFormat::Jpeg);
+        open_source_as(decoder_fixture("png_named.jpg"), ImageFormat::Jpeg);
         FAIL() << "a PNG was accepted by the JPEG decoder";
     } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "Not a JPEG file: starts with 0x89 0x50");
+        EXPECT_EQ(error.what(), "Cannot decode image \"" + decoder_fixture("png_named.jpg").string() +
+                                    "\". Not a JPEG file: starts with 0x89 0x50");
     }
 }
 
