@@ -99,7 +99,8 @@ std::unique_ptr<SourceDecoder> open_source(const std::filesystem::path& path) {
     return open_with(*codec, std::move(file));
 }
 
-std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path, ImageFormat format) {
+std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path,
+                                              ImageFormat format) {
     return open_with(codec_for(format), SourceFile(path));
 }
 

@@ -42,7 +42,8 @@ std::unique_ptr<SourceDecoder> open_source(const std::filesystem::path& path);
 
 // The same with the codec of `format`, whatever the content (the preview's choice by type
 // text).
-std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path, ImageFormat format);
+std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path,
+                                              ImageFormat format);
 
 // The preview's choice by type text: an extension of the file-type table, compared
 // without regard to case; anything else has no decoder.

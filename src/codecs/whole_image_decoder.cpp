@@ -26,7 +26,9 @@ class WholeImageDecoder final : public SourceDecoder {
     }
 
     RowLayout layout() const override { return rows_->layout(); }
-    const std::uint8_t* next_row(std::uint8_t* scratch) override { return rows_->next_row(scratch); }
+    const std::uint8_t* next_row(std::uint8_t* scratch) override {
+        return rows_->next_row(scratch);
+    }
 
   private:
     SourceFile file_;

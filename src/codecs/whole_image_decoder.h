@@ -23,7 +23,8 @@ struct WholeImageHeader {
 using WholeImageDecode = Image (*)(std::span<const std::uint8_t> bytes);
 
 // A decoder over `file` (its header already read into `header`) that decodes with `decode`
-// at start(). Its metadata's colour profile is known once start() has run. start() throws decode's errors, and the file's read errors.
+// at start(). Its metadata's colour profile is known once start() has run. start() throws decode's
+// errors, and the file's read errors.
 std::unique_ptr<SourceDecoder> whole_image_decoder(SourceFile file, const WholeImageHeader& header,
                                                    WholeImageDecode decode);
 

@@ -12,9 +12,9 @@
 #include <QToolButton>
 
 #include "base/error.h"
+#include "base/file_types.h"
 #include "batch/batch_texts.h"
 #include "batch/rule/validation.h"
-#include "base/file_types.h"
 #include "batch/run/batch_summary.h"
 #include "common/messages.h"
 #include "ui/batch_relay.h"

@@ -158,7 +158,8 @@ TEST(DecodeFixtures, PreviewDecodesByTypeNotByContent) {
         open_source_as(decoder_fixture("png_named.jpg"), ImageFormat::Jpeg);
         FAIL() << "a PNG was accepted by the JPEG decoder";
     } catch (const Error& error) {
-        EXPECT_EQ(error.what(), "Cannot decode image \"" + decoder_fixture("png_named.jpg").string() +
+        EXPECT_EQ(error.what(), "Cannot decode image \"" +
+                                    decoder_fixture("png_named.jpg").string() +
                                     "\". Not a JPEG file: starts with 0x89 0x50");
     }
 }

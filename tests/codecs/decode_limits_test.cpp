@@ -10,11 +10,11 @@
 #include <string>
 
 #include "base/error.h"
-#include "support/replaced_allocator.h"
-#include "imaging/byte_writer.h"
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/jpeg/jpeg_test_encoder.h"
+#include "imaging/byte_writer.h"
+#include "support/replaced_allocator.h"
 #include "support/scratch_folder.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/heif/heif_writer.h"
 #include "batch/sample_files.h"
+#include "codecs/heif/heif_writer.h"
+#include "codecs/registry.h"
 #include "codecs/tiff/tiff_writer.h"
 #include "codecs/webp/webp_writer.h"
-#include "codecs/registry.h"
 #include "codecs/writer_fixtures.h"
 
 namespace pixmerle {
@@ -110,7 +110,8 @@ struct Format {
     const char* what;    // the format's name in messages
     int max_mean_error;  // per channel, over the gradient
     WriteResult write(const Raster& raster, const std::filesystem::path& file) const {
-        return codec_for(image_format).write(raster, file, WriterOptions{.lossless_source = lossless_source});
+        return codec_for(image_format)
+            .write(raster, file, WriterOptions{.lossless_source = lossless_source});
     }
 };
 

@@ -9,8 +9,8 @@
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/file_bytes.h"
-#include "imaging/resample/resample.h"
 #include "imaging/colour/viewing.h"
+#include "imaging/resample/resample.h"
 
 namespace pixmerle {
 namespace {

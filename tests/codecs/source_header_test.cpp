@@ -34,17 +34,17 @@ TEST(SourceHeader, GivesTheDecodedSizeAndWhatTheDecodeHolds) {
         bool whole;  // decoded whole: the file and the image are held
     };
     const Case cases[] = {
-        {"animated.gif", true},     {"interlaced.gif", true},   {"plain.gif", true},
-        {"transparent.gif", true},  {"arithmetic.jpg", false},  {"base420.jpg", false},
-        {"base422.jpg", false},     {"cmyk.jpg", false},        {"gray.jpg", false},
-        {"restart.jpg", false},     {"gray1.png", false},       {"gray16.png", false},
-        {"pal8_trns.png", false},   {"rgba8.png", false},       {"png_named.jpg", false},
-        {"mono1.bmp", false},       {"os2_v1.bmp", false},      {"rgb565.bmp", false},
-        {"topdown24.bmp", false},   {"rle4.bmp", true},         {"rle8.bmp", true},
-        {"argb32_v5.bmp", true},    {"lossy.webp", true},       {"lossless.webp", true},
-        {"alpha_lossy.webp", true}, {"animated.webp", true},    {"rgb8_lzw.tif", false},
-        {"planar_be.tif", false},   {"tiled_jpeg.tif", false},  {"multipage.tif", false},
-        {"plain.heic", true},       {"alpha.heic", true},       {"rotated.heic", true},
+        {"animated.gif", true},     {"interlaced.gif", true},  {"plain.gif", true},
+        {"transparent.gif", true},  {"arithmetic.jpg", false}, {"base420.jpg", false},
+        {"base422.jpg", false},     {"cmyk.jpg", false},       {"gray.jpg", false},
+        {"restart.jpg", false},     {"gray1.png", false},      {"gray16.png", false},
+        {"pal8_trns.png", false},   {"rgba8.png", false},      {"png_named.jpg", false},
+        {"mono1.bmp", false},       {"os2_v1.bmp", false},     {"rgb565.bmp", false},
+        {"topdown24.bmp", false},   {"rle4.bmp", true},        {"rle8.bmp", true},
+        {"argb32_v5.bmp", true},    {"lossy.webp", true},      {"lossless.webp", true},
+        {"alpha_lossy.webp", true}, {"animated.webp", true},   {"rgb8_lzw.tif", false},
+        {"planar_be.tif", false},   {"tiled_jpeg.tif", false}, {"multipage.tif", false},
+        {"plain.heic", true},       {"alpha.heic", true},      {"rotated.heic", true},
         {"plain.avif", true},       {"mirrored.avif", true},
     };
     for (const Case& c : cases) {
@@ -52,14 +52,16 @@ TEST(SourceHeader, GivesTheDecodedSizeAndWhatTheDecodeHolds) {
         const auto source = open_source(decoder_fixture(c.name));
         EXPECT_EQ(source->width(), image.width) << c.name;
         EXPECT_EQ(source->height(), image.height) << c.name;
-        const std::uint64_t least = c.whole ? fs::file_size(decoder_fixture(c.name)) + image_bytes(image)
-                                            : image_bytes(image) / static_cast<std::uint64_t>(image.height);
+        const std::uint64_t least =
+            c.whole ? fs::file_size(decoder_fixture(c.name)) + image_bytes(image)
+                    : image_bytes(image) / static_cast<std::uint64_t>(image.height);
         EXPECT_GE(source->decode_need(), least) << c.name;
     }
     // What is held whole beyond rows: an interlaced PNG's image, a progressive JPEG's
     // coefficients (at least 2 bytes a sample of each of three components).
     const Image interlaced = decode_file(decoder_fixture("interlaced.png"));
-    EXPECT_GE(open_source(decoder_fixture("interlaced.png"))->decode_need(), image_bytes(interlaced));
+    EXPECT_GE(open_source(decoder_fixture("interlaced.png"))->decode_need(),
+              image_bytes(interlaced));
     const Image progressive = decode_file(decoder_fixture("progressive.jpg"));
     EXPECT_GE(open_source(decoder_fixture("progressive.jpg"))->decode_need(),
               static_cast<std::uint64_t>(progressive.width) * progressive.height * 2 * 3);
@@ -71,7 +73,8 @@ TEST(SourceHeader, StreamedPhotosNeedRowsNotTheImage) {
     testing::ScratchFolder folder;
     const Raster photo = testing_rasters::noise_raster(600, 400, 7);
     const std::uint64_t image = 600u * 400 * 4;
-    for (const ImageFormat format : {ImageFormat::Bmp, ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Tiff}) {
+    for (const ImageFormat format :
+         {ImageFormat::Bmp, ImageFormat::Jpeg, ImageFormat::Png, ImageFormat::Tiff}) {
         const fs::path file = folder / ("photo." + std::string(output_extension(format)));
         ASSERT_EQ(codec_for(format).write(photo, file, {}), WriteResult::Written);
         const auto source = open_source(file);
@@ -109,9 +112,11 @@ TEST(SourceHeader, NoReadableHeaderFailsAtOpen) {
     };
     const Case cases[] = {
         {scratch / "empty.png", "\"" + (scratch / "empty.png").string() + "\" is empty"},
-        {scratch / "text.png", "Cannot decode image \"" + (scratch / "text.png").string() + "\". Unknown image format"},
+        {scratch / "text.png",
+         "Cannot decode image \"" + (scratch / "text.png").string() + "\". Unknown image format"},
         {scratch / "cut.png", "Cannot decode image \"" + (scratch / "cut.png").string() + "\". "},
-        {scratch / "missing.png", "Cannot open file \"" + (scratch / "missing.png").string() + "\". "},
+        {scratch / "missing.png",
+         "Cannot open file \"" + (scratch / "missing.png").string() + "\". "},
         {scratch.path(), "\"" + scratch.path().string() + "\" is not a regular file"},
         {"/dev/null", "\"/dev/null\" is not a regular file"},
     };

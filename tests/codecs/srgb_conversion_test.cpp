@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "imaging/byte_writer.h"
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/file_bytes.h"
 #include "codecs/jpeg/jpeg_icc_segments.h"
+#include "imaging/byte_writer.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {

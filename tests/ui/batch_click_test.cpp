@@ -360,8 +360,9 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
         });
     // Workers finish in any order: the row told last is the one the list follows.
     int last_told = -1;
-    QObject::connect(window->imageList, &QAbstractItemModel::dataChanged, window.get(),
-                     [&](const QModelIndex& top_left, const QModelIndex&) { last_told = top_left.row(); });
+    QObject::connect(
+        window->imageList, &QAbstractItemModel::dataChanged, window.get(),
+        [&](const QModelIndex& top_left, const QModelIndex&) { last_told = top_left.row(); });
     EXPECT_TRUE(window->pnlBatch->isHidden());
     run_batch();
 

@@ -35,7 +35,8 @@ std::vector<std::filesystem::path> output_names(const BatchRequest& request) {
 }
 
 // For each source, the earlier source that has the same output name, if any.
-std::vector<std::optional<std::size_t>> earlier_owners(const std::vector<std::filesystem::path>& names) {
+std::vector<std::optional<std::size_t>> earlier_owners(
+    const std::vector<std::filesystem::path>& names) {
     std::map<std::filesystem::path, std::size_t> first_with_name;
     std::vector<std::optional<std::size_t>> owners(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {

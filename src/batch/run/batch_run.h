@@ -32,8 +32,8 @@
 #include <string>
 #include <vector>
 
-#include "batch/rule/resize_rule.h"
 #include "base/file_types.h"
+#include "batch/rule/resize_rule.h"
 
 namespace pixmerle {
 

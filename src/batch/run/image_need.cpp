@@ -6,8 +6,8 @@ namespace pixmerle {
 
 std::uint64_t image_need(const PreparedImage& image) {
     constexpr std::uint64_t kRasterBytesPerPixel = 4;
-    const std::uint64_t target =
-        static_cast<std::uint64_t>(image.target.width) * static_cast<std::uint64_t>(image.target.height);
+    const std::uint64_t target = static_cast<std::uint64_t>(image.target.width) *
+                                 static_cast<std::uint64_t>(image.target.height);
     const std::uint64_t decode = image.source->decode_need();
     const WriterNeed writer = image.writer->writer_need;
     const std::uint64_t writing = target * writer.per_pixel + writer.fixed;

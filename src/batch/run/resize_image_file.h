@@ -26,7 +26,7 @@ enum class ImageOutcome {
 
 struct PreparedImage {
     std::filesystem::path output;
-    bool taken = false;            // the output name is taken: nothing below was looked at
+    bool taken = false;  // the output name is taken: nothing below was looked at
     const Codec* writer = nullptr;
     std::unique_ptr<SourceDecoder> source;
     TargetSize target;

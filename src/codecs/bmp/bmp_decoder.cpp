@@ -11,8 +11,8 @@
 #include "base/error.h"
 #include "codecs/colour_table.h"
 #include "imaging/pixels/image_buffer.h"
-#include "imaging/pixels/row_source.h"
 #include "imaging/pixels/pixel_buffer.h"
+#include "imaging/pixels/row_source.h"
 
 namespace pixmerle {
 namespace {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "imaging/pixels/image_buffer.h"
 #include "imaging/colour/nclx_profile.h"
+#include "imaging/pixels/image_buffer.h"
 
 namespace pixmerle {
 namespace {

@@ -11,14 +11,14 @@
 #include <jpeglib.h>
 
 #include "base/error.h"
-#include "imaging/colour/exif_orientation.h"
-#include "imaging/pixels/image_buffer.h"
 #include "codecs/jpeg/jpeg_error_trap.h"
 #include "codecs/jpeg/jpeg_icc_segments.h"
 #include "codecs/jpeg/jpeg_memory_limit.h"
 #include "codecs/jpeg/jpeg_scale.h"
 #include "codecs/jpeg/jpeg_warnings.h"
+#include "imaging/colour/exif_orientation.h"
 #include "imaging/colour/srgb_conversion.h"
+#include "imaging/pixels/image_buffer.h"
 
 namespace pixmerle {
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <span>
 
-#include "imaging/pixels/image.h"
-#include "codecs/source_file.h"
 #include "codecs/codec.h"
+#include "codecs/source_file.h"
+#include "imaging/pixels/image.h"
 
 namespace pixmerle {
 

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs size_t and FILE first
+#include <cstdio>
 
+// After <cstdio>: libjpeg's header uses size_t and FILE without including them.
 #include <jpeglib.h>
 
 namespace pixmerle {

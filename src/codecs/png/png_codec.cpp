@@ -19,7 +19,8 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output,
     const WriterThreadsScope threads(options.threads);
     if (options.final_rows != nullptr) {
         // DrawingAbandoned passes through as it is: the drawing's error is the one to tell.
-        return with_error_prefix([&] { return PNGSaveToFile(raster, output, *options.final_rows); });
+        return with_error_prefix(
+            [&] { return PNGSaveToFile(raster, output, *options.final_rows); });
     }
     return with_error_prefix([&] { return PNGSaveToFile(raster, output); });
 }

@@ -183,9 +183,7 @@ class PngRows final : public SourceDecoder {
                row_pixels * 8 * 2;
     }
 
-    RowLayout layout() const override {
-        return whole_rows_ ? whole_rows_->layout() : layout_;
-    }
+    RowLayout layout() const override { return whole_rows_ ? whole_rows_->layout() : layout_; }
 
     const std::uint8_t* next_row(std::uint8_t* scratch) override {
         if (whole_rows_) return whole_rows_->next_row(scratch);

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "codecs/tiff/tiff_handle.h"
 #include "imaging/pixels/image_buffer.h"
 #include "imaging/pixels/pixel_buffer.h"
-#include "codecs/tiff/tiff_handle.h"
 
 namespace pixmerle {
 namespace {
@@ -159,7 +159,8 @@ class TiffRows final : public SourceDecoder {
             TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rows);
         }
         band_rows_ = std::clamp<std::uint32_t>(rows, 1, height_);
-        block_pixels_ = tiled ? std::uint64_t{tile_width} * rows : std::uint64_t{width_} * band_rows_;
+        block_pixels_ =
+            tiled ? std::uint64_t{tile_width} * rows : std::uint64_t{width_} * band_rows_;
         std::uint16_t samples = 1;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
         samples_ = std::max<std::uint16_t>(samples, 1);

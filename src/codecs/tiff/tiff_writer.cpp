@@ -6,8 +6,8 @@
 #include "base/error.h"
 #include "codecs/output_file.h"
 #include "codecs/rgb_rows.h"
-#include "codecs/writer_texts.h"
 #include "codecs/tiff/tiff_handle.h"
+#include "codecs/writer_texts.h"
 
 namespace pixmerle {
 namespace {

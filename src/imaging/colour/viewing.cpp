@@ -1,7 +1,7 @@
 #include "imaging/colour/viewing.h"
 
-#include "imaging/resample/resample.h"
 #include "imaging/colour/srgb_conversion.h"
+#include "imaging/resample/resample.h"
 
 namespace pixmerle {
 

@@ -10,7 +10,7 @@
 namespace pixmerle {
 
 class Raster {
-public:
+  public:
     static constexpr int kInitialSide = 100;
     static constexpr std::uint8_t kWhite = 255;
 
@@ -36,7 +36,7 @@ public:
     // Every byte to 255: white, fourth byte 255.
     void fill_white();
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<std::uint8_t> pixels_;

@@ -110,8 +110,8 @@ TEST_F(BatchRunTest, ExistingOutputIsSkippedBeforeItStarts) {
     write_text_file(scratch / "broken.png", "not an image");
     write_text_file(out / "broken.png", "old");
     Recorder recorder;
-    const BatchRunOutcome outcome = run_batch(
-        request({source("a.png"), source("b.png"), scratch / "broken.png"}, 1), recorder);
+    const BatchRunOutcome outcome =
+        run_batch(request({source("a.png"), source("b.png"), scratch / "broken.png"}, 1), recorder);
     EXPECT_EQ(outcome.written, 1);
     EXPECT_EQ(outcome.skipped, 2);
     EXPECT_EQ(outcome.failed, 0);
@@ -152,7 +152,8 @@ TEST_F(BatchRunTest, ExtensionPicksTheWriterWhateverItsCase) {
     for (const auto& c : cases) sources.push_back(source(c.name));
     BatchRunListener quiet;
     EXPECT_EQ(run_batch(request(sources, 2), quiet).written, static_cast<int>(std::size(cases)));
-    for (const auto& c : cases) EXPECT_EQ(sniff_format(read_bytes(out / c.name)), c.format) << c.name;
+    for (const auto& c : cases)
+        EXPECT_EQ(sniff_format(read_bytes(out / c.name)), c.format) << c.name;
 }
 
 // BMP pixel data starts at 54, 4 bytes a pixel; the fourth byte is not compared.
@@ -172,10 +173,10 @@ TEST_F(BatchRunTest, TransparentAreasComeOutWhiteWithNothingOfThePreviousImage) 
     write_png(scratch / "2.bmp", 30, 30, [](int, int) { return Rgba{0, 0, 0, 0}; });
     write_png(scratch / "3.bmp", 30, 30, [](int, int) { return Rgba{200, 10, 20, 255}; });
     BatchRunListener quiet;
-    EXPECT_EQ(run_batch(request({scratch / "1.bmp", scratch / "2.bmp", scratch / "3.bmp"}, 1),
-                        quiet)
-                  .written,
-              3);
+    EXPECT_EQ(
+        run_batch(request({scratch / "1.bmp", scratch / "2.bmp", scratch / "3.bmp"}, 1), quiet)
+            .written,
+        3);
     const auto bgr = [](std::uint32_t b, std::uint32_t g, std::uint32_t r) {
         return std::set<std::uint32_t>{b << 16 | g << 8 | r};
     };
@@ -251,9 +252,9 @@ TEST_F(BatchRunTest, ImageFailuresCarryTheirMessages) {
 
     EXPECT_EQ(first_error("photo.jxl", half, out.string(), 1),
               std::string(texts::kUnknownExtension) + "\"photo.jxl\"");
-    EXPECT_TRUE(first_error("a.png", {ResizeMode::Percent, "2000000000", "2000000000"},
-                            out.string(), 1)
-                    .starts_with(texts::kTargetTooLarge));
+    EXPECT_TRUE(
+        first_error("a.png", {ResizeMode::Percent, "2000000000", "2000000000"}, out.string(), 1)
+            .starts_with(texts::kTargetTooLarge));
     EXPECT_TRUE(names_in(out).empty());
 
     write_text_file(scratch / "a-file", "");  // an output "folder" that is a plain file

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/final_rows.h"
-#include "batch/run/resize_image_file.h"
 #include "batch/rule/rule_shorthand.h"
+#include "batch/run/resize_image_file.h"
 #include "batch/sample_files.h"
+#include "codecs/final_rows.h"
 #include "codecs/writer_threads.h"
 
 namespace pixmerle {

@@ -8,7 +8,6 @@
 #include "batch/run/batch_run.h"
 #include "batch/run/output_path.h"
 #include "batch/sample_files.h"
-#include "batch/run/output_path.h"
 #include "codecs/decode.h"
 
 namespace pixmerle {

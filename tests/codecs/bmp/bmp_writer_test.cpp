@@ -11,8 +11,8 @@ namespace pixmerle {
 namespace {
 
 using namespace testing_files;
-using testing_rasters::Bgrx;
 using testing::ScratchFolder;
+using testing_rasters::Bgrx;
 
 TEST(BmpWriter, SmallRasterGivesExactHeadersAndBottomUpOpaquePixels) {
     ScratchFolder folder;

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "base/error.h"
+#include "batch/sample_files.h"
 #include "codecs/gif/floyd_steinberg.h"
 #include "codecs/gif/nearest_colour.h"
 #include "codecs/gif/octree_palette.h"
-#include "batch/sample_files.h"
 #include "codecs/registry.h"
 #include "codecs/writer_fixtures.h"
 

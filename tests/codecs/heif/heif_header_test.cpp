@@ -1,5 +1,3 @@
-#include "codecs/heif/heif_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "base/error.h"
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/heif/heif_decoder.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {

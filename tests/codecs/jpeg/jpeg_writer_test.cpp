@@ -16,8 +16,8 @@
 
 #include "base/error.h"
 #include "batch/sample_files.h"
-#include "codecs/writer_fixtures.h"
 #include "codecs/jpeg/jpeg_test_encoder.h"
+#include "codecs/writer_fixtures.h"
 
 namespace pixmerle {
 namespace {

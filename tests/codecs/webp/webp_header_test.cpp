@@ -1,5 +1,3 @@
-#include "codecs/webp/webp_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "base/error.h"
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/webp/webp_decoder.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {
