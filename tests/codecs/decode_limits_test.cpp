@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "base/error.h"
@@ -209,9 +208,7 @@ TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
 
         // The header stage of the batch's decode refuses it as well, when the file is opened.
         const std::filesystem::path file = folder / "claim";
-        std::ofstream(file, std::ios::binary)
-            .write(reinterpret_cast<const char*>(c.bytes.data()),
-                   static_cast<std::streamsize>(c.bytes.size()));
+        testing::write_file(file, c.bytes);
         largest_request = 0;
         try {
             open_source(file);

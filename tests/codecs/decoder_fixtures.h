@@ -1,16 +1,22 @@
-// Test helpers for the decoder fixtures: file paths, raw bytes, and the expected pixels
-// read with libpng's simplified API (independently of the decoder under test).
+// Test helpers for the decoder fixtures: file paths, raw bytes, the expected pixels read
+// with libpng's simplified API (independently of the decoder under test), and what a
+// codec's header stage must agree on with the whole decode.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <png.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "codecs/decode.h"
 
 namespace pixmerle::testing {
 
@@ -22,6 +28,37 @@ inline std::vector<std::uint8_t> fixture_bytes(const std::string& name) {
     std::ifstream file(decoder_fixture(name), std::ios::binary);
     if (!file) throw std::runtime_error("missing fixture " + name);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+inline void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+}
+
+// Every fixture of the decoders' and the colour folders whose extension is one of these.
+inline std::vector<std::filesystem::path> fixtures_with(
+    std::initializer_list<const char*> extensions) {
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"decoders", "colour"})
+        for (const auto& entry : std::filesystem::directory_iterator(
+                 std::filesystem::path(PIXMERLE_FIXTURES_DIR) / folder))
+            for (const char* extension : extensions)
+                if (entry.path().extension() == extension) files.push_back(entry.path());
+    return files;
+}
+
+// `file` opened by content gives the size the whole decode gives and a need of at least
+// the file and the decoded image (decoded whole) or one decoded row (read as decoded).
+inline void expect_header_agrees_with_the_decode(const std::filesystem::path& file, bool whole) {
+    const Image image = decode_file(file);
+    const auto source = open_source(file);
+    EXPECT_EQ(source->width(), image.width) << file;
+    EXPECT_EQ(source->height(), image.height) << file;
+    const std::uint64_t least = whole
+                                    ? std::filesystem::file_size(file) + image.bgra.size()
+                                    : image.bgra.size() / static_cast<std::uint64_t>(image.height);
+    EXPECT_GE(source->decode_need(), least) << file;
 }
 
 struct RgbaPixels {

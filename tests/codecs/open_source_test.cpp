@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +16,8 @@
 
 namespace pixmerle {
 namespace {
+
+using testing::write_file;
 
 using testing::decoder_fixture;
 using testing::fixture_bytes;
@@ -59,11 +60,6 @@ Outcome streamed_redraw(const std::filesystem::path& path, int width, int height
     } catch (const Error& error) {
         return {{}, error.what()};
     }
-}
-
-void write_file(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 // Every fixture, whole and cut short at several places (headers, rows, the end), redrawn

@@ -2,7 +2,6 @@
 // give, and what the decode will hold in memory.
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "base/error.h"
 #include "codecs/decode.h"
@@ -17,12 +16,7 @@ namespace {
 using testing::decoder_fixture;
 using testing::fixture_bytes;
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using testing::write_file;
 
 std::uint64_t image_bytes(const Image& image) { return image.bgra.size(); }
 
@@ -47,16 +41,8 @@ TEST(SourceHeader, GivesTheDecodedSizeAndWhatTheDecodeHolds) {
         {"plain.heic", true},       {"alpha.heic", true},      {"rotated.heic", true},
         {"plain.avif", true},       {"mirrored.avif", true},
     };
-    for (const Case& c : cases) {
-        const Image image = decode_file(decoder_fixture(c.name));
-        const auto source = open_source(decoder_fixture(c.name));
-        EXPECT_EQ(source->width(), image.width) << c.name;
-        EXPECT_EQ(source->height(), image.height) << c.name;
-        const std::uint64_t least =
-            c.whole ? fs::file_size(decoder_fixture(c.name)) + image_bytes(image)
-                    : image_bytes(image) / static_cast<std::uint64_t>(image.height);
-        EXPECT_GE(source->decode_need(), least) << c.name;
-    }
+    for (const Case& c : cases)
+        testing::expect_header_agrees_with_the_decode(decoder_fixture(c.name), c.whole);
     // What is held whole beyond rows: an interlaced PNG's image, a progressive JPEG's
     // coefficients (at least 2 bytes a sample of each of three components).
     const Image interlaced = decode_file(decoder_fixture("interlaced.png"));
@@ -102,7 +88,7 @@ TEST(SourceHeader, JpegFrameFoundPastLargeSegments) {
 TEST(SourceHeader, NoReadableHeaderFailsAtOpen) {
     testing::ScratchFolder scratch;
     write_file(scratch / "empty.png", {});
-    write_file(scratch / "text.png", {'h', 'e', 'l', 'l', 'o'});
+    write_file(scratch / "text.png", std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o'});
     std::vector<std::uint8_t> cut = fixture_bytes("rgba8.png");
     cut.resize(20);  // signature and the start of IHDR, no size
     write_file(scratch / "cut.png", cut);

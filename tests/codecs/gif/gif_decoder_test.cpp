@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <span>
 #include <string>
@@ -92,12 +91,7 @@ std::vector<std::uint8_t> build_gif(const GifRecipe& r) {
 }
 
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using testing::write_file;
 
 // gif_header of `bytes` as a file.
 WholeImageHeader header_of(std::span<const std::uint8_t> bytes) {
@@ -200,19 +194,9 @@ TEST(GifDecoder, RefusesFilesWithoutAUsableFirstFrame) {
 // For every GIF fixture the header gives the whole decode's canvas, and a need that holds
 // the file and the decoded image.
 TEST(GifHeader, GivesTheWholeDecodesCanvasForEveryFixture) {
-    int files = 0;
-    for (const char* folder : {"decoders", "colour"}) {
-        for (const auto& entry : fs::directory_iterator(fs::path(PIXMERLE_FIXTURES_DIR) / folder)) {
-            if (entry.path().extension() != ".gif") continue;
-            ++files;
-            const Image image = decode_file(entry.path());
-            const auto source = open_source(entry.path());
-            EXPECT_EQ(source->width(), image.width) << entry.path();
-            EXPECT_EQ(source->height(), image.height) << entry.path();
-            EXPECT_GE(source->decode_need(), entry.file_size() + image.bgra.size()) << entry.path();
-        }
-    }
-    EXPECT_GE(files, 5);
+    const std::vector<fs::path> files = testing::fixtures_with({".gif"});
+    for (const fs::path& file : files) testing::expect_header_agrees_with_the_decode(file, true);
+    EXPECT_GE(files.size(), 5u);
 }
 
 // A file cut within its header fails at open, with the whole decode's error for it.

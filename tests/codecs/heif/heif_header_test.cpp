@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,30 +20,14 @@ using testing::decoder_fixture;
 using testing::fixture_bytes;
 using testing::ScratchFolder;
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using testing::write_file;
 
 // For every HEIC and AVIF fixture the header gives the whole decode's size, and a need
 // that holds the file and the decoded image.
 TEST(HeifHeader, GivesTheWholeDecodesSizeForEveryFixture) {
-    int files = 0;
-    for (const char* folder : {"decoders", "colour"}) {
-        for (const auto& entry : fs::directory_iterator(fs::path(PIXMERLE_FIXTURES_DIR) / folder)) {
-            if (entry.path().extension() != ".heic" && entry.path().extension() != ".avif")
-                continue;
-            ++files;
-            const Image image = decode_file(entry.path());
-            const auto source = open_source(entry.path());
-            EXPECT_EQ(source->width(), image.width) << entry.path();
-            EXPECT_EQ(source->height(), image.height) << entry.path();
-            EXPECT_GE(source->decode_need(), entry.file_size() + image.bgra.size()) << entry.path();
-        }
-    }
-    EXPECT_GE(files, 9);
+    const std::vector<fs::path> files = testing::fixtures_with({".heic", ".avif"});
+    for (const fs::path& file : files) testing::expect_header_agrees_with_the_decode(file, true);
+    EXPECT_GE(files.size(), 9u);
 }
 
 // rotated.heic's 37 x 23 grid is turned a quarter: the header's sides are the upright ones.

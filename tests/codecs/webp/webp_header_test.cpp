@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <span>
 #include <string>
@@ -19,12 +18,7 @@ namespace {
 using testing::fixture_bytes;
 using testing::ScratchFolder;
 namespace fs = std::filesystem;
-
-void write_file(const fs::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using testing::write_file;
 
 void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
@@ -55,21 +49,16 @@ std::vector<std::uint8_t> lossless_coding_at(std::uint32_t size) {
 TEST(WebpHeader, GivesTheWholeDecodesCanvasAndCodingForEveryFixture) {
     ScratchFolder folder;
     write_file(folder / "far.webp", lossless_coding_at(100000));
-    std::vector<fs::path> files = {folder / "far.webp"};
-    for (const char* fixtures : {"decoders", "colour"})
-        for (const auto& entry : fs::directory_iterator(fs::path(PIXMERLE_FIXTURES_DIR) / fixtures))
-            if (entry.path().extension() == ".webp") files.push_back(entry.path());
+    std::vector<fs::path> files = testing::fixtures_with({".webp"});
+    files.push_back(folder / "far.webp");
     // The fixtures' codings, as they were made (tests/fixtures/decoders/INDEX.txt,
     // tests/fixtures/colour/make.sh); animated.webp's lossless frames make no still image.
     const std::set<std::string> lossless = {"far.webp", "lossless.webp", "alpha_lossless.webp",
                                             "display_p3.webp"};
     for (const fs::path& file : files) {
-        const Image image = decode_file(file);
-        const auto source = open_source(file);
-        EXPECT_EQ(source->width(), image.width) << file;
-        EXPECT_EQ(source->height(), image.height) << file;
-        EXPECT_EQ(source->lossless_coding(), lossless.contains(file.filename().string())) << file;
-        EXPECT_GE(source->decode_need(), fs::file_size(file) + image.bgra.size()) << file;
+        testing::expect_header_agrees_with_the_decode(file, true);
+        EXPECT_EQ(open_source(file)->lossless_coding(), lossless.contains(file.filename().string()))
+            << file;
     }
     EXPECT_GE(files.size(), 7u);
 }
