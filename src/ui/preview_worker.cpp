@@ -53,7 +53,9 @@ void PreviewWorker::render(const Job& job) {
             Qt::QueuedConnection);
     };
     try {
-        const QImage preview = render_preview(job.path, job.type_text, job.surface);
+        // A failed allocation on this thread must not end the program: it is an ordinary error.
+        const QImage preview = allocation_failure_as_error(
+            [&] { return render_preview(job.path, job.type_text, job.surface); });
         deliver([this, preview] { emit rendered(preview); });
     } catch (const Error& error) {
         const QString message = QString::fromStdString(error.what());
