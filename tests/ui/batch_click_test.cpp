@@ -391,6 +391,10 @@ TEST_F(BatchTest, StopLetsImagesInProgressFinishAndSummarisesWhatWasWritten) {
         add_files(files);
         window->edtDir->setText(qt_path(outputs));
         set_percent("50", "50");
+        // HEIC's encoder keeps each image in progress long enough that the stop, taken on
+        // the window's thread after the first one is done, lands before the last one
+        // starts, however fast the build decodes and redraws.
+        window->cmbFormat->setCurrentIndex(window->cmbFormat->findText("HEIC"));
         sink.messages.clear();
         on_first_done([&, press = press] { press(*window); });
         run_batch();
