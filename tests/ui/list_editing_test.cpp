@@ -191,15 +191,19 @@ TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndColumnsFitBesideTheScroll
     QStringList paths{long_path};
     for (int i = 0; i < 30; ++i) paths << touch("many/" + std::to_string(i) + ".png");
     window->add_files(paths);
-    QTest::qWait(0);
 
     const QTableView& view = *window->ListView1;
     EXPECT_EQ(window->imageList->data(window->imageList->index(0, 0), Qt::ToolTipRole), long_path);
-    ASSERT_TRUE(view.verticalScrollBar()->isVisible());
     const QHeaderView& header = *view.horizontalHeader();
-    const int status_right = header.sectionViewportPosition(ImageListModel::StatusColumn) +
-                             header.sectionSize(ImageListModel::StatusColumn);
-    EXPECT_LE(status_right, view.viewport()->width());
+    const auto status_right = [&] {
+        return header.sectionViewportPosition(ImageListModel::StatusColumn) +
+               header.sectionSize(ImageListModel::StatusColumn);
+    };
+    // The view lays itself out from its event queue, behind whatever else is queued (the
+    // first row's preview among them).
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return view.verticalScrollBar()->isVisible() && status_right() <= view.viewport()->width();
+    }));
     EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
     EXPECT_EQ(header.sectionSize(ImageListModel::SizeColumn), 70);
     EXPECT_EQ(header.sectionSize(ImageListModel::StatusColumn), 70);
