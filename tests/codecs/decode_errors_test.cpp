@@ -120,14 +120,7 @@ class TempFolder {
     std::filesystem::path path_;
 };
 
-std::string message_of(auto call) {
-    try {
-        call();
-    } catch (const Error& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using testing::message_of;
 
 std::vector<std::uint8_t> text_bytes(std::string_view text) { return {text.begin(), text.end()}; }
 

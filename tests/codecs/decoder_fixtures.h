@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
 #include "codecs/decode.h"
 
 namespace pixmerle::testing {
@@ -34,6 +35,16 @@ inline void write_file(const std::filesystem::path& path, std::span<const std::u
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+}
+
+// The message of the ordinary Error `call` throws, or "(no error)".
+inline std::string message_of(auto call) {
+    try {
+        call();
+    } catch (const Error& error) {
+        return error.what();
+    }
+    return "(no error)";
 }
 
 // Every fixture of the decoders' and the colour folders whose extension is one of these.

@@ -215,19 +215,11 @@ TEST(GifHeader, CutHeaderFailsAtOpenWithTheDecodersError) {
         const fs::path path = folder / c.fixture;
         const std::vector<std::uint8_t> bytes = fixture_bytes(c.fixture);
         write_file(path, std::span(bytes).first(c.cut));
-        std::string decode_error;
-        try {
-            decode_file(path);
-        } catch (const Error& error) {
-            decode_error = error.what();
-        }
-        ASSERT_FALSE(decode_error.empty()) << c.fixture << " cut at " << c.cut;
-        try {
-            open_source(path);
-            ADD_FAILURE() << c.fixture << " cut at " << c.cut << " was opened";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.what(), decode_error) << c.fixture << " cut at " << c.cut;
-        }
+        const std::string decode_error = testing::message_of([&] { decode_file(path); });
+        ASSERT_NE(decode_error, "(no error)") << c.fixture << " cut at " << c.cut;
+        // Refused when opened, with the same message.
+        EXPECT_EQ(testing::message_of([&] { open_source(path); }), decode_error)
+            << c.fixture << " cut at " << c.cut;
     }
 }
 

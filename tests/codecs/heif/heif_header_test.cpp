@@ -90,19 +90,10 @@ TEST(HeifHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
     for (const auto& c : cases) {
         const fs::path path = folder / "bad.heic";
         write_file(path, c.bytes);
-        std::string decode_error;
-        try {
-            decode_file(path);
-        } catch (const Error& error) {
-            decode_error = error.what();
-        }
+        const std::string decode_error = testing::message_of([&] { decode_file(path); });
         EXPECT_NE(decode_error.find(c.reason), std::string::npos) << c.name << ": " << decode_error;
-        try {
-            open_source(path);
-            ADD_FAILURE() << c.name << " was opened";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.what(), decode_error) << c.name;
-        }
+        // Refused when opened, with the same message.
+        EXPECT_EQ(testing::message_of([&] { open_source(path); }), decode_error) << c.name;
     }
 }
 

@@ -89,19 +89,10 @@ TEST(WebpHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
     for (const auto& c : cases) {
         const fs::path path = folder / "bad.webp";
         write_file(path, c.bytes);
-        std::string decode_error;
-        try {
-            decode_file(path);
-        } catch (const Error& error) {
-            decode_error = error.what();
-        }
+        const std::string decode_error = testing::message_of([&] { decode_file(path); });
         EXPECT_TRUE(decode_error.ends_with(". " + c.reason)) << c.name << ": " << decode_error;
-        try {
-            open_source(path);
-            ADD_FAILURE() << c.name << " was opened";
-        } catch (const Error& error) {
-            EXPECT_EQ(error.what(), decode_error) << c.name;
-        }
+        // Refused when opened, with the same message.
+        EXPECT_EQ(testing::message_of([&] { open_source(path); }), decode_error) << c.name;
     }
 }
 
