@@ -7,18 +7,17 @@
 #include <sys/resource.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
+#include "bench/loop_stall.h"
 #include "common/data_module.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"
@@ -51,25 +50,16 @@ int main(int argc, char** argv) {
     std::vector<double> shown_ms, stall_ms;
     for (int run = 0; run < runs; ++run) {
         window.Image1->clear();
-        QElapsedTimer clock;
-        qint64 last_tick = 0, longest_stall = 0, shown_at = -1;
+        qint64 shown_at = -1;
         QEventLoop loop;
-        // A 1 ms timer: the longest gap between its ticks is the longest stall of the loop;
-        // each tick also looks whether the preview has been drawn.
-        QTimer ticker;
-        ticker.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&ticker, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            longest_stall = std::max(longest_stall, now - last_tick);
-            last_tick = now;
+        // Each tick also looks whether the preview has been drawn.
+        bench::LoopStall stall([&](qint64 now) {
             const QPixmap shown = window.Image1->pixmap();
             if (!sink.messages.empty() || (!shown.isNull() && shown.toImage() != blank)) {
                 shown_at = now;
                 loop.quit();
             }
         });
-        ticker.start(1);
-        clock.start();
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, row);
         loop.exec();
         if (!sink.messages.empty()) {
@@ -77,7 +67,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         shown_ms.push_back(static_cast<double>(shown_at) / 1e6);
-        stall_ms.push_back(static_cast<double>(longest_stall) / 1e6);
+        stall_ms.push_back(static_cast<double>(stall.longest_ns()) / 1e6);
     }
     std::printf("%s, %d runs\n", argv[1], runs);
     for (int run = 0; run < runs; ++run)

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +21,7 @@
 #include <thread>
 
 #include "batch/run/batch_run.h"
+#include "bench/loop_stall.h"
 #include "common/data_module.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"
@@ -86,27 +86,15 @@ int main(int argc, char** argv) {
     window.edtWidth_1->setText("50");
     window.edtHeight_1->setText("50");
 
-    // A 1 ms timer: the longest gap between its ticks is the longest stall of the loop.
-    QElapsedTimer clock;
-    qint64 last_tick = 0;
-    qint64 longest_stall = 0;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest_stall = std::max(longest_stall, now - last_tick);
-        last_tick = now;
-    });
-    clock.start();
-    ticker.start(1);
+    bench::LoopStall stall;
     QTest::mouseClick(window.btnBatch, Qt::LeftButton);
     // The summary box is recorded, not shown, so the run's end is when it stops running.
     if (!QTest::qWaitFor([&] { return !window.batch_running(); }, 3600000)) {
         std::fprintf(stderr, "window_run: the window's run did not end within an hour\n");
         return 1;
     }
-    const double window_seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-    ticker.stop();
+    const double window_seconds = static_cast<double>(stall.elapsed_ns()) / 1e9;
+    stall.stop();
 
     QStringList arguments{"--percent",
                           "50",
@@ -132,7 +120,7 @@ int main(int argc, char** argv) {
     std::printf("images: %d of %dx%d PNG, workers: %d (cores: %u)\n", count, side, side * 3 / 4,
                 workers, std::thread::hardware_concurrency());
     std::printf("longest event-loop stall during the window's run: %.1f ms\n",
-                static_cast<double>(longest_stall) / 1e6);
+                static_cast<double>(stall.longest_ns()) / 1e6);
     std::printf("window run: %.2f s, pixmerle-batch --jobs %d: %.2f s, ratio %.3f\n",
                 window_seconds, workers, cli_seconds, window_seconds / cli_seconds);
     std::printf("byte-identical outputs: %d of %d\n", identical, count);
