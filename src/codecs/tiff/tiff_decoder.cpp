@@ -122,10 +122,15 @@ class TiffRows final : public SourceDecoder {
         return scratch;
     }
 
-    // Every row in one band, as one image.
+    // Every row, as one image: band by band, as the rows are read for the redraw, so that
+    // both meet the same data and the same faults (libtiff reads some damaged files whole
+    // in one call that it refuses band by band: a strip counted as holding no bytes).
     Image whole() {
         Image image = make_image(width_, height_);
-        decode_into(image.bgra.data(), 0, height_);
+        const std::size_t row_bytes = static_cast<std::size_t>(width_) * 4;
+        for (std::uint32_t first = 0; first < height_; first += band_rows_)
+            decode_into(image.bgra.data() + first * row_bytes, first,
+                        std::min(height_, first + band_rows_));
         image.opaque = !has_alpha() || every_alpha_opaque(image);
         image.metadata = metadata_;
         return image;
