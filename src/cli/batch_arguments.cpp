@@ -121,8 +121,8 @@ const auto& options() {
                "write every image as " + output_extensions(" or ") +
                    "; the output name takes that extension (default: the source's format)",
                [](Parser& p, std::string_view option, std::string_view value) {
-                   p.result.output_format = format_for_extension(value);
-                   if (!p.result.output_format) {
+                   p.result.image.output_format = format_for_extension(value);
+                   if (!p.result.image.output_format) {
                        throw UsageError(std::string(option) + ": the format must be one of " +
                                         output_extensions(", ") + ", not '" + std::string(value) +
                                         "'");

@@ -19,6 +19,7 @@
 
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
+#include "batch/run/image_settings.h"
 
 namespace pixmerle::cli {
 
@@ -32,9 +33,9 @@ struct BatchArguments {
     BatchCommand command = BatchCommand::Run;
     ResizeRule rule;  // its values are positive whole numbers
     std::string output_dir_text;
-    std::optional<ImageFormat> output_format;  // --format; nullopt keeps each source's
-    int jobs = 0;                              // 0: one per core
-    std::uint64_t memory_budget = 0;           // bytes; 0: the run's default
+    ImageSettings image = {};         // --format and the other options that shape each output
+    int jobs = 0;                     // 0: one per core
+    std::uint64_t memory_budget = 0;  // bytes; 0: the run's default
     bool keep_going = false;
     bool quiet = false;
     std::vector<std::filesystem::path> files;

@@ -53,9 +53,13 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
     if (!make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
 
-    const BatchRequest request{
-        arguments.files,         arguments.output_dir_text, arguments.rule,         arguments.jobs,
-        arguments.memory_budget, arguments.keep_going,      arguments.output_format};
+    const BatchRequest request{.sources = arguments.files,
+                               .output_dir_text = arguments.output_dir_text,
+                               .rule = arguments.rule,
+                               .jobs = arguments.jobs,
+                               .memory_budget = arguments.memory_budget,
+                               .keep_going = arguments.keep_going,
+                               .image = arguments.image};
     BatchRunOutcome outcome;
     {
         cli::ProgressLine progress(arguments.quiet);

@@ -34,6 +34,10 @@ void TDM::DataModuleCreate(const std::filesystem::path& executable) {
     OutputFormat = read_ini_value(config_file_, kConfigSection, kOutputFormatKey).value_or("");
 }
 
+std::optional<std::string> TDM::setting(std::string_view key) const {
+    return read_ini_value(config_file_, kConfigSection, key);
+}
+
 void TDM::write_setting(std::string_view key, std::string_view value) const {
     if (in_user_config_home_) create_private_folders(config_file_.parent_path());
     write_ini_value(config_file_, kConfigSection, key, value);

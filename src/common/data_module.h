@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,10 +51,14 @@ class TDM {
     // Stores `extension` as cfg/outputformat with the same rules as write_output_dir.
     void write_output_format(std::string_view extension) const;
 
-  private:
+    // The window's other remembered choices, one cfg/`key` each (a key of its own per
+    // setting, never one of the keys above): the value as stored in the settings file
+    // now, or nullopt when the file, the section or the key is missing or unreadable.
+    std::optional<std::string> setting(std::string_view key) const;
     // Stores `value` as cfg/`key` (see write_output_dir for the rules and errors).
     void write_setting(std::string_view key, std::string_view value) const;
 
+  private:
     std::filesystem::path config_file_;
     bool in_user_config_home_ = false;
 };

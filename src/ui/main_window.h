@@ -48,6 +48,7 @@ struct BatchRunOutcome;
 namespace pixmerle::ui {
 
 class BatchRelay;
+class MoreSettingsDialog;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
@@ -86,6 +87,9 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbGIF = nullptr;
     QLabel* Label9 = nullptr;        // "输出格式"
     QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
+    // "更多设置…": shown once some part of the window has added a page to the dialog.
+    QPushButton* btnMoreSettings = nullptr;
+    MoreSettingsDialog* dlgMoreSettings = nullptr;
     QLabel* Label8 = nullptr;
     QLineEdit* edtDir = nullptr;
     QLabel* edtDirLabel = nullptr;

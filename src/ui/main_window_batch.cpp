@@ -21,6 +21,7 @@
 #include "ui/image_list_entry.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
 
 namespace pixmerle::ui {
@@ -34,7 +35,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     BatchRequest request;
     request.output_dir_text = w.edtDir->text().toStdString();
     request.rule = read_resize_rule(w);
-    request.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
+    request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
     for (int row = 0; row < w.imageList->count(); ++row)
         request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
     return request;
@@ -128,6 +129,7 @@ void TfrmMain::lock_run_controls(Activity activity) {
                                          cbGIF, cmbFormat, btnBatch}) {
         control->setEnabled(idle);
     }
+    dlgMoreSettings->set_pages_enabled(idle);
 }
 
 }  // namespace pixmerle::ui

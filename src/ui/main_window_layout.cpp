@@ -16,7 +16,9 @@
 #include "ui/control_factory.h"
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
+#include "ui/left_panel_band.h"
 #include "ui/main_window.h"
+#include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
 #include "ui/window_texts.h"
 
@@ -121,9 +123,15 @@ void TfrmMain::build_layout() {
                            QRect(12, 106, 191, 17), true);
     cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"),
                            QRect(12, 129, 191, 17), true);
-    // The output format sits in the free space under the type boxes.
-    Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), QRect(12, 164, 60, 19));
-    cmbFormat = make_output_format_combo(Panel1, "cmbFormat", QRect(84, 160, 191, 27));
+    // The band under the type boxes (left_panel_band.h).
+    Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), left_band::kFormatCaption);
+    cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
+    dlgMoreSettings = new MoreSettingsDialog(this);
+    btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
+    btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
+    btnMoreSettings->setGeometry(left_band::kMoreSettings);
+    btnMoreSettings->setCursor(Qt::PointingHandCursor);
+    connect(btnMoreSettings, &QPushButton::clicked, dlgMoreSettings, &QDialog::open);
     Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);
@@ -213,6 +221,7 @@ void TfrmMain::build_layout() {
     ListView1->setTextElideMode(Qt::ElideMiddle);
     bare_layout<QVBoxLayout>(Panel6)->addWidget(ListView1);
     Panel6->setMinimumWidth(kListMinimumWidth);
+    btnMoreSettings->setVisible(dlgMoreSettings->has_pages());
     Panel1->setMinimumHeight(btnBatch->geometry().bottom() + 1 + kLeftPanelMargin);
 }
 

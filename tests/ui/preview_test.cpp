@@ -150,7 +150,8 @@ QImage batch_output(const QString& file, QSize size, const QTemporaryDir& dir) {
                           std::to_string(size.height())};
     const std::string output_dir = dir.path().toStdString();
     Raster raster;
-    resize_image_file(to_fs_path(file), output_dir, rule, raster, ImageFormat::Bmp);
+    resize_image_file(to_fs_path(file), output_dir, rule, raster,
+                      {.output_format = ImageFormat::Bmp});
     return QImage(QString::fromStdString(
         output_path_for(output_dir, to_fs_path(file), ImageFormat::Bmp).string()));
 }

@@ -30,7 +30,8 @@ std::vector<std::filesystem::path> output_names(const BatchRequest& request) {
     std::vector<std::filesystem::path> names;
     names.reserve(request.sources.size());
     for (const std::filesystem::path& source : request.sources)
-        names.push_back(output_path_for(request.output_dir_text, source, request.output_format));
+        names.push_back(
+            output_path_for(request.output_dir_text, source, request.image.output_format));
     return names;
 }
 
@@ -110,7 +111,7 @@ class Run {
         try {
             allocation_failure_as_error([&] {
                 admitted.image = prepare_image(request_.sources[index], outputs_[index],
-                                               request_.rule, request_.output_format);
+                                               request_.rule, request_.image);
                 if (!admitted.image.taken) admitted.need = image_need(admitted.image);
             });
         } catch (const Error& e) {

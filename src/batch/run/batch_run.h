@@ -34,6 +34,7 @@
 
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
+#include "batch/run/image_settings.h"
 
 namespace pixmerle {
 
@@ -68,8 +69,7 @@ struct BatchRequest {
     int jobs = 0;                     // workers wanted; 0: one per core (see worker_count)
     std::uint64_t memory_budget = 0;  // bytes; 0: default_memory_budget()
     bool keep_going = false;          // a failed image does not stop the run
-    std::optional<ImageFormat> output_format =
-        std::nullopt;  // every output in it; nullopt: the source's
+    ImageSettings image = {};         // what shapes every output beyond the rule
 };
 
 struct BatchRunOutcome {

@@ -15,13 +15,14 @@
 namespace pixmerle {
 
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
-                            const ResizeRule& rule, std::optional<ImageFormat> output_format) {
+                            const ResizeRule& rule, const ImageSettings& settings) {
     PreparedImage image;
     image.output = std::move(output);
+    image.settings = settings;
     image.taken = output_name_taken(image.output);
     if (image.taken) return image;
 
-    const std::optional<ImageFormat> format = output_format_for(source, output_format);
+    const std::optional<ImageFormat> format = output_format_for(source, settings.output_format);
     if (!format) {
         throw Error(std::string(texts::kUnknownExtension) + "\"" +
                     utf8_from_path(source.filename()) + "\"");
@@ -50,9 +51,9 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
 
 ImageOutcome resize_image_file(const std::filesystem::path& source,
                                std::string_view output_dir_text, const ResizeRule& rule,
-                               Raster& raster, std::optional<ImageFormat> output_format) {
+                               Raster& raster, const ImageSettings& settings) {
     PreparedImage image = prepare_image(
-        source, output_path_for(output_dir_text, source, output_format), rule, output_format);
+        source, output_path_for(output_dir_text, source, settings.output_format), rule, settings);
     if (image.taken) return ImageOutcome::Skipped;
     return draw_and_write(std::move(image), raster);
 }

@@ -14,6 +14,7 @@
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
 #include "batch/rule/target_size.h"
+#include "batch/run/image_settings.h"
 #include "codecs/codec.h"
 #include "imaging/pixels/raster.h"
 
@@ -30,15 +31,16 @@ struct PreparedImage {
     const Codec* writer = nullptr;
     std::unique_ptr<SourceDecoder> source;
     TargetSize target;
+    ImageSettings settings;
 };
 
 // The output name is looked at before the source is opened, so a re-run over the same
-// images decodes nothing it will not write. `output_format`: the format every output is
-// converted to, or nullopt to keep the source's. Throws Error on any failure: an unknown
+// images decodes nothing it will not write. `settings` travel with the image to its
+// writer. Throws Error on any failure: an unknown
 // extension (naming the file), the source's open error (decode.h), the target size's.
 // `output`: the source's output name (output_path.h).
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
-                            const ResizeRule& rule, std::optional<ImageFormat> output_format);
+                            const ResizeRule& rule, const ImageSettings& settings);
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
 // working raster, reused from image to image). The source lives only while it is drawn.
@@ -48,7 +50,6 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster);
 // Both halves in one, for the output that output_path_for names: Skipped for a taken name.
 ImageOutcome resize_image_file(const std::filesystem::path& source,
                                std::string_view output_dir_text, const ResizeRule& rule,
-                               Raster& raster,
-                               std::optional<ImageFormat> output_format = std::nullopt);
+                               Raster& raster, const ImageSettings& settings = {});
 
 }  // namespace pixmerle

@@ -293,7 +293,7 @@ TEST_F(BatchRunTest, MemoryBudgetBoundsTheImagesInProgress) {
         sources.push_back(source(name, 500, 400));
     BatchRequest budgeted = request(sources, 4);
     const std::uint64_t need =
-        image_need(prepare_image(sources[0], out / "a.png", budgeted.rule, std::nullopt));
+        image_need(prepare_image(sources[0], out / "a.png", budgeted.rule, {}));
     ASSERT_GT(need, 250u * 200 * 4);  // at least the working raster at 50 %
 
     const struct {

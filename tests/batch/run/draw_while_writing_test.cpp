@@ -56,7 +56,7 @@ Written resize_to_png(const fs::path& source, const fs::path& folder, int thread
     try {
         resize_image_file(source, folder.string(),
                           testing_rules::rule(testing_rules::P, "50", "50"), raster,
-                          ImageFormat::Png);
+                          {.output_format = ImageFormat::Png});
         written.bytes = read_bytes(folder / (source.stem().string() + ".png"));
     } catch (const Error& error) {
         written.error = error.what();

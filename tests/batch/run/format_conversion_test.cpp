@@ -68,9 +68,11 @@ class ConversionRun : public ::testing::Test {
     }
 
     BatchRunOutcome run(std::vector<fs::path> sources, std::optional<ImageFormat> format) {
-        BatchRequest request{
-            std::move(sources), out_.string(), {ResizeMode::Percent, "50", "50"}, 1};
-        request.output_format = format;
+        const BatchRequest request{.sources = std::move(sources),
+                                   .output_dir_text = out_.string(),
+                                   .rule = {ResizeMode::Percent, "50", "50"},
+                                   .jobs = 1,
+                                   .image = {.output_format = format}};
         BatchRunListener quiet;
         return run_batch(request, quiet);
     }

@@ -15,7 +15,8 @@ namespace fs = std::filesystem;
 
 PreparedImage prepared(const fs::path& source, const ResizeRule& rule,
                        std::optional<ImageFormat> format = std::nullopt) {
-    return prepare_image(source, source.parent_path() / "no such folder" / "out", rule, format);
+    return prepare_image(source, source.parent_path() / "no such folder" / "out", rule,
+                         {.output_format = format});
 }
 
 // The writer of the output's format counts: the HEIF encoders hold many times the raster,

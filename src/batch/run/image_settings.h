@@ -1,0 +1,17 @@
+// What shapes every output of a run beyond its size rule: the settings a run passes down
+// to each image, from its name to its writer. Each setting's default is the program's
+// plain behaviour, so a default-constructed record writes what the plain run writes.
+#pragma once
+
+#include <optional>
+
+#include "base/file_types.h"
+
+namespace pixmerle {
+
+struct ImageSettings {
+    // The format every output is converted to; nullopt keeps each source's.
+    std::optional<ImageFormat> output_format;
+};
+
+}  // namespace pixmerle
