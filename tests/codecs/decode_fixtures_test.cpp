@@ -96,6 +96,10 @@ const Fixture kFixtures[] = {
     {"plain.avif", ImageFormat::Avif, kHeif},
     {"alpha.avif", ImageFormat::Avif, kHeif},
     {"mirrored.avif", ImageFormat::Avif, kHeif},
+    {"mif1_brand.heic", ImageFormat::Heic, kHeif},
+    {"lzw11.gif", ImageFormat::Gif, 0},
+    {"empty_comment.gif", ImageFormat::Gif, 0},
+    {"no_eoi.jpg", ImageFormat::Jpeg, kJpeg},
 };
 
 class DecodeFixture : public ::testing::TestWithParam<Fixture> {};
