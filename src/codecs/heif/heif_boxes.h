@@ -6,12 +6,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "base/file_types.h"
+#include "codecs/read_at.h"
 
 namespace pixmerle {
 
@@ -26,9 +26,6 @@ struct HeifBrands {
 // is one of HEIF's: the major brand decides the coding, a generic one ("mif1", "msf1")
 // leaves it to the compatible brands. Nullopt for anything else.
 std::optional<HeifBrands> heif_brands(std::span<const std::uint8_t> head);
-
-// Reads `out.size()` bytes at `offset`; false where the data ends first.
-using ReadAt = std::function<bool(std::uint64_t offset, std::span<std::uint8_t> out)>;
 
 struct DeclaredSize {
     std::uint32_t width;

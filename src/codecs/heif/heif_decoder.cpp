@@ -193,12 +193,7 @@ WholeImageHeader heif_header(SourceFile& file) {
     std::rewind(file.get());
     std::uint8_t head[kHeadBytes];
     const std::size_t head_size = std::fread(head, 1, sizeof head, file.get());
-    require_declared_sizes_decodable(
-        [&](std::uint64_t offset, std::span<std::uint8_t> out) {
-            return fseeko(file.get(), static_cast<off_t>(offset), SEEK_SET) == 0 &&
-                   std::fread(out.data(), 1, out.size(), file.get()) == out.size();
-        },
-        file.size());
+    require_declared_sizes_decodable(read_at_file(file.get()), file.size());
     std::rewind(file.get());
     const Context context = new_context();
     const heif_error read =
@@ -217,13 +212,7 @@ WholeImageHeader heif_header(SourceFile& file) {
 }
 
 Image decode_heif(std::span<const std::uint8_t> bytes) {
-    require_declared_sizes_decodable(
-        [&](std::uint64_t offset, std::span<std::uint8_t> out) {
-            if (offset > bytes.size() || bytes.size() - offset < out.size()) return false;
-            std::memcpy(out.data(), bytes.data() + offset, out.size());
-            return true;
-        },
-        bytes.size());
+    require_declared_sizes_decodable(read_at_bytes(bytes), bytes.size());
     const Context context = new_context();
     check_read(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                           nullptr),

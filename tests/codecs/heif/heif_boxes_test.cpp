@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -61,13 +60,7 @@ TEST(HeifBrands, NeedTheMajorBrandOfAnFtypBox) {
 }
 
 std::vector<DeclaredSize> sizes_in(const std::vector<std::uint8_t>& bytes) {
-    return declared_image_sizes(
-        [&](std::uint64_t offset, std::span<std::uint8_t> out) {
-            if (offset > bytes.size() || bytes.size() - offset < out.size()) return false;
-            std::memcpy(out.data(), bytes.data() + offset, out.size());
-            return true;
-        },
-        bytes.size());
+    return declared_image_sizes(read_at_bytes(bytes), bytes.size());
 }
 
 // plain.heic's primary image is a grid shown as 37 x 23 of one 64 x 64 tile; both items
