@@ -5,11 +5,14 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "codecs/tiff/tiff_handle.h"
+#include "codecs/tiff/tiff_layout.h"
 #include "codecs/tiff/tiff_samples.h"
 #include "imaging/pixels/image_buffer.h"
 #include "imaging/pixels/pixel_buffer.h"
@@ -59,6 +62,14 @@ Orientation orientation_of(TIFF* tiff) {
     std::uint16_t value = ORIENTATION_TOPLEFT;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &value);
     return value >= 1 && value <= 8 ? static_cast<Orientation>(value) : Orientation::Upright;
+}
+
+// Why libtiff's RGBA interface refuses the directory: a missing tag in its own words,
+// a layout it cannot handle ("Sorry, can not handle ...", sometimes with no reason) in ours.
+std::string refusal(TIFF* tiff, std::string_view reason) {
+    if (reason.empty() || reason.starts_with("Sorry"))
+        return unsupported_tiff_layout(tiff_layout(tiff));
+    return std::string(reason);
 }
 
 // `model` is what the stored samples are. Inks and Lab are turned into RGB while they are
@@ -156,7 +167,7 @@ class TiffRows final : public SourceDecoder {
         if (!reads_own_samples(tiff)) {
             char reason[1024] = {};
             if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&state_, tiff, 1, reason))
-                throw Error(reason[0] != '\0' ? reason : "Unsupported TIFF image");
+                throw Error(refusal(tiff, reason));
             begun_ = true;
             // Rows as stored, top first: the orientation step, not libtiff, turns the image
             // (libtiff would only flip, never transpose).

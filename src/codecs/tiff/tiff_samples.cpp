@@ -5,37 +5,12 @@
 #include <string>
 
 #include "base/error.h"
+#include "codecs/tiff/tiff_layout.h"
 #include "imaging/colour/lab_conversion.h"
 #include "imaging/pixels/pixel_buffer.h"
 
 namespace pixmerle {
 namespace {
-
-struct Layout {
-    std::uint16_t photometric = PHOTOMETRIC_MINISBLACK;
-    std::uint16_t bits = 1;
-    std::uint16_t samples = 1;
-    std::uint16_t format = SAMPLEFORMAT_UINT;
-    std::uint16_t planar = PLANARCONFIG_CONTIG;
-    std::uint16_t inkset = INKSET_CMYK;
-    std::uint16_t first_extra = EXTRASAMPLE_UNSPECIFIED;  // the first extra sample's kind
-};
-
-Layout layout_of(TIFF* tiff) {
-    Layout layout;
-    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &layout.photometric);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &layout.bits);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &layout.samples);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &layout.format);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &layout.planar);
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &layout.inkset);
-    std::uint16_t extra_count = 0;
-    const std::uint16_t* extra = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra_count, &extra) == 1 && extra_count > 0 &&
-        extra != nullptr)
-        layout.first_extra = extra[0];
-    return layout;
-}
 
 int colour_samples_of(std::uint16_t photometric) {
     switch (photometric) {
@@ -49,7 +24,7 @@ int colour_samples_of(std::uint16_t photometric) {
     }
 }
 
-bool layout_has_alpha(const Layout& layout) {
+bool layout_has_alpha(const TiffLayout& layout) {
     return layout.samples > colour_samples_of(layout.photometric) &&
            (layout.first_extra == EXTRASAMPLE_ASSOCALPHA ||
             layout.first_extra == EXTRASAMPLE_UNASSALPHA);
@@ -63,7 +38,7 @@ bool rgba_interface_depth(std::uint16_t bits) {
 }  // namespace
 
 bool reads_own_samples(TIFF* tiff) {
-    const Layout layout = layout_of(tiff);
+    const TiffLayout layout = tiff_layout(tiff);
     if (layout.format != SAMPLEFORMAT_UINT && layout.format != SAMPLEFORMAT_VOID) return false;
     if (layout.samples < colour_samples_of(layout.photometric) || layout.bits < 1 ||
         layout.bits > 16)
@@ -89,7 +64,7 @@ struct TiffSamples::LabTransform {
 
 TiffSamples::TiffSamples(const TiffHandle& handle, std::uint32_t width, std::uint32_t band_rows)
     : handle_(handle), width_(width), band_rows_(band_rows) {
-    const Layout layout = layout_of(handle.tiff());
+    const TiffLayout layout = tiff_layout(handle.tiff());
     bits_ = layout.bits;
     samples_ = layout.samples;
     colour_samples_ = colour_samples_of(layout.photometric);
