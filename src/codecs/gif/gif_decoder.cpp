@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "codecs/colour_table.h"
+#include "codecs/gif/gif_library.h"
 #include "imaging/pixels/image_buffer.h"
 
 namespace pixmerle {
@@ -29,26 +30,6 @@ int read_from_memory(GifFileType* gif, GifByteType* out, int length) {
     std::memcpy(out, reader.bytes.data() + reader.offset, count);
     reader.offset += count;
     return static_cast<int>(count);
-}
-
-int read_from_file(GifFileType* gif, GifByteType* out, int length) {
-    return static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(std::max(length, 0)),
-                                       static_cast<std::FILE*>(gif->UserData)));
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
-using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
-
-[[noreturn]] void throw_gif_error(int code) {
-    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) throw Error(kOutOfResources);
-    const char* text = GifErrorString(code);
-    throw Error(text != nullptr ? text : "Invalid GIF data");
-}
-
-void check(GifFileType* gif, int status) {
-    if (status == GIF_ERROR) throw_gif_error(gif->Error);
 }
 
 // What the records before the first image descriptor say about it: the transparent
@@ -104,21 +85,6 @@ ColourTable frame_palette(const ColorMapObject& map, int transparent) {
     if (transparent >= 0 && transparent < 256)
         palette.colours[static_cast<std::size_t>(transparent)] = Bgra{0, 0, 0, 0};
     return palette;
-}
-
-// Frame rows in the order the file stores them: four passes when interlaced.
-std::vector<int> stored_row_order(int height, bool interlaced) {
-    std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(height));
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) order.push_back(y);
-        return order;
-    }
-    constexpr int kStart[] = {0, 4, 2, 1};
-    constexpr int kStep[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
-    return order;
 }
 
 // A GIF read up to its first frame's pixels, every check before them made.

@@ -1,0 +1,39 @@
+#include "codecs/gif/gif_library.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "base/error.h"
+
+namespace pixmerle {
+
+void throw_gif_error(int code) {
+    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) throw Error(kOutOfResources);
+    const char* text = GifErrorString(code);
+    throw Error(text != nullptr ? text : "Invalid GIF data");
+}
+
+void check(GifFileType* gif, int status) {
+    if (status == GIF_ERROR) throw_gif_error(gif->Error);
+}
+
+int read_from_file(GifFileType* gif, GifByteType* out, int length) {
+    return static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(std::max(length, 0)),
+                                       static_cast<std::FILE*>(gif->UserData)));
+}
+
+std::vector<int> stored_row_order(int height, bool interlaced) {
+    std::vector<int> order;
+    order.reserve(static_cast<std::size_t>(height));
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y) order.push_back(y);
+        return order;
+    }
+    constexpr int kStart[] = {0, 4, 2, 1};
+    constexpr int kStep[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
+    return order;
+}
+
+}  // namespace pixmerle
