@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "cli/batch_program.h"
+#include "codecs/decode.h"
 
 namespace pixmerle {
 namespace {
@@ -140,6 +141,38 @@ TEST_F(CommandLine, FormatConvertsEveryImageAndRenamesIt) {
     EXPECT_EQ(read_text(out / "b.jpg"), "keep");
 }
 
+// By default an animated source becomes its first frame, and a line says so; kept, it
+// stays animated, and nothing is said but for an output format that holds no animation.
+TEST_F(CommandLine, AnimationsKeptOrFirstFrameSaid) {
+    const fs::path animation = sources / "moving.gif";
+    fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "animations" / "disposal_none.gif", animation);
+    const std::string note = animation.string() + ": animated; only its first frame was written\n";
+    const struct {
+        std::vector<std::string> options;
+        const char* output;
+        std::string err;
+        int frames;
+    } cases[] = {
+        {{}, "moving.gif", note, 1},
+        {{"--animation", "first"}, "moving.gif", note, 1},
+        {{"--animation=keep"}, "moving.gif", "", 4},
+        {{"--animation", "keep", "--format", "webp"}, "moving.webp", "", 4},
+        {{"--animation", "keep", "--format", "png"}, "moving.png", note, 1},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const fs::path out = scratch.make_folder("out" + std::to_string(index++));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(),
+                         {"--percent", "50", "--output", out.string(), animation.string()});
+        const ProgramRun run = run_batch(scratch, arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, c.err) << index;
+        const auto reader = open_animation_source(out / c.output);
+        EXPECT_EQ(reader ? reader->header().frame_count : 1, c.frames) << index;
+    }
+}
+
 TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
     const fs::path out = scratch.make_folder("out");
     write_text_file(sources / "broken.jpg", "no image here");
@@ -246,6 +279,8 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
          "--quiet is given more than once"},
         {{"--keep-going", "--width", "9", "--keep-going", "--output", o, file},
          "--keep-going is given more than once"},
+        {{"--animation", "all", "--width", "9", "--output", o, file},
+         "--animation: choose keep or first, not 'all'"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = run_batch(scratch, c.arguments);

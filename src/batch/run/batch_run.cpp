@@ -159,6 +159,7 @@ class Run {
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
         std::string error = image.error.value_or("");
+        const bool first_frame_only = image.image.first_frame_only;
         if (!image.error) {
             try {
                 result = allocation_failure_as_error(
@@ -177,6 +178,7 @@ class Run {
             listener_.failed(image.index, error);
         } else if (*result == ImageOutcome::Written) {
             ++outcome_.written;
+            if (first_frame_only) listener_.first_frame_only(image.index);
             listener_.written(image.index);
         } else {
             skip(image.index, SkipReason::OutputExists, image.index);
