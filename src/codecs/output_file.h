@@ -43,9 +43,8 @@ class OutputFile {
     // is sync_published_folders()'s. Throws Error on failure. Call once.
     WriteResult sync_and_link();
 
-    // Bytes written (dirty memory until synced), and the early start of their write-back.
+    // Bytes written (dirty memory until synced).
     std::uint64_t size() const { return file_.size(); }
-    void start_writeback() noexcept { file_.start_writeback(); }
 
     // The absolute path, as messages name it.
     const std::filesystem::path& shown_path() const { return shown_path_; }

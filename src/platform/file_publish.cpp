@@ -310,10 +310,6 @@ void PublishingFile::write(const void* data, std::size_t size) {
     size_ += size;
 }
 
-void PublishingFile::start_writeback() noexcept {
-    ::sync_file_range(descriptor_, 0, 0, SYNC_FILE_RANGE_WRITE);
-}
-
 void PublishingFile::finish() {
     // On the disk before it has its name, so a crash never leaves a short file there.
     if (::fdatasync(descriptor_) != 0) throw_errno(errno);

@@ -66,10 +66,6 @@ class PublishingFile {
     // Bytes written so far (what the file holds in the page cache until it is synced).
     std::uint64_t size() const { return size_; }
 
-    // Asks the system to start writing the bytes to the disk without waiting, so that a
-    // later finish() waits less. Optional; failures are left for finish() to report.
-    void start_writeback() noexcept;
-
     // Syncs the bytes to the disk, or throws std::system_error (a full disk may show only
     // here). Call once, after the last write.
     void finish();

@@ -26,9 +26,11 @@ int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurr
 // image held goes back before the next one is admitted by the budget.
 constexpr std::size_t kKeptRasterBytes = std::size_t{16} << 20;
 
-// Finished outputs that may wait for their sync and name, per worker: enough for the file
-// system to commit several syncs together, few enough that their dirty pages stay small.
-constexpr int kWaitingOutputsPerWorker = 4;
+// Per worker: the syncs that run at once, so that the file system commits them together
+// (more threads than this measured slower on ext4), and the finished outputs that may
+// wait for theirs, so a worker rarely waits for the disk (their bytes count in the budget).
+constexpr int kSyncsAtOncePerWorker = 4;
+constexpr int kWaitingOutputsPerWorker = 32;
 
 // Each source's output name, computed once for the run.
 std::vector<std::filesystem::path> output_names(const BatchRequest& request) {
@@ -64,7 +66,7 @@ class Run {
           owners_(earlier_owners(outputs_)),
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
-          publisher_(kWaitingOutputsPerWorker * workers,
+          publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
                      [this](const OutputPublisher::Named& named) { named_output(named); }) {}
 

@@ -17,7 +17,6 @@ OutputPublisher::OutputPublisher(int threads, std::size_t capacity, Report repor
 OutputPublisher::~OutputPublisher() { finish(); }
 
 void OutputPublisher::take(std::size_t row, OutputFile file) {
-    file.start_writeback();
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return waiting_ < capacity_; });
     allocation_failure_as_error([&] { queue_.push_back({row, std::move(file)}); });

@@ -1,9 +1,8 @@
 // The stage of a run that names finished outputs, off the workers' path: a worker hands
 // over an output once its bytes are written (output_file.h) and goes on with the next
-// image, while this stage waits on the disk. Per output: its write-back starts when it is
-// taken; a publishing thread syncs its data (several threads at once, so the file system
-// commits their syncs together), then gives it its name and reports it. A name never
-// appears before its data is on the disk.
+// image, while this stage waits on the disk. Per output, a publishing thread syncs its
+// data (several threads at once, so the file system commits their syncs together), then
+// gives it its name and reports it. A name never appears before its data is on the disk.
 //
 // The outputs waiting here are bounded: take() waits while `capacity` of them are taken
 // and not yet reported. Whatever ends the process before an output is named leaves
@@ -48,8 +47,8 @@ class OutputPublisher {
     OutputPublisher(const OutputPublisher&) = delete;
     OutputPublisher& operator=(const OutputPublisher&) = delete;
 
-    // Takes the finished output of `row` and starts its write-back; waits while
-    // `capacity` outputs wait. Throws Error when out of memory (the output is removed).
+    // Takes the finished output of `row`; waits while `capacity` outputs wait. Throws
+    // Error when out of memory (the output is removed).
     void take(std::size_t row, OutputFile file);
 
     // Returns once every output taken has been named and reported; the threads end.
