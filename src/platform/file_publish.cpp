@@ -233,7 +233,7 @@ int create_hidden(const std::filesystem::path& final_path, std::filesystem::path
     if (files.sealed) throw_errno(ECANCELED);
     int descriptor = -1;
     hidden = make_recorded_hidden(files, final_path, [&](const std::filesystem::path& name) {
-        descriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST) return false;
             throw_errno(errno);
@@ -266,7 +266,7 @@ PublishingFile::PublishingFile(const std::filesystem::path& final_path, PublishM
                                std::optional<unsigned> permissions, TemporaryKind kind)
     : final_path_(final_path), mode_(mode) {
     if (kind == TemporaryKind::Automatic) {
-        descriptor_ = ::open(folder_of(final_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        descriptor_ = ::open(folder_of(final_path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (descriptor_ < 0 && !unnamed_refused(errno)) throw_errno(errno);
     }
     if (descriptor_ < 0) descriptor_ = create_hidden(final_path, hidden_path_);
