@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/new_size_text.h"
+
 namespace pixmerle::ui {
 
 namespace {
@@ -18,10 +20,12 @@ const std::array<ListColumn, ImageListModel::ColumnCount> kColumns{{
     {"类型", 50},
     {"大小(KB)", 70},
     {"状态", 70},
+    {"新尺寸", 190},
 }};
 
 bool is_column(int column) { return column >= 0 && column < ImageListModel::ColumnCount; }
 
+// The texts an entry holds itself, all but the new size.
 const QString& column_text(const ImageEntry& entry, int column) {
     switch (column) {
         case ImageListModel::PathColumn:
@@ -59,7 +63,10 @@ int ImageListModel::columnCount(const QModelIndex& parent) const {
 QVariant ImageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count()) return {};
     const ImageEntry& row = entry(index.row());
-    if (role == Qt::DisplayRole) return column_text(row, index.column());
+    if (role == Qt::DisplayRole) {
+        if (index.column() == NewSizeColumn) return new_size_cell(row);
+        return column_text(row, index.column());
+    }
     if (role != Qt::ToolTipRole) return {};
     if (index.column() == PathColumn) return row.path;
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
@@ -108,6 +115,30 @@ void ImageListModel::remove_rows(std::vector<int> rows) {
         entries_.erase(entries_.begin() + row);
         endRemoveRows();
     }
+}
+
+QString ImageListModel::new_size_cell(const ImageEntry& entry) const {
+    const auto found = probed_.constFind(entry.path);
+    if (found == probed_.constEnd() || !found.value()) return {};
+    return new_size_text(*found.value(), rule_);
+}
+
+// One change across the rows: cheaper for the view than one per row, and only the rows
+// on screen are drawn again.
+void ImageListModel::new_sizes_changed() {
+    if (count() > 0)
+        emit dataChanged(index(0, NewSizeColumn), index(count() - 1, NewSizeColumn),
+                         {Qt::DisplayRole});
+}
+
+void ImageListModel::set_rule(const ResizeRule& rule) {
+    rule_ = rule;
+    new_sizes_changed();
+}
+
+void ImageListModel::add_probed_sizes(const std::vector<ProbedSize>& sizes) {
+    for (const ProbedSize& size : sizes) probed_.insert(size.path, size.shown);
+    new_sizes_changed();
 }
 
 bool ImageListModel::set_status(int row, const QString& status, const QString& tip) {

@@ -159,16 +159,18 @@ QString cell(const ImageListModel& model, int row, int column) {
     return model.data(model.index(row, column)).toString();
 }
 
-TEST(ImageListModelTest, HasFourFixedHeaders) {
+// The four classic columns keep their headers and widths; the new size follows them.
+TEST(ImageListModelTest, HasFixedHeaders) {
     const ImageListModel model;
-    const char* headers[] = {"所在位置", "类型", "大小(KB)", "状态"};
-    ASSERT_EQ(model.columnCount(), 4);
-    for (int column = 0; column < 4; ++column)
+    const char* headers[] = {"所在位置", "类型", "大小(KB)", "状态", "新尺寸"};
+    ASSERT_EQ(model.columnCount(), 5);
+    for (int column = 0; column < 5; ++column)
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(),
                   QString::fromUtf8(headers[column]));
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::PathColumn), 250);
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::TypeColumn), 50);
+    EXPECT_EQ(ImageListModel::column_width(ImageListModel::SizeColumn), 70);
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::StatusColumn), 70);
 }
 
