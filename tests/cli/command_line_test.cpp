@@ -162,6 +162,28 @@ TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
     EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
 }
 
+// Every error line names its source, also where the reason itself does not.
+TEST_F(CommandLine, TheErrorThatEndsARunNamesItsSource) {
+    const fs::path out = scratch.make_folder("out");
+    const std::string file = source("a.png");
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "6400000", "--output", out.string(), file});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err.starts_with("错误：" + file + ": The new image size is too large"))
+        << run.err;
+}
+
+// The folder is the user's text: it reaches the terminal in the summary too.
+TEST_F(CommandLine, TheSummaryShowsControlCharactersOfTheFolderAsEscapes) {
+    const fs::path out = scratch.path() / "o\x1b]0;T\aut";
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), source("a.png")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(scratch.path().string() + "/o\\e]0;T\\x07ut"), std::string::npos)
+        << run.out;
+}
+
 TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
     const fs::path out = scratch.make_folder("out");
     const std::string file = source("a.png");
