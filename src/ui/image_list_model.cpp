@@ -86,6 +86,7 @@ Qt::ItemFlags ImageListModel::flags(const QModelIndex& index) const {
 void ImageListModel::replace_all(std::vector<ImageEntry> entries) {
     beginResetModel();
     entries_ = std::move(entries);
+    probed_.clear();  // a new pick is probed afresh: its files may have changed meanwhile
     endResetModel();
 }
 

@@ -52,7 +52,8 @@ class ImageListModel : public QAbstractTableModel {
     // Selectable and enabled, never editable.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Every row is replaced by `entries`, in their order (a model reset).
+    // Every row is replaced by `entries`, in their order (a model reset); the sizes found
+    // so far are forgotten.
     void replace_all(std::vector<ImageEntry> entries);
     // Appends the entries whose path is not in the list yet, in their order; returns how
     // many were appended.
@@ -67,7 +68,7 @@ class ImageListModel : public QAbstractTableModel {
     // The rule the new-size column shows; every row's cell changes.
     void set_rule(const ResizeRule& rule);
     // Source sizes found (size_probe.h), kept by path for every row of that path, now and
-    // when added again later; the rows of those paths change.
+    // when appended again later; the new-size cells change.
     void add_probed_sizes(const std::vector<ProbedSize>& sizes);
 
     int count() const { return static_cast<int>(entries_.size()); }
