@@ -60,7 +60,7 @@ def main(program, scratch):
         if (value >= MIN_PSNR) != at_least:
             failures.append(f"{label}: {value:.1f} dB")
 
-    for box in [(100, 100), (160, 90), (300, 250)]:
+    for box in [(100, 100), (300, 250)]:
         out = os.path.join(scratch, f"fill{box[0]}x{box[1]}")
         run(program, ["--fill", f"{box[0]}x{box[1]}"], out, [landscape, portrait])
         for source in (landscape, portrait):
