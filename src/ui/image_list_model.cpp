@@ -5,6 +5,7 @@
 #include <array>
 
 #include "ui/new_size_text.h"
+#include "ui/path_bytes.h"
 
 namespace pixmerle::ui {
 
@@ -26,10 +27,10 @@ const std::array<ListColumn, ImageListModel::ColumnCount> kColumns{{
 bool is_column(int column) { return column >= 0 && column < ImageListModel::ColumnCount; }
 
 // The texts an entry holds itself, all but the new size.
-const QString& column_text(const ImageEntry& entry, int column) {
+QString column_text(const ImageEntry& entry, int column) {
     switch (column) {
         case ImageListModel::PathColumn:
-            return entry.path;
+            return shown_path(entry.path);
         case ImageListModel::TypeColumn:
             return entry.type;
         case ImageListModel::SizeColumn:
@@ -68,7 +69,7 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
         return column_text(row, index.column());
     }
     if (role != Qt::ToolTipRole) return {};
-    if (index.column() == PathColumn) return row.path;
+    if (index.column() == PathColumn) return shown_path(row.path);
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
     return {};
 }

@@ -5,7 +5,7 @@
 #include "base/error.h"
 #include "codecs/decode.h"
 #include "imaging/colour/viewing.h"
-#include "ui/image_list_entry.h"
+#include "ui/path_bytes.h"
 
 namespace pixmerle::ui {
 namespace {
