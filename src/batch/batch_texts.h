@@ -15,6 +15,10 @@ inline constexpr std::string_view kPixelsEmpty = "宽度与高度不能为空。
 inline constexpr std::string_view kPixelsNotPositive = "宽高不能小于或等于0。";
 inline constexpr std::string_view kSideWidthInvalid = "宽度不能为空。";
 inline constexpr std::string_view kSideHeightInvalid = "高度不能为空。";
+// The box rules check their fields with the pixel page's texts; the edge rules have one
+// field each.
+inline constexpr std::string_view kLongEdgeInvalid = "长边不能为空。";
+inline constexpr std::string_view kShortEdgeInvalid = "短边不能为空。";
 
 // The summary after a run: head, count, tail, folder, closing note. The breaks are LF CR
 // twice, as the summary box has always shown them.

@@ -49,6 +49,8 @@ std::pair<std::string_view, std::string_view> split_pair(std::string_view option
     return {value, *missing};
 }
 
+std::string rule_options(std::string_view last_separator);
+
 class Parser {
   public:
     explicit Parser(std::span<const std::string_view> arguments) : arguments_(arguments) {}
@@ -58,10 +60,9 @@ class Parser {
 
     void set_rule(ResizeMode mode, std::string_view width, std::string_view height,
                   ChosenSide side) {
-        if (rule_given_)
-            throw UsageError("give only one of --percent, --size, --width and --height");
+        if (rule_given_) throw UsageError("give only one of " + rule_options(" and "));
         rule_given_ = true;
-        result.rule = {mode, std::string(width), std::string(height), side};
+        result.rule = {mode, std::string(width), std::string(height), side, result.rule.no_enlarge};
     }
 
   private:
@@ -72,6 +73,22 @@ class Parser {
     std::set<std::string_view> given_;
     bool rule_given_ = false;
 };
+
+// The rules of a box, "WxH": its two sides, each checked.
+template <ResizeMode mode>
+void box_rule(Parser& p, std::string_view option, std::string_view value) {
+    const auto [width, height] = split_pair(option, value, 'x', std::nullopt);
+    positive_number(option, "width", width);
+    positive_number(option, "height", height);
+    p.set_rule(mode, width, height, ChosenSide::Width);
+}
+
+// The rules of one edge, "N".
+template <ResizeMode mode>
+void edge_rule(Parser& p, std::string_view option, std::string_view value) {
+    positive_number(option, "edge", value);
+    p.set_rule(mode, value, "", ChosenSide::Width);
+}
 
 struct Option {
     std::string_view name;
@@ -91,13 +108,7 @@ const auto& options() {
                    positive_number(option, "height percentage", height);
                    p.set_rule(ResizeMode::Percent, width, height, ChosenSide::Width);
                }},
-        Option{"--size", "WxH", "new width and height in pixels",
-               [](Parser& p, std::string_view option, std::string_view value) {
-                   const auto [width, height] = split_pair(option, value, 'x', std::nullopt);
-                   positive_number(option, "width", width);
-                   positive_number(option, "height", height);
-                   p.set_rule(ResizeMode::Pixels, width, height, ChosenSide::Width);
-               }},
+        Option{"--size", "WxH", "new width and height in pixels", box_rule<ResizeMode::Pixels>},
         Option{"--width", "N", "new width in pixels; the height keeps the aspect ratio",
                [](Parser& p, std::string_view option, std::string_view value) {
                    positive_number(option, "width", value);
@@ -108,6 +119,28 @@ const auto& options() {
                    positive_number(option, "height", value);
                    p.set_rule(ResizeMode::ByOneSide, "", value, ChosenSide::Height);
                }},
+        Option{"--fit", "WxH",
+               "the whole image as large as fits in W x H pixels, aspect\n"
+               "ratio kept: --fit 1920x1080 makes 4000x3000 1440x1080",
+               box_rule<ResizeMode::FitBox>},
+        Option{"--fill", "WxH",
+               "exactly W x H pixels: the image covers the box, aspect\n"
+               "ratio kept, and what sticks out is cut off evenly on both\n"
+               "sides: --fill 1080x1080 makes any photo a centred square",
+               box_rule<ResizeMode::FillBox>},
+        Option{"--long-edge", "N",
+               "the longer side becomes N pixels, the other follows:\n"
+               "--long-edge 1920 makes 4000x3000 1920x1440, 3000x4000 1440x1920",
+               edge_rule<ResizeMode::LongEdge>},
+        Option{"--short-edge", "N",
+               "the shorter side becomes N pixels, the other follows:\n"
+               "--short-edge 1080 makes 4000x3000 1440x1080",
+               edge_rule<ResizeMode::ShortEdge>},
+        Option{
+            "--no-enlarge", "",
+            "with any rule, an image it would make larger on either side\n"
+            "keeps its own size (--fill cuts it to the box without scaling)",
+            [](Parser& p, std::string_view, std::string_view) { p.result.rule.no_enlarge = true; }},
         Option{"--output", "DIR",
                "folder for the resized files, created when missing;\n"
                "a name already there is skipped, never replaced",
@@ -173,6 +206,20 @@ const auto& options() {
     return options;
 }
 
+// The options that choose the rule, as the usage lists them, the last joined by
+// `last_separator`: "--percent, --size, ... or --short-edge".
+std::string rule_options(std::string_view last_separator) {
+    constexpr std::array<std::string_view, 8> kRuleOptions = {
+        "--percent", "--size", "--width",     "--height",
+        "--fit",     "--fill", "--long-edge", "--short-edge"};
+    std::string list;
+    for (std::size_t i = 0; i < kRuleOptions.size(); ++i) {
+        if (i > 0) list += i + 1 == kRuleOptions.size() ? last_separator : ", ";
+        list += kRuleOptions[i];
+    }
+    return list;
+}
+
 // The lines of `help` within `width` columns: each of its lines, broken at blanks where
 // it is longer.
 std::vector<std::string> wrapped(std::string_view help, std::size_t width) {
@@ -210,8 +257,7 @@ BatchArguments Parser::parse() {
             if (result.command != BatchCommand::Run) return std::move(result);
         }
     }
-    if (!rule_given_)
-        throw UsageError("choose the new size with --percent, --size, --width or --height");
+    if (!rule_given_) throw UsageError("choose the new size with " + rule_options(" or "));
     if (!given_.contains("--output")) throw UsageError("--output DIR is required");
     if (result.files.empty()) throw UsageError("no image files given");
     return std::move(result);
@@ -244,8 +290,9 @@ BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments
 
 std::string usage_text() {
     std::string text =
-        "usage: pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N)\n"
-        "                      --output DIR [OPTION...] FILE...\n"
+        "usage: pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N |\n"
+        "                       --fit WxH | --fill WxH | --long-edge N | --short-edge N)\n"
+        "                      [--no-enlarge] --output DIR [OPTION...] FILE...\n"
         "Resizes every FILE with a high-quality bicubic redraw and writes it under its\n"
         "own name into DIR, in the format its extension names.\n";
     // The help starts in this column, each of its lines, and ends within a terminal's 80.

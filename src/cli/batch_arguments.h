@@ -1,5 +1,6 @@
 // The command line of pixmerle-batch:
-//   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N) --output DIR
+//   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N | --fit WxH |
+//                   --fill WxH | --long-edge N | --short-edge N) [--no-enlarge] --output DIR
 //                  [--format EXT] [--animation keep|first] [--jobs N] [--memory SIZE]
 //                  [--keep-going] [--quiet] FILE...
 //   pixmerle-batch --help | --version

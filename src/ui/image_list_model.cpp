@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/new_size_text.h"
 #include "ui/path_bytes.h"
 
 namespace pixmerle::ui {
@@ -20,10 +21,12 @@ const std::array<ListColumn, ImageListModel::ColumnCount> kColumns{{
     {"类型", 50},
     {"大小(KB)", 70},
     {"状态", 70},
+    {"新尺寸", 190},
 }};
 
 bool is_column(int column) { return column >= 0 && column < ImageListModel::ColumnCount; }
 
+// The texts an entry holds itself, all but the new size.
 QString column_text(const ImageEntry& entry, int column) {
     switch (column) {
         case ImageListModel::PathColumn:
@@ -61,7 +64,10 @@ int ImageListModel::columnCount(const QModelIndex& parent) const {
 QVariant ImageListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= count()) return {};
     const ImageEntry& row = entry(index.row());
-    if (role == Qt::DisplayRole) return column_text(row, index.column());
+    if (role == Qt::DisplayRole) {
+        if (index.column() == NewSizeColumn) return new_size_cell(row);
+        return column_text(row, index.column());
+    }
     if (role != Qt::ToolTipRole) return {};
     if (index.column() == PathColumn) return shown_path(row.path);
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
@@ -81,6 +87,7 @@ Qt::ItemFlags ImageListModel::flags(const QModelIndex& index) const {
 void ImageListModel::replace_all(std::vector<ImageEntry> entries) {
     beginResetModel();
     entries_ = std::move(entries);
+    probed_.clear();  // a new pick is probed afresh: its files may have changed meanwhile
     endResetModel();
 }
 
@@ -110,6 +117,30 @@ void ImageListModel::remove_rows(std::vector<int> rows) {
         entries_.erase(entries_.begin() + row);
         endRemoveRows();
     }
+}
+
+QString ImageListModel::new_size_cell(const ImageEntry& entry) const {
+    const auto found = probed_.constFind(entry.path);
+    if (found == probed_.constEnd() || !found.value()) return {};
+    return new_size_text(*found.value(), rule_);
+}
+
+// One change across the rows: cheaper for the view than one per row, and only the rows
+// on screen are drawn again.
+void ImageListModel::new_sizes_changed() {
+    if (count() > 0)
+        emit dataChanged(index(0, NewSizeColumn), index(count() - 1, NewSizeColumn),
+                         {Qt::DisplayRole});
+}
+
+void ImageListModel::set_rule(const ResizeRule& rule) {
+    rule_ = rule;
+    new_sizes_changed();
+}
+
+void ImageListModel::add_probed_sizes(const std::vector<ProbedSize>& sizes) {
+    for (const ProbedSize& size : sizes) probed_.insert(size.path, size.shown);
+    new_sizes_changed();
 }
 
 bool ImageListModel::set_status(int row, const QString& status, const QString& tip) {

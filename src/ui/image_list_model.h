@@ -1,16 +1,22 @@
 // The image list shown in ListView1: a read-only table of ImageEntry rows with the
-// columns "所在位置", "类型", "大小(KB)", "状态", rows in the order they were given.
+// columns "所在位置", "类型", "大小(KB)", "状态" and "新尺寸" (each row's size under the
+// rule being typed, from the source sizes the probe found: new_size_text.h), rows in the
+// order they were given.
 // The add button replaces the rows, drops and handed-over files append to them, Delete
 // removes some, and a run sets their statuses.
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <cstddef>
+#include <optional>
 #include <vector>
 
+#include "batch/rule/resize_rule.h"
 #include "ui/image_list_entry.h"
+#include "ui/size_probe.h"
 
 namespace pixmerle::ui {
 
@@ -18,14 +24,21 @@ class ImageListModel : public QAbstractTableModel {
     Q_OBJECT
 
   public:
-    enum Column { PathColumn = 0, TypeColumn, SizeColumn, StatusColumn, ColumnCount };
+    enum Column {
+        PathColumn = 0,
+        TypeColumn,
+        SizeColumn,
+        StatusColumn,
+        NewSizeColumn,
+        ColumnCount
+    };
 
     explicit ImageListModel(QObject* parent = nullptr);
 
-    // Header text of `column` (0..3).
+    // Header text of `column` (0..4).
     static QString column_header(int column);
     // Width in pixels of `column` in the view: 250, 50 (a list column's default width), 70,
-    // 70; 0 for a column that does not exist.
+    // 70, 190; 0 for a column that does not exist.
     static int column_width(int column);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -39,7 +52,8 @@ class ImageListModel : public QAbstractTableModel {
     // Selectable and enabled, never editable.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // Every row is replaced by `entries`, in their order (a model reset).
+    // Every row is replaced by `entries`, in their order (a model reset); the sizes found
+    // so far are forgotten.
     void replace_all(std::vector<ImageEntry> entries);
     // Appends the entries whose path is not in the list yet, in their order; returns how
     // many were appended.
@@ -51,12 +65,23 @@ class ImageListModel : public QAbstractTableModel {
     // (and no change) when `row` does not exist.
     bool set_status(int row, const QString& status, const QString& tip = QString());
 
+    // The rule the new-size column shows; every row's cell changes.
+    void set_rule(const ResizeRule& rule);
+    // Source sizes found (size_probe.h), kept by path for every row of that path, now and
+    // when appended again later; the new-size cells change.
+    void add_probed_sizes(const std::vector<ProbedSize>& sizes);
+
     int count() const { return static_cast<int>(entries_.size()); }
     // The entry of `row`; `row` must be in 0..count()-1.
     const ImageEntry& entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
 
   private:
+    QString new_size_cell(const ImageEntry& entry) const;
+    void new_sizes_changed();
+
     std::vector<ImageEntry> entries_;
+    ResizeRule rule_;
+    QHash<QString, std::optional<PixelSize>> probed_;  // nullopt: unreadable header
 };
 
 }  // namespace pixmerle::ui

@@ -20,6 +20,7 @@
 #include "base/error.h"
 #include "base/path_text.h"
 #include "batch/batch_texts.h"
+#include "batch/rule/rule_settings.h"
 #include "common/data_module.h"
 #include "common/messages.h"
 #include "common/text_trim.h"
@@ -32,6 +33,7 @@
 #include "ui/output_format_choice.h"
 #include "ui/path_bytes.h"
 #include "ui/preview_worker.h"
+#include "ui/size_probe.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -60,7 +62,8 @@ void show_error_with_prefix(const Error& error) {
 TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     : QWidget(parent),
       services_(std::move(services)),
-      preview_worker_(std::make_unique<PreviewWorker>()) {
+      preview_worker_(std::make_unique<PreviewWorker>()),
+      size_probe_(std::make_unique<SizeProbe>()) {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Pixmerle"));
     setWindowIcon(QIcon(start_batch_glyph(64)));
@@ -72,6 +75,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
 
     build_layout();
     connect_keys_and_menus();
+    connect_new_sizes();
     resize(kClientSize);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
@@ -88,7 +92,8 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
-    run_.reset();  // a window destroyed mid-run still lets the images in progress finish
+    run_.reset();         // a window destroyed mid-run still lets the images in progress finish
+    size_probe_.reset();  // waits for the header being read
     // Waits for a preview being rendered, which is then never shown.
     preview_worker_.reset();
     emit formDestroying();
@@ -96,8 +101,8 @@ TfrmMain::~TfrmMain() {
 
 void TfrmMain::connect_keys_and_menus() {
     // Enter in a size field or on the start button starts the run.
-    for (QLineEdit* field :
-         {edtWidth_1, edtHeight_1, edtWidth_2, edtHeight_2, edtWidth_3, edtHeight_3}) {
+    for (QLineEdit* field : {edtWidth_1, edtHeight_1, edtWidth_2, edtHeight_2, edtWidth_3,
+                             edtHeight_3, edtWidth_4, edtHeight_4, edtEdge_5}) {
         connect(field, &QLineEdit::returnPressed, this, &TfrmMain::btnBatchClick);
     }
     btnBatch->installEventFilter(this);
@@ -134,6 +139,25 @@ void TfrmMain::connect_keys_and_menus() {
             [remove](Activity activity) { remove->setEnabled(activity == Activity::Idle); });
 }
 
+void TfrmMain::connect_new_sizes() {
+    const auto paths_of = [this](int first, int last) {
+        QStringList paths;
+        for (int row = first; row <= last; ++row) paths.push_back(imageList->entry(row).path);
+        return paths;
+    };
+    connect(imageList, &QAbstractItemModel::rowsInserted, this,
+            [this, paths_of](const QModelIndex&, int first, int last) {
+                size_probe_->request(paths_of(first, last));
+            });
+    connect(imageList, &QAbstractItemModel::modelReset, this, [this, paths_of] {
+        size_probe_->clear();
+        if (imageList->count() > 0) size_probe_->request(paths_of(0, imageList->count() - 1));
+    });
+    connect(size_probe_.get(), &SizeProbe::probed, imageList, &ImageListModel::add_probed_sizes);
+    on_resize_rule_change(*this, this, [this] { imageList->set_rule(read_resize_rule(*this)); });
+    imageList->set_rule(read_resize_rule(*this));
+}
+
 void TfrmMain::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shown_once_) {
@@ -154,6 +178,9 @@ void TfrmMain::FormShow() {
     }
     select_output_format(*cmbFormat, services_.dm.OutputFormat);
     cbKeepAnimations->setChecked(services_.dm.setting(kKeepAnimationsKey) == "1");
+    const std::optional<ResizeRule> last_rule =
+        stored_rule([this](std::string_view key) { return services_.dm.setting(key); });
+    if (last_rule) show_resize_rule(*this, *last_rule);
     emit formShown();
 }
 
@@ -183,6 +210,15 @@ void TfrmMain::btnDirClick() {
     show_path(*edtDir, path_text(QByteArrayView(folder)));
     try {
         services_.dm.write_output_dir(folder);
+    } catch (const Error& error) {
+        show_error_with_prefix(error);
+    }
+}
+
+void TfrmMain::remember_rule(const ResizeRule& rule) {
+    try {
+        for (const RuleSetting& setting : rule_settings(rule))
+            services_.dm.write_setting(setting.key, setting.value);
     } catch (const Error& error) {
         show_error_with_prefix(error);
     }

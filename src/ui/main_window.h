@@ -53,6 +53,7 @@ class ClickLabel;
 class FileDialogs;
 class ImageListModel;
 class PreviewWorker;
+class SizeProbe;
 struct ImageEntry;
 enum class RowOutcome;
 
@@ -158,7 +159,12 @@ class TfrmMain : public QWidget, public ResizePages {
   private:
     void build_layout();
     void connect_keys_and_menus();
+    // The list's new-size column follows the rule as it is typed and the rows as they come.
+    void connect_new_sizes();
     void FormShow();
+    // Keeps the rule of a run that starts in config.ini, for the next start's pages; a
+    // failed write is shown and the run goes on.
+    void remember_rule(const ResizeRule& rule);
 
     // The run
     void start_run(BatchRequest request);
@@ -190,6 +196,8 @@ class TfrmMain : public QWidget, public ResizePages {
     std::optional<PreviewedFile> previewed_;
     bool preview_drawn_ = false;  // once drawn, a failed refit only clears the preview
     std::unique_ptr<PreviewWorker> preview_worker_;
+    // Finds the sources' sizes for the list's new-size column.
+    std::unique_ptr<SizeProbe> size_probe_;
 };
 
 }  // namespace pixmerle::ui

@@ -68,6 +68,7 @@ void TfrmMain::btnBatchClick() {
         case CheckOutcome::Passed:
             break;
     }
+    remember_rule(request.rule);
     start_run(std::move(request));
 }
 
@@ -132,8 +133,9 @@ void TfrmMain::end_run(const BatchRunOutcome& outcome) {
 void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
     for (QWidget* control :
-         std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP,
-                                         cbGIF, cmbFormat, cbKeepAnimations, btnBatch}) {
+         std::initializer_list<QWidget*>{PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, cbJPG,
+                                         cbPNG, cbBMP, cbGIF, cmbFormat, cbKeepAnimations,
+                                         btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

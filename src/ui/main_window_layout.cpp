@@ -194,7 +194,7 @@ void TfrmMain::build_layout() {
     pnlUpdate->hide();
 
     // Resize pages
-    static_cast<ResizePages&>(*this) = build_resize_pages(Panel4);
+    static_cast<ResizePages&>(*this) = build_resize_pages(Panel4, Panel1);
 
     // Preview
     auto* preview_frame = bare_layout<QVBoxLayout>(Panel5);

@@ -41,7 +41,8 @@ TEST(MemorySize, TakesBinarySuffixesInEitherCase) {
 TEST(Usage, ListsEveryOptionOnLinesThatFitATerminal) {
     const std::string usage = cli::usage_text();
     for (const char* option :
-         {"--percent W[:H]", "--size WxH", "--width N", "--height N", "--output DIR", "--jobs N",
+         {"--percent W[:H]", "--size WxH", "--width N", "--height N", "--fit WxH", "--fill WxH",
+          "--long-edge N", "--short-edge N", "--no-enlarge", "--output DIR", "--jobs N",
           "--memory SIZE", "--animation MODE", "--keep-going", "--quiet", "--help", "--version"})
         EXPECT_NE(usage.find("  " + std::string(option) + " "), std::string::npos) << option;
     std::size_t start = 0;

@@ -35,9 +35,18 @@ TEST_F(CommandLine, EachModeWritesItsSize) {
         std::vector<std::string> mode;
         std::pair<std::uint32_t, std::uint32_t> size;
     } cases[] = {
-        {{"--percent", "50"}, {20, 15}}, {{"--percent=50:20"}, {20, 6}},
-        {{"--size", "7x9"}, {7, 9}},     {{"--width", "20"}, {20, 15}},
-        {{"--height", "6"}, {8, 6}},     {{"--percent", "1"}, {1, 1}},
+        {{"--percent", "50"}, {20, 15}},
+        {{"--percent=50:20"}, {20, 6}},
+        {{"--size", "7x9"}, {7, 9}},
+        {{"--width", "20"}, {20, 15}},
+        {{"--height", "6"}, {8, 6}},
+        {{"--percent", "1"}, {1, 1}},
+        {{"--fit", "20x20"}, {20, 15}},
+        {{"--fill=20x20"}, {20, 20}},
+        {{"--long-edge", "8"}, {8, 6}},
+        {{"--short-edge", "15"}, {20, 15}},
+        {{"--no-enlarge", "--width", "80"}, {40, 30}},
+        {{"--fill", "60x10", "--no-enlarge"}, {40, 10}},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -240,11 +249,29 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         std::vector<std::string> arguments;
         std::string error;  // the first line of standard error, after "错误："
     } cases[] = {
-        {{}, "choose the new size with --percent, --size, --width or --height"},
+        {{},
+         "choose the new size with --percent, --size, --width, --height, --fit, --fill, "
+         "--long-edge or --short-edge"},
         {{"--percent", "50", file}, "--output DIR is required"},
         {{"--percent", "50", "--output", o}, "no image files given"},
         {{"--width", "10", "--height", "10", "--output", o, file},
-         "give only one of --percent, --size, --width and --height"},
+         "give only one of --percent, --size, --width, --height, --fit, --fill, --long-edge and "
+         "--short-edge"},
+        {{"--fit", "10x10", "--long-edge", "10", "--output", o, file},
+         "give only one of --percent, --size, --width, --height, --fit, --fill, --long-edge and "
+         "--short-edge"},
+        {{"--no-enlarge", "--output", o, file},
+         "choose the new size with --percent, --size, --width, --height, --fit, --fill, "
+         "--long-edge or --short-edge"},
+        {{"--fill", "50", "--output", o, file}, "--fill needs two values joined by 'x', not '50'"},
+        {{"--fit", "0x5", "--output", o, file},
+         "--fit: the width must be a positive whole number, not '0'"},
+        {{"--long-edge", "0", "--output", o, file},
+         "--long-edge: the edge must be a positive whole number, not '0'"},
+        {{"--short-edge", "1.5", "--output", o, file},
+         "--short-edge: the edge must be a positive whole number, not '1.5'"},
+        {{"--no-enlarge", "--no-enlarge", "--width", "9", "--output", o, file},
+         "--no-enlarge is given more than once"},
         {{"--size", "50", "--output", o, file}, "--size needs two values joined by 'x', not '50'"},
         {{"--bogus", "--width", "10", "--output", o, file}, "unknown option --bogus"},
         {{"--format", "jxl", "--width", "10", "--output", o, file},

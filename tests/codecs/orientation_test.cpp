@@ -125,6 +125,27 @@ Image as_image(const Raster& raster) {
                      raster.data() + raster.stride() * static_cast<std::size_t>(raster.height()))};
 }
 
+// A window of the shown image cut from a tagged file is that window of the upright image:
+// off centre, so that a mirror on the wrong side shows, and at scale 1 on whole pixels, so
+// that the cut is a plain copy in either order and must match exactly.
+TEST(OrientationFixtures, WindowOfTheShownImageIsCutWhereItShows) {
+    const SourceWindow window{3, 2, 12, 9};
+    const PixelSize target{12, 9};
+    Raster upright;
+    redraw_for_viewing(*open_source(orientation_fixture("upright.png")), window, target, upright,
+                       {});
+    const std::vector<std::uint8_t> expected(
+        upright.data(), upright.data() + upright.stride() * std::size_t(target.height));
+    for (int n = 1; n <= 8; ++n) {
+        const std::string name = "o" + std::to_string(n) + ".png";
+        Raster tagged;
+        redraw_for_viewing(*open_source(orientation_fixture(name)), window, target, tagged, {});
+        ASSERT_EQ(tagged.width(), target.width) << name;
+        ASSERT_EQ(tagged.height(), target.height) << name;
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), tagged.data())) << name;
+    }
+}
+
 // Turning after the redraw is the cheap order; it must match turning the source first
 // within the resampler's rounding.
 TEST(Orientation, TurningAfterTheRedrawMatchesTurningFirst) {

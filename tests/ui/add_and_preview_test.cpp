@@ -73,7 +73,8 @@ TEST_F(WindowTest, EachPickReplacesTheListAndCancelKeepsIt) {
     ASSERT_EQ(list.count(), 3);
     const auto row_texts = [&](int row) {
         QStringList texts;
-        for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
+        // The classic four; the new size comes from a probe of its own (size_rules_test).
+        for (int column = 0; column <= ImageListModel::StatusColumn; ++column) {
             texts << list.index(row, column).data().toString();
         }
         return texts;

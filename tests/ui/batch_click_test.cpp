@@ -161,6 +161,23 @@ TEST_F(BatchTest, ChecksReportTheFirstFailureInOrderAndStartNothing) {
         {"beyond 32 bits",
          [](TfrmMain& w) { w.edtHeight_3->setText("2147483648"); },
          {MessageKind::Error, "错误", "'2147483648' is not a valid integer value"}},
+        {"box empty", [](TfrmMain& w) { w.PageControl1->setCurrentIndex(kBoxPage); },
+         warning("宽度与高度不能为空。")},
+        {"fill zero",
+         [](TfrmMain& w) {
+             w.rbFill->setChecked(true);
+             w.edtWidth_4->setText("0");
+             w.edtHeight_4->setText("10");
+         },
+         warning("宽高不能小于或等于0。")},
+        {"long edge empty", [](TfrmMain& w) { w.PageControl1->setCurrentIndex(kEdgePage); },
+         warning("长边不能为空。")},
+        {"short edge zero",
+         [](TfrmMain& w) {
+             w.rbShortEdge->setChecked(true);
+             w.edtEdge_5->setText("0");
+         },
+         warning("短边不能为空。")},
     };
     for (const CheckStep& step : steps) {
         SCOPED_TRACE(step.what);

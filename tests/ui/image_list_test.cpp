@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
@@ -160,16 +161,18 @@ QString cell(const ImageListModel& model, int row, int column) {
     return model.data(model.index(row, column)).toString();
 }
 
-TEST(ImageListModelTest, HasFourFixedHeaders) {
+// The four classic columns keep their headers and widths; the new size follows them.
+TEST(ImageListModelTest, HasFixedHeaders) {
     const ImageListModel model;
-    const char* headers[] = {"所在位置", "类型", "大小(KB)", "状态"};
-    ASSERT_EQ(model.columnCount(), 4);
-    for (int column = 0; column < 4; ++column)
+    const char* headers[] = {"所在位置", "类型", "大小(KB)", "状态", "新尺寸"};
+    ASSERT_EQ(model.columnCount(), 5);
+    for (int column = 0; column < 5; ++column)
         EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString(),
                   QString::fromUtf8(headers[column]));
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::PathColumn), 250);
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::TypeColumn), 50);
+    EXPECT_EQ(ImageListModel::column_width(ImageListModel::SizeColumn), 70);
     EXPECT_EQ(ImageListModel::column_width(ImageListModel::StatusColumn), 70);
 }
 
@@ -187,6 +190,28 @@ TEST(ImageListModelTest, ShowsRowsInOrderReadOnly) {
     EXPECT_FALSE(flags & Qt::ItemIsEditable);
     EXPECT_FALSE(model.setData(model.index(0, 0), QStringLiteral("/x.png")));
     EXPECT_FALSE(model.data(model.index(2, 0)).isValid());
+}
+
+// Sizes found are kept by path: appended rows of a known path show theirs at once, a new
+// pick is probed afresh, and a new rule changes every cell.
+TEST(ImageListModelTest, NewSizesComeFromTheProbedSizesAndTheRule) {
+    ImageListModel model;
+    model.set_rule({ResizeMode::LongEdge, "100", "", ChosenSide::Width});
+    model.replace_all({entry_named("/a.png"), entry_named("/b.png")});
+    EXPECT_EQ(cell(model, 0, ImageListModel::NewSizeColumn), "");  // not probed yet
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.add_probed_sizes({{"/a.png", PixelSize{400, 200}}, {"/b.png", std::nullopt}});
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(cell(model, 0, ImageListModel::NewSizeColumn), "400 x 200 → 100 x 50");
+    EXPECT_EQ(cell(model, 1, ImageListModel::NewSizeColumn), "");
+
+    model.set_rule({ResizeMode::FillBox, "30", "30", ChosenSide::Width});
+    EXPECT_EQ(cell(model, 0, ImageListModel::NewSizeColumn), "400 x 200 → 30 x 30");
+    model.remove_rows({0});
+    model.append_new({entry_named("/a.png")});
+    EXPECT_EQ(cell(model, 1, ImageListModel::NewSizeColumn), "400 x 200 → 30 x 30");
+    model.replace_all({entry_named("/a.png")});
+    EXPECT_EQ(cell(model, 0, ImageListModel::NewSizeColumn), "");
 }
 
 TEST(ImageListModelTest, ReplaceAllReplacesAndResetsStatuses) {

@@ -186,7 +186,7 @@ TEST_F(ListEditingTest, MenuOpensTheImageAndItsFolderWithTheDefaultHandler) {
     EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndColumnsFitBesideTheScrollbar) {
+TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndTheClassicColumnsFitBesideTheScrollbar) {
     const QString long_path = touch(std::string(3, 'x') + "/" + std::string(120, 'n') + ".png");
     QStringList paths{long_path};
     for (int i = 0; i < 30; ++i) paths << touch("many/" + std::to_string(i) + ".png");
@@ -204,7 +204,8 @@ TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndColumnsFitBesideTheScroll
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return view.verticalScrollBar()->isVisible() && status_right() <= view.viewport()->width();
     }));
-    EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+    // The new size follows at its own width, scrolled to beside the classic four.
+    EXPECT_EQ(header.sectionViewportPosition(ImageListModel::NewSizeColumn), status_right());
     EXPECT_EQ(header.sectionSize(ImageListModel::SizeColumn), 70);
     EXPECT_EQ(header.sectionSize(ImageListModel::StatusColumn), 70);
 }

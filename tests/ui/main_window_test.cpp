@@ -105,7 +105,8 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
 
     EXPECT_EQ(w.windowTitle(), "Pixmerle");
     EXPECT_EQ(w.size(), QSize(1159, 663));
-    EXPECT_EQ(w.PageControl1->count(), 3);
+    // The classic three pages first; the box and edge pages follow (size_rules_test).
+    EXPECT_EQ(w.PageControl1->count(), 5);
     EXPECT_EQ(w.PageControl1->tabText(0), "    按百分比修改    ");
     EXPECT_EQ(w.PageControl1->tabText(1), "    按像素修改    ");
     EXPECT_EQ(w.PageControl1->tabText(2), "    按宽或高的像素修改    ");

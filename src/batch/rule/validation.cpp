@@ -26,13 +26,16 @@ CheckResult check_pair(const ResizeRule& rule, std::string_view empty_text,
     return {};
 }
 
+// One field, filled in and greater than 0; one text for either failure.
+CheckResult check_single(const std::string& text, std::string_view invalid_text) {
+    if (text.empty() || parse_integer_text(text) <= 0) return warning(invalid_text);
+    return {};
+}
+
 CheckResult check_one_side(const ResizeRule& rule) {
     const bool width_chosen = rule.side == ChosenSide::Width;
-    const std::string& text = width_chosen ? rule.width_text : rule.height_text;
-    if (text.empty() || parse_integer_text(text) <= 0) {
-        return warning(width_chosen ? texts::kSideWidthInvalid : texts::kSideHeightInvalid);
-    }
-    return {};
+    return check_single(width_chosen ? rule.width_text : rule.height_text,
+                        width_chosen ? texts::kSideWidthInvalid : texts::kSideHeightInvalid);
 }
 
 }  // namespace
@@ -45,7 +48,13 @@ CheckResult check_batch_request(std::string_view output_dir_text, int row_count,
         case ResizeMode::Percent:
             return check_pair(rule, texts::kPercentEmpty, texts::kPercentNotPositive);
         case ResizeMode::Pixels:
+        case ResizeMode::FitBox:
+        case ResizeMode::FillBox:
             return check_pair(rule, texts::kPixelsEmpty, texts::kPixelsNotPositive);
+        case ResizeMode::LongEdge:
+            return check_single(rule.width_text, texts::kLongEdgeInvalid);
+        case ResizeMode::ShortEdge:
+            return check_single(rule.width_text, texts::kShortEdgeInvalid);
         case ResizeMode::ByOneSide:
             break;
     }

@@ -10,7 +10,7 @@
 
 namespace pixmerle {
 
-WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize shown,
+WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
                                const Codec& writer, WriterOptions options) {
     FinalRows final_rows;
@@ -34,7 +34,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize 
         }
     };
     try {
-        redraw_for_viewing(*source, shown, raster, [&](int rows) {
+        redraw_for_viewing(*source, target.window, target.size(), raster, [&](int rows) {
             if (!written.valid() && !no_thread) start_writer();
             final_rows.reach(rows);
         });

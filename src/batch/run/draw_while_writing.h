@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <memory>
 
+#include "batch/rule/target_size.h"
 #include "codecs/codec.h"
-#include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
 
-// Redraws `source` as redraw_for_viewing does (viewing.h) into `raster` at `shown` and
+// Redraws `source` as redraw_for_viewing does (viewing.h) into `raster` at `target` and
 // writes it with `writer` on a second thread, with `options` (their final_rows set here).
 // The source is released once drawn. Throws the drawing's error when it fails, leaving
 // no file; otherwise the writer's.
-WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize shown,
+WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
                                const Codec& writer, WriterOptions options);
 

@@ -4,7 +4,7 @@
 
 namespace pixmerle {
 
-WriteResult redraw_animation(AnimationReader& animation, PixelSize target, Raster& raster,
+WriteResult redraw_animation(AnimationReader& animation, const TargetSize& target, Raster& raster,
                              const std::filesystem::path& output, const Codec& writer) {
     AnimationHeader header = animation.header();
     header.width = target.width;
@@ -15,7 +15,11 @@ WriteResult redraw_animation(AnimationReader& animation, PixelSize target, Raste
     raster.set_size(target.width, target.height);
     AnimationFrame frame;
     while (animation.next(frame)) {
-        redraw(*frame.canvas, raster);
+        if (target.window) {
+            redraw(*frame.canvas, *target.window, raster);
+        } else {
+            redraw(*frame.canvas, raster);
+        }
         frames->add(raster, frame.delay_ms);
     }
     return frames->finish();

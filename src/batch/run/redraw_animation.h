@@ -5,16 +5,17 @@
 
 #include <filesystem>
 
+#include "batch/rule/target_size.h"
 #include "codecs/codec.h"
-#include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
 
-// Redraws every frame of `animation` into `raster` at `target` (over white, as a still
-// image) and writes them with `writer`'s start_animation, same frame count, delays and
-// loop count. Throws the reader's and the writer's errors; no file is left then.
-WriteResult redraw_animation(AnimationReader& animation, PixelSize target, Raster& raster,
+// Redraws every frame of `animation` (its target window only, when the rule crops) into
+// `raster` at `target` (over white, as a still image) and writes them with `writer`'s
+// start_animation, same frame count, delays and loop count. Throws the reader's and the writer's
+// errors; no file is left then.
+WriteResult redraw_animation(AnimationReader& animation, const TargetSize& target, Raster& raster,
                              const std::filesystem::path& output, const Codec& writer);
 
 }  // namespace pixmerle

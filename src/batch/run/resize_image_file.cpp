@@ -72,7 +72,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
     if (writer.writes_as_drawn && options.threads > 1)
         return outcome(draw_while_writing(std::move(image.source), image.target, raster,
                                           image.output, writer, options));
-    redraw_for_viewing(*image.source, image.target, raster);
+    redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {});
     image.source.reset();
     return outcome(writer.write(raster, image.output, options));
 }

@@ -60,7 +60,36 @@ void copy_oriented(const std::uint8_t* source, SourceWalk walk, std::uint8_t* ta
     }
 }
 
+// The span of `length` from `start` seen from the other end of an axis of `size`.
+double from_other_end(double start, double length, int size) { return size - start - length; }
+
 }  // namespace
+
+SourceWindow stored_window(const SourceWindow& shown_window, PixelSize shown,
+                           Orientation orientation) {
+    const auto [x, y, w, h] = shown_window;
+    const double mirrored_x = from_other_end(x, w, shown.width);
+    const double mirrored_y = from_other_end(y, h, shown.height);
+    switch (orientation) {
+        case Orientation::Upright:
+            return shown_window;
+        case Orientation::MirrorX:
+            return {mirrored_x, y, w, h};
+        case Orientation::Rotate180:
+            return {mirrored_x, mirrored_y, w, h};
+        case Orientation::MirrorY:
+            return {x, mirrored_y, w, h};
+        case Orientation::Transpose:
+            return {y, x, h, w};
+        case Orientation::RotateRight:
+            return {y, mirrored_x, h, w};
+        case Orientation::Transverse:
+            return {mirrored_y, mirrored_x, h, w};
+        case Orientation::RotateLeft:
+            return {mirrored_y, x, h, w};
+    }
+    return shown_window;
+}
 
 void orient_into(const Raster& stored, Orientation orientation, Raster& upright) {
     const PixelSize shown = oriented_size(stored.width(), stored.height(), orientation);

@@ -4,6 +4,7 @@
 #include "imaging/pixels/image_metadata.h"
 #include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
+#include "imaging/pixels/source_window.h"
 
 namespace pixmerle {
 
@@ -12,6 +13,12 @@ namespace pixmerle {
 constexpr PixelSize oriented_size(int width, int height, Orientation orientation) {
     return swaps_sides(orientation) ? PixelSize{height, width} : PixelSize{width, height};
 }
+
+// Where `shown_window`, a window of the upright image of `shown` pixels, lies in the
+// image as stored with `orientation`: the window a redraw as stored must cut so that,
+// once turned upright, it shows `shown_window`.
+SourceWindow stored_window(const SourceWindow& shown_window, PixelSize shown,
+                           Orientation orientation);
 
 // Writes `stored` turned upright into `upright`, which is sized to oriented_size of
 // `stored` first (Raster::set_size: no allocation when it already has that size). Every

@@ -1,5 +1,10 @@
 #include "imaging/colour/viewing.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <optional>
+
 #include "imaging/colour/srgb_conversion.h"
 #include "imaging/resample/resample.h"
 
@@ -41,21 +46,58 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster) {
     redraw_for_viewing(source, shown, raster, {});
 }
 
-void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final) {
+namespace {
+
+// The size the whole stored source would be drawn at for its `cut` to fill `stored`: what
+// a decoder that shrinks on load weighs its scale against.
+PixelSize whole_source_drawn(const SourceStream& source, const SourceWindow& cut,
+                             PixelSize stored) {
+    const auto side = [](int target, int whole, double part) {
+        return static_cast<int>(std::min<double>(std::ceil(target * (whole / part)), INT_MAX));
+    };
+    return {side(stored.width, source.width(), cut.width),
+            side(stored.height, source.height(), cut.height)};
+}
+
+// The redraw of `cut` (nullopt: the whole source) as stored into `raster` at `stored`,
+// then turned upright and converted; rows_final as redraw_for_viewing says.
+void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, PixelSize stored,
+                Raster& raster, const RowsFinal& rows_final) {
     const ImageMetadata& metadata = source.metadata();
-    const PixelSize stored = oriented_size(shown.width, shown.height, metadata.orientation);
     raster.set_size(stored.width, stored.height);
-    source.start(stored.width, stored.height, true);
+    const PixelSize started = cut ? whole_source_drawn(source, *cut, stored) : stored;
+    source.start(started.width, started.height, true);
     const bool final_when_drawn =
         metadata.orientation == Orientation::Upright && metadata.icc_profile.empty();
-    if (final_when_drawn) {
-        redraw(source, raster, rows_final);
-        return;
+    const RowsFinal& while_drawn = final_when_drawn ? rows_final : RowsFinal{};
+    if (cut) {
+        const RowLayout layout = source.layout();
+        redraw(
+            source,
+            rescaled_window(*cut, {source.width(), source.height()}, {layout.width, layout.height}),
+            raster, while_drawn);
+    } else {
+        redraw(source, raster, while_drawn);
     }
-    redraw(source, raster);
+    if (final_when_drawn) return;
     finish_for_viewing(metadata, raster);
     if (rows_final && !raster.empty()) rows_final(raster.height());
+}
+
+}  // namespace
+
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const RowsFinal& rows_final) {
+    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final);
+}
+
+void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
+                        PixelSize shown, Raster& raster, const RowsFinal& rows_final) {
+    const Orientation orientation = source.metadata().orientation;
+    std::optional<SourceWindow> cut;
+    if (window) cut = stored_window(*window, shown_size(source), orientation);
+    redraw_cut(source, cut, oriented_size(shown.width, shown.height, orientation), raster,
+               rows_final);
 }
 
 }  // namespace pixmerle

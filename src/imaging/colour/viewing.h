@@ -4,12 +4,15 @@
 // rule applies to the shown (upright) size.
 #pragma once
 
+#include <optional>
+
 #include "imaging/colour/orientation.h"
 #include "imaging/pixels/image.h"
 #include "imaging/pixels/image_metadata.h"
 #include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
+#include "imaging/pixels/source_window.h"
 #include "imaging/resample/resample.h"
 
 namespace pixmerle {
@@ -39,5 +42,11 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
 // profile, delivered top down), otherwise once every row is turned and converted.
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
                         const RowsFinal& rows_final);
+
+// The same with a `window` of the shown image (in its upright pixels; nullopt: the whole
+// image) filling `shown`: a cut and a scale in one redraw. The decoder's reduced scale is
+// chosen for the scale of the window, not of the whole image.
+void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
+                        PixelSize shown, Raster& raster, const RowsFinal& rows_final);
 
 }  // namespace pixmerle

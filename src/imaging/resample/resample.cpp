@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "base/error.h"
 #include "imaging/resample/resample_alpha.h"
@@ -12,6 +13,8 @@ namespace pixmerle {
 namespace {
 
 std::size_t to_size(int value) { return static_cast<std::size_t>(value); }
+
+bool whole_axis(AxisSpan span, int size) { return span.start == 0.0 && span.length == size; }
 
 // Source rows as the horizontal pass reads them: `span` readable pixels, premultiplied
 // when the source has alpha. Rows the source lends that are opaque and wide enough are
@@ -38,6 +41,8 @@ class SourceRows {
         return staged;
     }
 
+    void skip() { source_.next_row(staging_.data()); }
+
   private:
     RowSource& source_;
     std::size_t width_;
@@ -50,16 +55,20 @@ class SourceRows {
 // delivers them. A width that does not change is the identity, so those rows are copied.
 class HorizontalPass {
   public:
-    HorizontalPass(RowSource& source, const RowLayout& layout, int target_width,
+    HorizontalPass(RowSource& source, const RowLayout& layout, AxisSpan span, int target_width,
                    const ResampleKernels& kernels)
         : layout_(layout),
           step_(layout.bottom_up ? -1 : 1),
           target_width_(target_width),
           kernel_(kernels.horizontal),
-          table_(layout.width == target_width
+          table_(whole_axis(span, layout.width) && layout.width == target_width
                      ? AxisTable{}
-                     : build_axis_table(layout.width, target_width, kHorizontalTapMultiple, true)),
+                     : build_axis_table(layout.width, span, target_width, kHorizontalTapMultiple,
+                                        true)),
           rows_(source, layout, std::max(layout.width, table_.taps)) {}
+
+    // Reads the next source row without filtering it: a row no output needs.
+    void skip_row() { rows_.skip(); }
 
     // The source row where delivery starts.
     int first_row() const { return layout_.bottom_up ? layout_.height - 1 : 0; }
@@ -130,10 +139,11 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
 // window plus the rows a pass produces beyond it, so memory stays a few rows wide. Target
 // rows are made in the order the source rows arrive: from the top, or from the bottom for
 // a source stored bottom up; each is the same weighted sum either way.
-void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                         const ResampleKernels& kernels, const RowsFinal& rows_final) {
+void redraw_through_ring(const RowLayout& source, AxisSpan span, Raster& target,
+                         HorizontalPass& horizontal, const ResampleKernels& kernels,
+                         const RowsFinal& rows_final) {
     const AxisTable vertical =
-        build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
+        build_axis_table(source.height, span, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
     const int ring_rows = std::min(vertical.taps + kRowsPerPass - 1, source.height);
     const std::size_t row_bytes = target.stride();
@@ -141,7 +151,15 @@ void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass
     const auto ring_row = [&](int y) { return ring.data() + to_size(y % ring_rows) * row_bytes; };
     std::vector<const std::uint8_t*> window(taps);
 
+    // Rows that come before every window (those above a cut, or below it for a source
+    // stored bottom up) are read past unfiltered; those after the last are never read.
     int next = horizontal.first_row();  // the first source row not yet filtered
+    if (source.bottom_up) {
+        const int last_needed = vertical.first.back() + vertical.taps - 1;
+        for (; next > last_needed; --next) horizontal.skip_row();
+    } else {
+        for (; next < vertical.first.front(); ++next) horizontal.skip_row();
+    }
     for (int i = 0; i < target.height(); ++i) {
         const int y = source.bottom_up ? target.height() - 1 - i : i;
         const int first = vertical.first[to_size(y)];
@@ -160,19 +178,23 @@ void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass
     }
 }
 
-void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& kernels,
-                      const RowsFinal& rows_final) {
+// `window` nullopt: the whole source.
+void redraw_reporting(RowSource& source, const std::optional<SourceWindow>& window, Raster& target,
+                      const ResampleKernels& kernels, const RowsFinal& rows_final) {
     if (target.empty()) return;
     const RowLayout layout = source.layout();
     if (layout.width <= 0 || layout.height <= 0) {
         target.fill_white();
     } else {
+        const SourceWindow cut = window.value_or(whole_source({layout.width, layout.height}));
+        const AxisSpan across{cut.left, cut.width};
+        const AxisSpan down{cut.top, cut.height};
         allocation_failure_as_error([&] {
-            HorizontalPass horizontal(source, layout, target.width(), kernels);
-            if (layout.height == target.height())
+            HorizontalPass horizontal(source, layout, across, target.width(), kernels);
+            if (whole_axis(down, layout.height) && layout.height == target.height())
                 redraw_same_height(layout, target, horizontal, rows_final);
             else
-                redraw_through_ring(layout, target, horizontal, kernels, rows_final);
+                redraw_through_ring(layout, down, target, horizontal, kernels, rows_final);
         });
     }
     if (rows_final) rows_final(target.height());
@@ -181,7 +203,7 @@ void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& 
 }  // namespace
 
 void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
-    redraw_reporting(source, target, kernels, {});
+    redraw_reporting(source, std::nullopt, target, kernels, {});
 }
 
 void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
@@ -192,7 +214,17 @@ void redraw_with(const Image& source, Raster& target, const ResampleKernels& ker
 void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 
 void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final) {
-    redraw_reporting(source, target, fastest_kernels(), rows_final);
+    redraw_reporting(source, std::nullopt, target, fastest_kernels(), rows_final);
+}
+
+void redraw(RowSource& source, const SourceWindow& window, Raster& target,
+            const RowsFinal& rows_final) {
+    redraw_reporting(source, window, target, fastest_kernels(), rows_final);
+}
+
+void redraw(const Image& source, const SourceWindow& window, Raster& target) {
+    ImageRows rows(source);
+    redraw(rows, window, target, {});
 }
 
 void redraw(const Image& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }

@@ -15,6 +15,7 @@
 #include "imaging/pixels/image.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/row_source.h"
+#include "imaging/pixels/source_window.h"
 
 namespace pixmerle {
 
@@ -34,5 +35,14 @@ using RowsFinal = std::function<void(int rows)>;
 // The same redraw, reporting finished rows: as they are made when the source comes top
 // down, once at the end when it comes bottom up. Not called when the raster has no rows.
 void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final);
+
+// The same redraw of a `window` of the source (in the pixels source.layout() gives, within
+// them, with sides > 0) into the whole raster: the cut and the scale are one pass, whose
+// edge taps still read the source beyond the window. Rows before the window are read past
+// unfiltered, rows after it never read. The whole source as the window gives the same
+// bytes as the redraws above.
+void redraw(RowSource& source, const SourceWindow& window, Raster& target,
+            const RowsFinal& rows_final);
+void redraw(const Image& source, const SourceWindow& window, Raster& target);
 
 }  // namespace pixmerle

@@ -25,9 +25,9 @@ struct Support {
     double centre = 0.0;
 };
 
-Support support_for(int output, double scale, double filter_scale) {
+Support support_for(int output, double start, double scale, double filter_scale) {
     const double radius = kKernelRadius * filter_scale;
-    const double centre = (output + 0.5) * scale - 0.5;
+    const double centre = start + (output + 0.5) * scale - 0.5;
     return {static_cast<int>(std::floor(centre - radius)) + 1,
             static_cast<int>(std::ceil(centre + radius)) - 1, centre};
 }
@@ -60,9 +60,9 @@ void quantise_into(const std::vector<double>& weights, std::int16_t* out) {
 
 }  // namespace
 
-AxisTable build_axis_table(int source_size, int target_size, int tap_multiple,
+AxisTable build_axis_table(int source_size, AxisSpan span, int target_size, int tap_multiple,
                            bool windows_inside_source) {
-    const double scale = static_cast<double>(source_size) / target_size;
+    const double scale = span.length / target_size;
     const double filter_scale = std::max(1.0, scale);
     const auto clamp_to_source = [source_size](int j) { return std::clamp(j, 0, source_size - 1); };
 
@@ -70,29 +70,35 @@ AxisTable build_axis_table(int source_size, int target_size, int tap_multiple,
     table.first.resize(static_cast<std::size_t>(target_size));
     int widest = 1;
     for (int i = 0; i < target_size; ++i) {
-        const Support support = support_for(i, scale, filter_scale);
+        const Support support = support_for(i, span.start, scale, filter_scale);
         table.first[static_cast<std::size_t>(i)] = clamp_to_source(support.lowest);
         widest = std::max(widest,
                           clamp_to_source(support.highest) - clamp_to_source(support.lowest) + 1);
     }
     table.taps = (widest + tap_multiple - 1) / tap_multiple * tap_multiple;
     const std::size_t taps = static_cast<std::size_t>(table.taps);
-    const int span = std::max(source_size, table.taps);
+    const int readable = std::max(source_size, table.taps);
     table.weights.assign(static_cast<std::size_t>(target_size) * taps, 0);
 
     std::vector<double> weights;
     for (int i = 0; i < target_size; ++i) {
-        const Support support = support_for(i, scale, filter_scale);
+        const Support support = support_for(i, span.start, scale, filter_scale);
         int& first = table.first[static_cast<std::size_t>(i)];
         const int count = clamp_to_source(support.highest) - first + 1;
         weights.assign(static_cast<std::size_t>(count), 0.0);
         fold_weights(support, first, source_size, filter_scale, weights);
-        const int shift = windows_inside_source ? std::max(0, first + table.taps - span) : 0;
+        const int shift = windows_inside_source ? std::max(0, first + table.taps - readable) : 0;
         first -= shift;
         quantise_into(weights, table.weights.data() + static_cast<std::size_t>(i) * taps +
                                    static_cast<std::size_t>(shift));
     }
     return table;
+}
+
+AxisTable build_axis_table(int source_size, int target_size, int tap_multiple,
+                           bool windows_inside_source) {
+    return build_axis_table(source_size, {0.0, static_cast<double>(source_size)}, target_size,
+                            tap_multiple, windows_inside_source);
 }
 
 }  // namespace pixmerle

@@ -48,6 +48,12 @@ const CheckCase kCases[] = {
      texts::kSideHeightInvalid},
     {"side_height_negative", "/out", 1, rule(S, "800", "-1", ChosenSide::Height), W,
      texts::kSideHeightInvalid},
+    {"fit_passes", "/out", 1, rule(FIT, "1920", "1080"), OK, ""},
+    {"fit_height_empty", "/out", 1, rule(FIT, "1920", ""), W, texts::kPixelsEmpty},
+    {"fill_width_zero", "/out", 1, rule(FILL, "0", "1080"), W, texts::kPixelsNotPositive},
+    {"long_edge_passes_height_not_read", "/out", 1, rule(LONG, "1920", "junk"), OK, ""},
+    {"long_edge_empty", "/out", 1, rule(LONG, "", "1920"), W, texts::kLongEdgeInvalid},
+    {"short_edge_negative", "/out", 1, rule(SHORT, "-1", ""), W, texts::kShortEdgeInvalid},
 };
 
 class CheckTable : public testing::TestWithParam<CheckCase> {};

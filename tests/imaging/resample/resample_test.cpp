@@ -175,6 +175,75 @@ TEST(Resample, ReportedRowsAreAlreadyFinal) {
     }
 }
 
+// A window of the source at scale 1 on whole pixels is a plain cut: each pixel copied.
+TEST(ResampleWindow, WholePixelWindowAtScaleOneCopiesItsPixels) {
+    const Image source = noise_image(23, 40, false, 5);
+    for (const bool bottom_up : {false, true}) {
+        DeliveredRows rows(source, bottom_up, /*may_have_alpha=*/false);
+        Raster raster;
+        raster.set_size(9, 6);
+        redraw(rows, SourceWindow{7, 4, 9, 6}, raster, {});
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 9; ++x)
+                ASSERT_TRUE(std::equal(pixel_of(raster, x, y), pixel_of(raster, x, y) + 3,
+                                       pixel_of(source, x + 7, y + 4)))
+                    << x << "," << y << (bottom_up ? " bottom up" : " top down");
+        // The rows well below the window are never read.
+        if (!bottom_up) EXPECT_LT(rows.delivered(), source.height);
+    }
+}
+
+// A window whose scale and offset put its output grid on the whole redraw's gives that
+// redraw's pixels: 48 x 40 halved to 24 x 20, and its window from (12, 8), 20 x 16
+// pixels, halved to 10 x 8 is the whole result's block from (6, 4). Both axes cut, both
+// delivery orders, alpha or not.
+TEST(ResampleWindow, WindowOnTheWholeRedrawsGridGivesItsPixels) {
+    for (const bool with_alpha : {false, true}) {
+        const Image source = noise_image(48, 40, with_alpha, 9);
+        const Raster whole = resized(source, 24, 20);
+        for (const bool bottom_up : {false, true}) {
+            DeliveredRows rows(source, bottom_up, /*may_have_alpha=*/with_alpha);
+            Raster raster;
+            raster.set_size(10, 8);
+            redraw(rows, SourceWindow{12, 8, 20, 16}, raster, {});
+            for (int y = 0; y < 8; ++y)
+                ASSERT_TRUE(
+                    std::equal(raster.row(y), raster.row(y) + 10 * 4, pixel_of(whole, 6, y + 4)))
+                    << "row " << y << (with_alpha ? " alpha" : " opaque")
+                    << (bottom_up ? " bottom up" : " top down");
+        }
+    }
+}
+
+// The whole source as the window is the plain redraw, byte for byte.
+TEST(ResampleWindow, WholeSourceWindowIsThePlainRedraw) {
+    unsigned seed = 90;
+    for (const Sizes& sizes : kVariedSizes) {
+        const Image source = noise_image(sizes.source_width, sizes.source_height, true, seed++);
+        Raster raster;
+        raster.set_size(sizes.target_width, sizes.target_height);
+        redraw(source, whole_source({source.width, source.height}), raster);
+        EXPECT_EQ(bytes_of(raster),
+                  bytes_of(resized(source, sizes.target_width, sizes.target_height)))
+            << describe(sizes);
+    }
+}
+
+// A fractional window: the cut of a flat image stays flat, and a window a fraction of a
+// row high (a thin source filling a wide box) still draws every pixel.
+TEST(ResampleWindow, FractionalWindowsDrawEveryPixel) {
+    const Image flat = flat_image(30, 20, {10, 120, 240, 255});
+    Raster raster;
+    raster.set_size(17, 11);
+    redraw(flat, SourceWindow{3.25, 1.5, 21.5, 13.9}, raster);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 17; ++x) ASSERT_EQ(pixel_of(raster, x, y)[1], 120) << x << "," << y;
+    raster.set_size(100, 1);
+    redraw(flat, SourceWindow{0, 9.985, 30, 0.03}, raster);
+    expect_fourth_byte_255(raster);
+    EXPECT_EQ(pixel_of(raster, 99, 0)[2], 240);
+}
+
 // The filter evaluated directly in two dimensions, in floating point, from the same
 // weights: what the streamed two-pass fixed-point version must match within rounding.
 double direct_filter(const Image& source, const AxisTable& across, const AxisTable& down, int x,
