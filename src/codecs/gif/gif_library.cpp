@@ -8,9 +8,21 @@
 namespace pixmerle {
 
 void throw_gif_error(int code) {
-    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) throw Error(kOutOfResources);
-    const char* text = GifErrorString(code);
-    throw Error(text != nullptr ? text : "Invalid GIF data");
+    switch (code) {
+        case D_GIF_ERR_NOT_ENOUGH_MEM:
+            throw Error(kOutOfResources);
+        case D_GIF_ERR_NOT_GIF_FILE:
+            throw Error("Not a GIF file");
+        case D_GIF_ERR_READ_FAILED:
+        case D_GIF_ERR_NO_SCRN_DSCR:
+            throw Error("GIF file is truncated");
+        case D_GIF_ERR_EOF_TOO_SOON:
+            throw Error("GIF image data ends before its last pixel");
+        case D_GIF_ERR_WRONG_RECORD:
+            throw Error("GIF data is damaged: a block of unknown type");
+        default:
+            throw Error("GIF image data is damaged");
+    }
 }
 
 void check(GifFileType* gif, int status) {
