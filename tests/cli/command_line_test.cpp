@@ -320,8 +320,10 @@ TEST_F(CommandLine, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
                                        "1",       "--output", scratch.make_folder("out1").string()};
     arguments.insert(arguments.end(), files.begin(), files.end());
     const std::string shown = terminal_output(scratch, arguments);
-    EXPECT_NE(shown.find("[1/2] a.png"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("[2/2] b.png"), std::string::npos) << shown;
+    // Images are counted as their names appear, in whichever order that is.
+    const bool a_first = shown.find("[1/2] a.png") != std::string::npos;
+    EXPECT_NE(shown.find(a_first ? "[2/2] b.png" : "[2/2] a.png"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(a_first ? "[1/2] a.png" : "[1/2] b.png"), std::string::npos) << shown;
 
     arguments[5] = scratch.make_folder("out2").string();
     arguments.push_back("--quiet");
@@ -412,15 +414,17 @@ TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
     EXPECT_TRUE(refused.err.starts_with("错误：Cannot create folder \"")) << refused.err;
 }
 
-// A run removes what killed runs left in its output folder, and only that.
-TEST_F(CommandLine, StaleTemporaryFilesOfKilledRunsAreRemoved) {
+// A run removes only what it can prove killed runs left (file_publish_test.cpp): a user's
+// file named like its temporary files stays.
+TEST_F(CommandLine, FilesThatOnlyLookLikeTemporariesAreLeftAlone) {
     const fs::path out = scratch.make_folder("out");
-    write_text_file(out / ".a.png.pixmerle-Qx81Lm", "half an image");
-    write_text_file(out / ".keep", "someone else's");
+    write_text_file(out / ".a.png.pixmerle-Qx81Lm", "someone else's");
+    write_text_file(out / ".notes.pixmerle-backup", "someone else's");
     const ProgramRun run =
         run_batch(scratch, {"--width", "10", "--output", out.string(), source("b.png")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(names_in(out), (std::vector<std::string>{".keep", "b.png"}));
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{".a.png.pixmerle-Qx81Lm",
+                                                       ".notes.pixmerle-backup", "b.png"}));
 }
 
 // A run needs at least as long as its images; a budget far below one image still runs

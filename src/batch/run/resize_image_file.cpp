@@ -53,7 +53,15 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
 
 ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
     const auto outcome = [](WriteResult result) {
-        return result == WriteResult::Written ? ImageOutcome::Written : ImageOutcome::Skipped;
+        switch (result) {
+            case WriteResult::Written:
+                return ImageOutcome::Written;
+            case WriteResult::AlreadyExists:
+                return ImageOutcome::Skipped;
+            case WriteResult::Handed:
+                break;
+        }
+        return ImageOutcome::Handed;
     };
     const Codec& writer = *image.writer;
     if (image.animation)

@@ -23,6 +23,8 @@ namespace pixmerle {
 enum class ImageOutcome {
     Written,  // the output file now exists
     Skipped,  // a file of the output name was there first (before or during the write)
+    Handed,   // finished and given to the thread's output hand-off (output_file.h), which
+              // names it and tells the outcome
 };
 
 struct PreparedImage {

@@ -7,6 +7,8 @@
 
 namespace pixmerle {
 
+// giflib's errors in what they mean for the file (its own texts speak of reading a
+// file that failed, where the file ends early).
 void throw_gif_error(int code) {
     switch (code) {
         case D_GIF_ERR_NOT_ENOUGH_MEM:
