@@ -1,14 +1,16 @@
 #include "codecs/gif/floyd_steinberg.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace pixmerle {
 
 FloydSteinbergDither::FloydSteinbergDither(const LeafPalette& palette, NearestColour& nearest,
-                                           int width)
+                                           int width, int kept_error)
     : palette_(palette),
       nearest_(nearest),
       width_(width),
+      kept_error_(kept_error),
       this_row_(3 * (static_cast<std::size_t>(width) + 2), 0),
       next_row_(this_row_.size(), 0) {}
 
@@ -28,7 +30,10 @@ void FloydSteinbergDither::map_row(const std::uint8_t* bgrx, std::uint8_t* indic
         const std::uint8_t index = nearest_.index_of(value[0], value[1], value[2]);
         indices[x] = index;
         const Rgb& chosen = palette_.colours[index];
-        const int error[3] = {value[0] - chosen.r, value[1] - chosen.g, value[2] - chosen.b};
+        int error[3] = {value[0] - chosen.r, value[1] - chosen.g, value[2] - chosen.b};
+        if (std::abs(error[0]) <= kept_error_ && std::abs(error[1]) <= kept_error_ &&
+            std::abs(error[2]) <= kept_error_)
+            error[0] = error[1] = error[2] = 0;
         for (int c = 0; c < 3; ++c) {
             carried[ahead + c] += 7 * error[c];
             below[-ahead + c] += 3 * error[c];

@@ -16,8 +16,11 @@ namespace pixmerle {
 class FloydSteinbergDither {
   public:
     // `nearest` searches `palette`; it is shared, so that what it learnt of the palette
-    // serves the next image too, and must outlive the dither.
-    FloydSteinbergDither(const LeafPalette& palette, NearestColour& nearest, int width);
+    // serves the next image too, and must outlive the dither. A pixel whose error is at
+    // most `kept_error` in every channel passes none on (0: every error is diffused), so
+    // that a flat area whose colour the palette nearly holds stays flat.
+    FloydSteinbergDither(const LeafPalette& palette, NearestColour& nearest, int width,
+                         int kept_error = 0);
 
     // Maps the next row (rows come top to bottom): `bgrx` holds width pixels of 4 bytes,
     // `indices` receives width palette indices.
@@ -27,6 +30,7 @@ class FloydSteinbergDither {
     const LeafPalette& palette_;
     NearestColour& nearest_;
     int width_;
+    int kept_error_;
     bool left_to_right_ = true;
     // Errors for this row and the next, 3 channels (R, G, B) per pixel, with one spare pixel
     // at each end so that errors pushed past an edge need no test.

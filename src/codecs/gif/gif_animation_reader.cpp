@@ -44,7 +44,9 @@ Extension read_extension(GifFileType* gif) {
     int code = 0;
     GifByteType* block = nullptr;
     check(gif, DGifGetExtension(gif, &code, &block));
-    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+    // No sub-block at all (a legal, empty comment): the extension is over.
+    if (block == nullptr) return found;
+    if (code == GRAPHICS_EXT_FUNC_CODE) {
         GraphicsControlBlock control;
         if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) found.control = control;
     }

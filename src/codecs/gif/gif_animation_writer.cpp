@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,11 @@ namespace pixmerle {
 namespace {
 
 constexpr int kMaxSide = 65535;
-// Leaves of a palette: the padding black after them keeps index 255 out of every search.
+// Leaves of a palette: with the padding black after them and the transparent index, a
+// table holds at most 256 entries.
 constexpr std::size_t kPaletteColours = 254;
-constexpr std::uint8_t kTransparentIndex = 255;
-constexpr std::uint8_t kScreenPacked = 0xF7;  // global table of 256 entries, 8-bit colour
-constexpr std::uint8_t kLocalTable = 0x87;    // local table of 256 entries, not interlaced
+constexpr std::uint8_t kScreenPacked = 0xF0;  // a global table, 8-bit colour; | size bits
+constexpr std::uint8_t kLocalTable = 0x80;    // a local table, not interlaced; | size bits
 constexpr std::uint8_t kNoLocalTable = 0x00;
 constexpr std::uint8_t kLeaveInPlace = 1 << 2;  // disposal 1
 constexpr std::uint8_t kHasTransparency = 1;
@@ -34,6 +35,10 @@ constexpr std::uint8_t kTrailer = 0x3B;
 // A local table costs its 768 bytes: it is taken when the global palette's mean squared
 // error over the changed pixels exceeds the local one's by a quarter and by this much.
 constexpr double kWorthALocalTable = 2.0;
+
+// Errors this small are not diffused: a flat area stays flat from frame to frame, which
+// LZW stores in a fraction of the bytes (and the eye cannot tell).
+constexpr int kKeptDitherError = 3;
 
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
@@ -74,8 +79,26 @@ double mean_squared_error(NearestColour& nearest, const LeafPalette& palette,
     return bgrx.empty() ? 0 : sum / static_cast<double>(bgrx.size() / 4);
 }
 
-void append_table(std::vector<std::uint8_t>& out, const LeafPalette& palette) {
-    for (const Rgb& colour : palette.colours) out.insert(out.end(), {colour.r, colour.g, colour.b});
+// A palette's colour table in the file: the least power of two entries (at least 4) that
+// holds its colours, the padding black the search may choose, and the transparent index,
+// which is the last entry. Its size also sets LZW's minimum code size.
+struct Table {
+    int bits = 2;
+    std::uint8_t transparent = 3;
+};
+
+Table table_for(const LeafPalette& palette) {
+    Table table;
+    while ((1 << table.bits) < palette.used + 2) ++table.bits;
+    table.transparent = static_cast<std::uint8_t>((1 << table.bits) - 1);
+    return table;
+}
+
+void append_table(std::vector<std::uint8_t>& out, const LeafPalette& palette, const Table& table) {
+    for (int i = 0; i < (1 << table.bits); ++i) {
+        const Rgb& colour = palette.colours[static_cast<std::size_t>(i)];
+        out.insert(out.end(), {colour.r, colour.g, colour.b});
+    }
 }
 
 class GifAnimationWriter final : public AnimationWriter {
@@ -88,14 +111,13 @@ class GifAnimationWriter final : public AnimationWriter {
         if (!started_) {
             start(frame);
             started_ = true;
-            append_control(delay_ms, false);
+            append_control(delay_ms, std::nullopt);
             append_frame(frame, {0, 0, frame.width(), frame.height()}, global_, global_nearest_,
                          false, false);
         } else {
             const Rect rect = changed_rect(frame, previous_);
             gather(frame, rect);
-            append_control(delay_ms, true);
-            append_changes(frame, rect);
+            append_changes(frame, rect, delay_ms);
         }
         std::memcpy(previous_.data(), frame.data(),
                     frame.stride() * static_cast<std::size_t>(frame.height()));
@@ -109,15 +131,17 @@ class GifAnimationWriter final : public AnimationWriter {
 
   private:
     // The changed pixels of `rect`, with a local table where it serves them better.
-    void append_changes(const Raster& frame, const Rect& rect) {
+    void append_changes(const Raster& frame, const Rect& rect, int delay_ms) {
         const LeafPalette local = octree_palette(changed_, kPaletteColours);
         NearestColour local_nearest(local);
         const double global_error = mean_squared_error(global_nearest_, global_, changed_);
         const double local_error = mean_squared_error(local_nearest, local, changed_);
         if (global_error > local_error * 1.25 + kWorthALocalTable) {
+            append_control(delay_ms, table_for(local).transparent);
             append_frame(frame, rect, local, local_nearest, true, true);
             return;
         }
+        append_control(delay_ms, table_for(global_).transparent);
         append_frame(frame, rect, global_, global_nearest_, false, true);
     }
 
@@ -131,8 +155,10 @@ class GifAnimationWriter final : public AnimationWriter {
         bytes_.insert(bytes_.end(), {'G', 'I', 'F', '8', '9', 'a'});
         append_le16(bytes_, static_cast<std::uint32_t>(first.width()));
         append_le16(bytes_, static_cast<std::uint32_t>(first.height()));
-        bytes_.insert(bytes_.end(), {kScreenPacked, 0, 0});
-        append_table(bytes_, global_);
+        const Table table = table_for(global_);
+        bytes_.insert(bytes_.end(),
+                      {static_cast<std::uint8_t>(kScreenPacked | (table.bits - 1)), 0, 0});
+        append_table(bytes_, global_, table);
         // Played once, the file needs no loop extension; its count is the repeats.
         if (header_.plays != 1) {
             bytes_.insert(bytes_.end(), {kExtension, 0xFF, 11});
@@ -145,14 +171,16 @@ class GifAnimationWriter final : public AnimationWriter {
         }
     }
 
-    void append_control(int delay_ms, bool transparent) {
+    // The graphic control extension: the delay, the frame left in place, and the index
+    // that leaves the pixel below it showing, if any.
+    void append_control(int delay_ms, std::optional<std::uint8_t> transparent) {
         const int centiseconds = std::clamp((delay_ms + 5) / 10, 0, 65535);
         bytes_.insert(
             bytes_.end(),
             {kExtension, 0xF9, 4,
              static_cast<std::uint8_t>(kLeaveInPlace | (transparent ? kHasTransparency : 0))});
         append_le16(bytes_, static_cast<std::uint32_t>(centiseconds));
-        bytes_.insert(bytes_.end(), {transparent ? kTransparentIndex : std::uint8_t{0}, 0});
+        bytes_.insert(bytes_.end(), {transparent.value_or(0), 0});
     }
 
     // The pixels of `rect` that differ from the previous frame, packed.
@@ -173,11 +201,13 @@ class GifAnimationWriter final : public AnimationWriter {
         append_le16(bytes_, static_cast<std::uint32_t>(rect.top));
         append_le16(bytes_, static_cast<std::uint32_t>(rect.width));
         append_le16(bytes_, static_cast<std::uint32_t>(rect.height));
-        bytes_.push_back(local_table ? kLocalTable : kNoLocalTable);
-        if (local_table) append_table(bytes_, palette);
+        const Table table = table_for(palette);
+        bytes_.push_back(local_table ? static_cast<std::uint8_t>(kLocalTable | (table.bits - 1))
+                                     : kNoLocalTable);
+        if (local_table) append_table(bytes_, palette, table);
 
-        FloydSteinbergDither dither(palette, nearest, rect.width);
-        LzwEncoder lzw(bytes_);
+        FloydSteinbergDither dither(palette, nearest, rect.width, kKeptDitherError);
+        LzwEncoder lzw(bytes_, table.bits);
         indices_.resize(static_cast<std::size_t>(rect.width));
         for (int y = rect.top; y < rect.top + rect.height; ++y) {
             const std::uint8_t* now = frame.row(y) + 4 * rect.left;
@@ -186,7 +216,7 @@ class GifAnimationWriter final : public AnimationWriter {
                 const std::uint8_t* before = previous_.row(y) + 4 * rect.left;
                 for (int x = 0; x < rect.width; ++x)
                     if (same_pixel(now + 4 * x, before + 4 * x))
-                        indices_[static_cast<std::size_t>(x)] = kTransparentIndex;
+                        indices_[static_cast<std::size_t>(x)] = table.transparent;
             }
             lzw.add(indices_);
         }

@@ -14,7 +14,9 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
-// giflib's error `code` as Error, in what it means for the file.
+// giflib's error `code` as Error, in what it means for the file (its own texts speak of
+// reading a file that failed, where the file ends early); kOutOfResources for its
+// allocation failure.
 [[noreturn]] void throw_gif_error(int code);
 
 // Throws the handle's error when `status` is GIF_ERROR.

@@ -3,10 +3,6 @@
 namespace pixmerle {
 namespace {
 
-constexpr int kMinCodeSize = 8;
-constexpr int kClearCode = 1 << kMinCodeSize;
-constexpr int kEndCode = kClearCode + 1;
-constexpr int kFirstFreeCode = kClearCode + 2;
 constexpr int kCodeLimit = 4095;  // never given out: a clear code comes instead
 
 std::size_t slot_of(std::uint32_t key, int hash_bits) {
@@ -15,16 +11,17 @@ std::size_t slot_of(std::uint32_t key, int hash_bits) {
 
 }  // namespace
 
-LzwEncoder::LzwEncoder(std::vector<std::uint8_t>& out) : out_(out) {
-    out_.push_back(kMinCodeSize);
+LzwEncoder::LzwEncoder(std::vector<std::uint8_t>& out, int min_code_size)
+    : out_(out), min_code_size_(min_code_size), clear_code_(1 << min_code_size) {
+    out_.push_back(static_cast<std::uint8_t>(min_code_size_));
     start_table();
-    emit(kClearCode);
+    emit(clear_code_);
 }
 
 void LzwEncoder::start_table() {
     keys_.fill(kEmpty);
-    next_code_ = kFirstFreeCode;
-    code_width_ = kMinCodeSize + 1;
+    next_code_ = clear_code_ + 2;
+    code_width_ = min_code_size_ + 1;
 }
 
 void LzwEncoder::add(std::span<const std::uint8_t> indices) {
@@ -46,7 +43,7 @@ void LzwEncoder::add(std::span<const std::uint8_t> indices) {
             keys_[slot] = key;
             codes_[slot] = static_cast<std::uint16_t>(next_code_++);
         } else {
-            emit(kClearCode);
+            emit(clear_code_);
             start_table();
         }
         prefix_ = index;
@@ -55,7 +52,7 @@ void LzwEncoder::add(std::span<const std::uint8_t> indices) {
 
 void LzwEncoder::finish() {
     if (prefix_ >= 0) emit(prefix_);
-    emit(kEndCode);
+    emit(clear_code_ + 1);  // end of information
     if (bit_count_ > 0) put_byte(static_cast<std::uint8_t>(bits_));
     if (block_size_ > 0) {
         out_.push_back(static_cast<std::uint8_t>(block_size_));

@@ -1,8 +1,8 @@
-// GIF's LZW for 8-bit palette indices: minimum code size 8, a clear code first, codes
-// widening from 9 to 12 bits as the table fills, a clear code (and a fresh table) when the
-// next code would be 4095, the end-of-information code last. The codes are packed
-// least significant bit first into sub-blocks of at most 255 bytes, each led by its
-// length, and closed by an empty block.
+// GIF's LZW for palette indices: minimum code size 8 (or as given), a clear code first,
+// codes widening from one bit more than that to 12 bits as the table fills, a clear code (and a
+// fresh table) when the next code would be 4095, the end-of-information code last. The codes are
+// packed least significant bit first into sub-blocks of at most 255 bytes, each led by its length,
+// and closed by an empty block.
 #pragma once
 
 #include <array>
@@ -15,8 +15,9 @@ namespace pixmerle {
 
 class LzwEncoder {
   public:
-    // Appends the minimum code size and the first clear code to `out`.
-    explicit LzwEncoder(std::vector<std::uint8_t>& out);
+    // Appends the minimum code size (2..8; every index must be below 2^min_code_size)
+    // and the first clear code to `out`.
+    explicit LzwEncoder(std::vector<std::uint8_t>& out, int min_code_size = 8);
 
     // Encodes the next indices; the image may come in any number of pieces.
     void add(std::span<const std::uint8_t> indices);
@@ -33,6 +34,8 @@ class LzwEncoder {
     void start_table();
 
     std::vector<std::uint8_t>& out_;
+    int min_code_size_;
+    int clear_code_;
     int prefix_ = -1;  // code of the string matched so far, -1 before the first index
     int next_code_ = 0;
     int code_width_ = 0;
