@@ -13,7 +13,8 @@
 
 namespace pixmerle::ui {
 
-enum class RowOutcome { Written, Skipped, Failed };
+// WrittenFirstFrameOnly: written, but of an animated source only its first frame.
+enum class RowOutcome { Written, WrittenFirstFrameOnly, Skipped, Failed };
 
 class BatchRelay : public QObject {
     Q_OBJECT

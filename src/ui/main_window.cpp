@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
@@ -79,6 +80,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
     connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
+    connect(cbKeepAnimations, &QCheckBox::clicked, this, &TfrmMain::cbKeepAnimationsClick);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);
@@ -151,6 +153,7 @@ void TfrmMain::FormShow() {
         show_path(*edtDir, path_text(QByteArrayView(trim_blanks(remembered))));
     }
     select_output_format(*cmbFormat, services_.dm.OutputFormat);
+    cbKeepAnimations->setChecked(services_.dm.setting(kKeepAnimationsKey) == "1");
     emit formShown();
 }
 
@@ -188,6 +191,14 @@ void TfrmMain::btnDirClick() {
 void TfrmMain::cmbFormatChange() {
     try {
         services_.dm.write_output_format(chosen_output_extension(*cmbFormat));
+    } catch (const Error& error) {
+        show_error_with_prefix(error);
+    }
+}
+
+void TfrmMain::cbKeepAnimationsClick() {
+    try {
+        services_.dm.write_setting(kKeepAnimationsKey, cbKeepAnimations->isChecked() ? "1" : "0");
     } catch (const Error& error) {
         show_error_with_prefix(error);
     }

@@ -87,6 +87,8 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbGIF = nullptr;
     QLabel* Label9 = nullptr;        // "输出格式"
     QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
+    // Animated GIF and WebP sources stay animated (cfg/keepanimations).
+    QCheckBox* cbKeepAnimations = nullptr;
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;
@@ -130,6 +132,7 @@ class TfrmMain : public QWidget, public ResizePages {
     void btnDirClick();
     // The user picked another output format: it is remembered in config.ini.
     void cmbFormatChange();
+    void cbKeepAnimationsClick();
     void btnBatchClick();
     void btnStopClick();
     void ListView1Click();

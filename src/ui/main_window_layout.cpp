@@ -126,6 +126,9 @@ void TfrmMain::build_layout() {
     // The band under the type boxes (left_panel_band.h).
     Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
+    cbKeepAnimations =
+        make_check_box(Panel1, "cbKeepAnimations", QString::fromUtf8(kKeepAnimations),
+                       left_band::kKeepAnimations, false);
     dlgMoreSettings = new MoreSettingsDialog(this);
     btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));

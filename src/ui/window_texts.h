@@ -15,4 +15,10 @@ inline constexpr char kOpenFailedPrefix[] = "打开失败：";
 // The run's stop button in the status strip.
 inline constexpr char kStopRun[] = "停止";
 
+// The check box that keeps animations, its config.ini key (cfg/keepanimations: "1" or
+// "0"), and the tooltip of a row whose animated source was written as its first frame.
+inline constexpr char kKeepAnimations[] = "保留动画（GIF、WebP）";
+inline constexpr char kKeepAnimationsKey[] = "keepanimations";
+inline constexpr char kFirstFrameOnlyTip[] = "动画只写入了第一帧";
+
 }  // namespace pixmerle::ui
