@@ -177,7 +177,8 @@ heif_error decode_image(void* decoder, heif_image** out) {
     Dav1dData data{};
     std::uint8_t* buffer = dav1d_data_create(&data, stream.data.size());
     if (buffer == nullptr) return kOutOfMemory;
-    std::memcpy(buffer, stream.data.data(), stream.data.size());
+    // An item without coded bytes gives an empty span, whose data may be null.
+    if (!stream.data.empty()) std::memcpy(buffer, stream.data.data(), stream.data.size());
 
     Dav1dPicture picture{};
     for (;;) {

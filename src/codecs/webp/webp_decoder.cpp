@@ -143,6 +143,10 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
     } else {
         decode_still(bytes, image);
     }
+    // A lossless bitstream can carry alpha its file declares absent: the file's word
+    // counts (as other decoders show it opaque).
+    if (!features.has_alpha)
+        for (std::size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 255;
     image.opaque = !features.has_alpha || every_alpha_opaque(image);
     image.metadata.icc_profile = colour_profile_of(bytes);
     image.metadata.orientation = webp_orientation(read_at_bytes(bytes), bytes.size());
