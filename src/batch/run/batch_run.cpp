@@ -66,6 +66,7 @@ class Run {
           owners_(earlier_owners(outputs_)),
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
+          first_frame_only_(request.sources.size()),
           publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
                      [this](const OutputPublisher::Named& named) { named_output(named); }) {}
@@ -186,6 +187,7 @@ class Run {
             }
             in_use_ += need;
             held_need_[index] = need;
+            first_frame_only_[index] = admitted.image.first_frame_only;
             ++running_;
             listener_.started(index);
             return admitted;
@@ -201,7 +203,6 @@ class Run {
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
         std::string error = image.error.value_or("");
-        const bool first_frame_only = image.image.first_frame_only;
         if (!image.error) {
             HandOff hand_off(*this, image.index);
             const OutputHandOffScope scope(&hand_off);
@@ -219,13 +220,17 @@ class Run {
         if (!result) {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
-            ++outcome_.written;
-            if (first_frame_only) listener_.first_frame_only(image.index);
-            listener_.written(image.index);
+            write(image.index);
         } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
         }
         changed_.notify_all();
+    }
+
+    void write(std::size_t index) {
+        ++outcome_.written;
+        if (first_frame_only_[index]) listener_.first_frame_only(index);
+        listener_.written(index);
     }
 
     void fail(std::size_t index, const std::string& error) {
@@ -246,8 +251,7 @@ class Run {
         if (!named.result) {
             fail(named.row, named.error);
         } else if (*named.result == WriteResult::Written) {
-            ++outcome_.written;
-            listener_.written(named.row);
+            write(named.row);
         } else {
             skip(named.row, SkipReason::OutputExists, named.row);
         }
@@ -268,6 +272,7 @@ class Run {
     bool picking_ = false;
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
+    std::vector<char> first_frame_only_;    // by row, set at its start
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.
