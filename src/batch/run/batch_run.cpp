@@ -187,6 +187,7 @@ class Run {
             }
             in_use_ += need;
             held_need_[index] = need;
+            first_frame_only_[index] = admitted.image.first_frame_only;
             ++running_;
             listener_.started(index);
             return admitted;
@@ -202,10 +203,6 @@ class Run {
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
         std::string error = image.error.value_or("");
-        if (image.image.first_frame_only) {
-            const std::lock_guard lock(mutex_);
-            first_frame_only_[image.index] = true;
-        }
         if (!image.error) {
             HandOff hand_off(*this, image.index);
             const OutputHandOffScope scope(&hand_off);
@@ -223,14 +220,14 @@ class Run {
         if (!result) {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
-            written(image.index);
+            write(image.index);
         } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
         }
         changed_.notify_all();
     }
 
-    void written(std::size_t index) {
+    void write(std::size_t index) {
         ++outcome_.written;
         if (first_frame_only_[index]) listener_.first_frame_only(index);
         listener_.written(index);
@@ -254,7 +251,7 @@ class Run {
         if (!named.result) {
             fail(named.row, named.error);
         } else if (*named.result == WriteResult::Written) {
-            written(named.row);
+            write(named.row);
         } else {
             skip(named.row, SkipReason::OutputExists, named.row);
         }
@@ -275,7 +272,7 @@ class Run {
     bool picking_ = false;
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
-    std::vector<bool> first_frame_only_;    // by row: an animation written as its first frame
+    std::vector<char> first_frame_only_;    // by row, set at its start
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.
