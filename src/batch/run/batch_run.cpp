@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "base/error.h"
@@ -214,7 +215,10 @@ class Run {
         }
 
         const std::lock_guard lock(mutex_);
-        if (result == ImageOutcome::Handed) return;  // named_output() ends it
+        if (result == ImageOutcome::Handed) {  // named_output() ends it
+            if (first_frame_only) handed_first_frame_only_.insert(image.index);
+            return;
+        }
         release(image.index);
         if (!result) {
             fail(image.index, error);
@@ -247,6 +251,8 @@ class Run {
             fail(named.row, named.error);
         } else if (*named.result == WriteResult::Written) {
             ++outcome_.written;
+            if (handed_first_frame_only_.erase(named.row) > 0)
+                listener_.first_frame_only(named.row);
             listener_.written(named.row);
         } else {
             skip(named.row, SkipReason::OutputExists, named.row);
@@ -268,6 +274,8 @@ class Run {
     bool picking_ = false;
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
+    // Rows handed to the publisher whose animated source was written as its first frame.
+    std::set<std::size_t> handed_first_frame_only_;
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.
