@@ -27,8 +27,9 @@ decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
 
 }  // namespace
 
-OutputFile::OutputFile(const std::filesystem::path& final_path)
+OutputFile::OutputFile(const std::filesystem::path& final_path, const ImageWork& work)
     : shown_path_(absolute_or_given(final_path)),
+      work_(&work),
       file_(reporting(shown_path_, writer_texts::cannot_create_file,
                       [&] { return PublishingFile(final_path, PublishMode::NeverReplace); })) {}
 
@@ -38,6 +39,7 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
 }
 
 WriteResult OutputFile::publish() {
+    work_->check_stop();
     reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.finish(); });
     const PublishOutcome outcome =
         reporting(shown_path_, writer_texts::cannot_create_file, [&] { return file_.publish(); });
@@ -45,8 +47,8 @@ WriteResult OutputFile::publish() {
 }
 
 WriteResult write_whole_file(const std::filesystem::path& final_path,
-                             std::span<const std::uint8_t> bytes) {
-    OutputFile output(final_path);
+                             std::span<const std::uint8_t> bytes, const ImageWork& work) {
+    OutputFile output(final_path, work);
     output.write(bytes);
     return output.publish();
 }

@@ -8,6 +8,7 @@
 #include <span>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "platform/file_publish.h"
 
 namespace pixmerle {
@@ -17,7 +18,9 @@ class OutputFile {
     // Starts the output for `final_path` (a temporary file in its folder that nothing can
     // leave behind, platform/file_publish.h). Throws
     // Error "Cannot create file "<absolute final path>". <system message>" when it cannot.
-    explicit OutputFile(const std::filesystem::path& final_path);
+    // `work` is looked at before publishing: a stop requested by then throws WorkStopped.
+    explicit OutputFile(const std::filesystem::path& final_path,
+                        const ImageWork& work = ImageWork::unwatched());
 
     // Appends the bytes. Throws Error "Cannot write file ..." on failure.
     void write(std::span<const std::uint8_t> bytes);
@@ -29,12 +32,14 @@ class OutputFile {
 
   private:
     std::filesystem::path shown_path_;  // absolute, as messages name it
+    const ImageWork* work_;
     PublishingFile file_;
 };
 
 // An output encoded in memory whole: creates the file, writes `bytes` and publishes it
 // (OutputFile's errors and results).
 WriteResult write_whole_file(const std::filesystem::path& final_path,
-                             std::span<const std::uint8_t> bytes);
+                             std::span<const std::uint8_t> bytes,
+                             const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

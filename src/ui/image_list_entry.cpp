@@ -24,9 +24,11 @@ QString size_kb_text(std::uint64_t bytes, const QLocale& locale) {
 ImageEntry make_image_entry(const QString& path, const QLocale& locale) {
     const QFileInfo info(path);
     // Metadata needs no read access, so a file held open by another program keeps its size.
-    const QString size =
-        info.isFile() ? size_kb_text(static_cast<std::uint64_t>(info.size()), locale) : QString();
-    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending), {}};
+    std::optional<std::uint64_t> bytes;
+    if (info.isFile()) bytes = static_cast<std::uint64_t>(info.size());
+    const QString size = bytes ? size_kb_text(*bytes, locale) : QString();
+    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending), {},
+                      bytes};
 }
 
 std::vector<ImageEntry> make_image_entries(const QStringList& paths, const QLocale& locale) {

@@ -30,10 +30,13 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize 
         }
     };
     try {
-        redraw_for_viewing(*source, shown, raster, [&](int rows) {
-            if (!written.valid() && !no_thread) start_writer();
-            final_rows.reach(rows);
-        });
+        redraw_for_viewing(
+            *source, shown, raster,
+            [&](int rows) {
+                if (!written.valid() && !no_thread) start_writer();
+                final_rows.reach(rows);
+            },
+            *options.work);
     } catch (...) {
         final_rows.abandon();
         if (written.valid()) written.wait();

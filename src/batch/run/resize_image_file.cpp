@@ -34,17 +34,18 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     return image;
 }
 
-ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work) {
     const auto outcome = [](WriteResult result) {
         return result == WriteResult::Written ? ImageOutcome::Written : ImageOutcome::Skipped;
     };
     const Codec& writer = *image.writer;
     WriterOptions options;
     options.lossless_source = image.source->lossless_coding();
+    options.work = &work;
     if (writer.writes_as_drawn && options.threads > 1)
         return outcome(draw_while_writing(std::move(image.source), image.target, raster,
                                           image.output, writer, options));
-    redraw_for_viewing(*image.source, image.target, raster);
+    redraw_for_viewing(*image.source, image.target, raster, work);
     image.source.reset();
     return outcome(writer.write(raster, image.output, options));
 }

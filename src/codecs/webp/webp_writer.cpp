@@ -36,6 +36,19 @@ const char* reason(WebPEncodingError error) {
     }
 }
 
+// libwebp's progress in percent, told to the image's work; 0 (a stop) ends the encode.
+struct EncodeProgress {
+    const ImageWork& work;
+    int told = 0;
+};
+
+int tell_progress(int percent, const WebPPicture* picture) {
+    auto& progress = *static_cast<EncodeProgress*>(picture->user_data);
+    progress.work.count_encoded(percent - progress.told, 100);
+    progress.told = percent;
+    return progress.work.stop_requested() ? 0 : 1;
+}
+
 WebPConfig configuration(bool lossless) {
     WebPConfig config;
     if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, kLossyQuality))
@@ -45,7 +58,8 @@ WebPConfig configuration(bool lossless) {
     return config;
 }
 
-WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless) {
+WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless,
+                      const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("WebP"));
     if (raster.width() > kMaxSide || raster.height() > kMaxSide)
         throw Error(std::string(writer_texts::kWebpTooLarge));
@@ -65,23 +79,30 @@ WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_na
     const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> memory_owner(&memory);
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &memory;
+    EncodeProgress progress{work};
+    picture.progress_hook = tell_progress;
+    picture.user_data = &progress;
     if (!WebPEncode(&config, &picture)) {
+        work.check_stop();
         if (picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
             picture.error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY)
             throw Error(kOutOfResources);
         throw Error(writer_texts::encoder_error("WebP", reason(picture.error_code)));
     }
-    return write_whole_file(file_name, {memory.mem, memory.size});
+    work.count_encoded(100 - progress.told, 100);  // libwebp's last report may fall short
+    return write_whole_file(file_name, {memory.mem, memory.size}, work);
 }
 
 }  // namespace
 
-WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_webp(raster, file_name, false);
+WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work) {
+    return save_webp(raster, file_name, false, work);
 }
 
-WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_webp(raster, file_name, true);
+WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                                   const ImageWork& work) {
+    return save_webp(raster, file_name, true, work);
 }
 
 }  // namespace pixmerle

@@ -37,24 +37,27 @@ PixelSize shown_size(const SourceStream& source) {
     return oriented_size(source.width(), source.height(), source.metadata().orientation);
 }
 
-void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster) {
-    redraw_for_viewing(source, shown, raster, {});
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const ImageWork& work) {
+    redraw_for_viewing(source, shown, raster, {}, work);
 }
 
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final) {
+                        const RowsFinal& rows_final, const ImageWork& work) {
     const ImageMetadata& metadata = source.metadata();
     const PixelSize stored = oriented_size(shown.width, shown.height, metadata.orientation);
     raster.set_size(stored.width, stored.height);
     source.start(stored.width, stored.height, true);
+    work.check_stop();  // a whole-image decode cannot be stopped inside: its result is dropped
     const bool final_when_drawn =
         metadata.orientation == Orientation::Upright && metadata.icc_profile.empty();
     if (final_when_drawn) {
-        redraw(source, raster, rows_final);
+        redraw(source, raster, rows_final, work);
         return;
     }
-    redraw(source, raster);
+    redraw(source, raster, {}, work);
     finish_for_viewing(metadata, raster);
+    work.check_stop();
     if (rows_final && !raster.empty()) rows_final(raster.height());
 }
 

@@ -7,6 +7,7 @@
 #include "imaging/colour/orientation.h"
 #include "imaging/pixels/image.h"
 #include "imaging/pixels/image_metadata.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
@@ -32,12 +33,17 @@ void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
 // stored size and metadata come from its header, and it is started for the stored size it
 // is redrawn to, so a JPEG may shrink on load.
 PixelSize shown_size(const SourceStream& source);
-void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
+// `work` is told the rows drawn and looked at between rows and after the steps that cannot
+// be stopped inside (a whole-image decode, the turn and the conversion): WorkStopped passes
+// through.
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const ImageWork& work = ImageWork::unwatched());
 
 // The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
 // are drawn when nothing changes them after the redraw (an upright source without a colour
 // profile, delivered top down), otherwise once every row is turned and converted.
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final);
+                        const RowsFinal& rows_final,
+                        const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -1,6 +1,7 @@
 #include "imaging/resample/resample.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/error.h"
@@ -19,14 +20,17 @@ std::size_t to_size(int value) { return static_cast<std::size_t>(value); }
 // pass, whose tail stays zero.
 class SourceRows {
   public:
-    SourceRows(RowSource& source, const RowLayout& layout, int span)
+    SourceRows(RowSource& source, const RowLayout& layout, int span, const ImageWork& work)
         : source_(source),
+          work_(work),
           width_(to_size(layout.width)),
           span_(to_size(span)),
           opaque_(layout.opaque),
           staging_(kRowsPerPass * span_ * 4, 0) {}
 
     const std::uint8_t* next(int slot) {
+        // A large shrink reads many source rows per target row: a stop is seen between them.
+        work_.check_stop();
         std::uint8_t* staged = staging_.data() + to_size(slot) * span_ * 4;
         const std::uint8_t* pixels = source_.next_row(staged);
         if (!opaque_) {
@@ -40,6 +44,7 @@ class SourceRows {
 
   private:
     RowSource& source_;
+    const ImageWork& work_;
     std::size_t width_;
     std::size_t span_;
     bool opaque_;
@@ -51,7 +56,7 @@ class SourceRows {
 class HorizontalPass {
   public:
     HorizontalPass(RowSource& source, const RowLayout& layout, int target_width,
-                   const ResampleKernels& kernels)
+                   const ResampleKernels& kernels, const ImageWork& work)
         : layout_(layout),
           step_(layout.bottom_up ? -1 : 1),
           target_width_(target_width),
@@ -59,7 +64,7 @@ class HorizontalPass {
           table_(layout.width == target_width
                      ? AxisTable{}
                      : build_axis_table(layout.width, target_width, kHorizontalTapMultiple, true)),
-          rows_(source, layout, std::max(layout.width, table_.taps)) {}
+          rows_(source, layout, std::max(layout.width, table_.taps), work) {}
 
     // The source row where delivery starts.
     int first_row() const { return layout_.bottom_up ? layout_.height - 1 : 0; }
@@ -115,7 +120,7 @@ void report_from_top(const RowLayout& source, const RowsFinal& rows_final, int r
 
 // A height that does not change is the identity: each filtered row is a target row.
 void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                        const RowsFinal& rows_final) {
+                        const RowsFinal& rows_final, const ImageWork& work) {
     for (int pass = 0, first = horizontal.first_row(); pass < target.height();
          pass += kRowsPerPass, first = horizontal.after(first)) {
         horizontal.run(first, [&](int row) { return target.row(row); });
@@ -123,6 +128,7 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
         for (int row = std::min(first, last); row <= std::max(first, last); ++row)
             finish_row(source, target.row(row), target.width());
         report_from_top(source, rows_final, std::max(first, last) + 1);
+        work.drawn(std::abs(last - first) + 1, target.height());
     }
 }
 
@@ -131,7 +137,8 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
 // rows are made in the order the source rows arrive: from the top, or from the bottom for
 // a source stored bottom up; each is the same weighted sum either way.
 void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                         const ResampleKernels& kernels, const RowsFinal& rows_final) {
+                         const ResampleKernels& kernels, const RowsFinal& rows_final,
+                         const ImageWork& work) {
     const AxisTable vertical =
         build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
@@ -157,22 +164,23 @@ void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass
                          row_bytes, target.row(y));
         finish_row(source, target.row(y), target.width());
         report_from_top(source, rows_final, y + 1);
+        work.drawn(1, target.height());
     }
 }
 
 void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& kernels,
-                      const RowsFinal& rows_final) {
+                      const RowsFinal& rows_final, const ImageWork& work) {
     if (target.empty()) return;
     const RowLayout layout = source.layout();
     if (layout.width <= 0 || layout.height <= 0) {
         target.fill_white();
     } else {
         allocation_failure_as_error([&] {
-            HorizontalPass horizontal(source, layout, target.width(), kernels);
+            HorizontalPass horizontal(source, layout, target.width(), kernels, work);
             if (layout.height == target.height())
-                redraw_same_height(layout, target, horizontal, rows_final);
+                redraw_same_height(layout, target, horizontal, rows_final, work);
             else
-                redraw_through_ring(layout, target, horizontal, kernels, rows_final);
+                redraw_through_ring(layout, target, horizontal, kernels, rows_final, work);
         });
     }
     if (rows_final) rows_final(target.height());
@@ -181,7 +189,7 @@ void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& 
 }  // namespace
 
 void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
-    redraw_reporting(source, target, kernels, {});
+    redraw_reporting(source, target, kernels, {}, ImageWork::unwatched());
 }
 
 void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
@@ -191,8 +199,8 @@ void redraw_with(const Image& source, Raster& target, const ResampleKernels& ker
 
 void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 
-void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final) {
-    redraw_reporting(source, target, fastest_kernels(), rows_final);
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final, const ImageWork& work) {
+    redraw_reporting(source, target, fastest_kernels(), rows_final, work);
 }
 
 void redraw(const Image& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }

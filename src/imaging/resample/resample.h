@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "imaging/pixels/image.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/row_source.h"
 
@@ -33,6 +34,9 @@ using RowsFinal = std::function<void(int rows)>;
 
 // The same redraw, reporting finished rows: as they are made when the source comes top
 // down, once at the end when it comes bottom up. Not called when the raster has no rows.
-void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final);
+// `work` is told every row made and looked at between rows (image_work.h): WorkStopped
+// passes through, leaving a partial redraw.
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final,
+            const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle
