@@ -111,7 +111,7 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
                 filter_row(raster.row(y), raster.width(), scanline);
                 work.encoded(1, raster.height());
             },
-            [&](std::span<const std::uint8_t> bytes) { idat.add(bytes); });
+            [&](std::span<const std::uint8_t> bytes) { idat.add(bytes); }, work);
         idat.finish();
     }
     write_chunk(output, "IEND", nullptr, 0);
