@@ -51,7 +51,8 @@ TEST(TerminationWatch, RemovesUnpublishedFilesThenEndsTheLoopsWithTheSignalsStat
 }
 
 TEST(TerminationWatch, TheProgramEndsOnEachSignalWithItsStatus) {
-    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, {SIGTERM, 143}, {SIGHUP, 129}}) {
+    // SIGTERM's status is the in-process test's.
+    for (const auto& [signal, status] : {std::pair{SIGINT, 130}, {SIGHUP, 129}}) {
         SCOPED_TRACE(signal);
         app_test::ProgramCopy copy;
         QProcess program;

@@ -387,7 +387,7 @@ TEST_F(BatchTest, ProgressMovesInsideALongImageAndAStopAbandonsIt) {
     write_sample_image(sources / "large.png", 400, 400);
     add_files({sources / "large.png"});
     window->edtDir->setText(qt_path(outputs));
-    set_percent("1000", "1000");  // 4000 x 4000
+    set_percent("500", "500");  // 2000 x 2000
     QString name_shown;
     bool said_at_once = false;
     QObject::connect(

@@ -326,7 +326,7 @@ TEST_F(BatchRunTest, StopAbandonsTheImagesInProgressAndLeavesNothing) {
 // that encodes row by row (or reports, as libwebp does) ends at the whole image; one that
 // encodes in one call (HEIC) at its drawn half.
 TEST_F(BatchRunTest, ProgressGrowsInsideEachImage) {
-    const fs::path big = source("big.png", 600, 400);
+    const fs::path big = source("big.png", 400, 300);
     const struct {
         std::optional<ImageFormat> format;
         double last;
