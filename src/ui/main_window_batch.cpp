@@ -27,6 +27,7 @@
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
+#include "ui/path_bytes.h"
 #include "ui/window_settings.h"
 #include "ui/window_texts.h"
 
@@ -56,7 +57,7 @@ void set_elided(QLabel* label, const QString& text) {
 // The run as the controls hold it now: its folder, rule, output format and rows.
 BatchRequest read_batch_request(const TfrmMain& w) {
     BatchRequest request;
-    request.output_dir_text = w.edtDir->text().toStdString();
+    request.output_dir_text = path_bytes(shown_path_of(*w.edtDir)).toStdString();
     request.rule = read_resize_rule(w);
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
     request.keep_going = w.cbKeepGoing->isChecked();
@@ -148,9 +149,10 @@ void TfrmMain::show_run_progress() {
     const auto slowest =
         std::min_element(in_progress_.begin(), in_progress_.end(),
                          [](const auto& a, const auto& b) { return a.second < b.second; });
-    set_elided(lbBatchFile, slowest == in_progress_.end()
-                                ? QString()
-                                : QFileInfo(imageList->entry(slowest->first).path).fileName());
+    set_elided(lbBatchFile,
+               slowest == in_progress_.end()
+                   ? QString()
+                   : shown_path(QFileInfo(imageList->entry(slowest->first).path).fileName()));
 }
 
 void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) {
