@@ -128,6 +128,17 @@ const auto& options() {
                                         "'");
                    }
                }},
+        Option{"--animation", "MODE",
+               "keep: an animated GIF or WebP stays animated where the output "
+               "format holds animations; first: only its first frame is written "
+               "(the default; a line on standard error says so)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   if (value != "keep" && value != "first") {
+                       throw UsageError(std::string(option) + ": choose keep or first, not '" +
+                                        std::string(value) + "'");
+                   }
+                   p.result.image.keep_animations = value == "keep";
+               }},
         Option{"--jobs", "N", "images processed at the same time (default: one per core)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.jobs = positive_number(option, "number of jobs", value);

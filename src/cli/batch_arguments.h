@@ -1,6 +1,7 @@
 // The command line of pixmerle-batch:
 //   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N) --output DIR
-//                  [--format EXT] [--jobs N] [--memory SIZE] [--keep-going] [--quiet] FILE...
+//                  [--format EXT] [--animation keep|first] [--jobs N] [--memory SIZE]
+//                  [--keep-going] [--quiet] FILE...
 //   pixmerle-batch --help | --version
 // Values may also follow as --option=value; "--" ends the options. The options are one
 // table (batch_arguments.cpp): each entry has its name, its value, its line of --help and

@@ -13,6 +13,10 @@ std::string error_line(const std::string& message) {
 
 void RunReport::written(std::size_t index) { done(index); }
 
+void RunReport::first_frame_only(std::size_t index) {
+    progress_.note(shown_path(index) + ": animated; only its first frame was written");
+}
+
 void RunReport::skipped(std::size_t index, SkipReason reason, std::size_t earlier) {
     if (reason == SkipReason::SameNameEarlier) {
         progress_.note("skipped " + shown_path(index) + ": " + shown_path(earlier) +

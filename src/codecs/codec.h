@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/file_types.h"
+#include "codecs/animation.h"
 #include "codecs/final_rows.h"
 #include "codecs/source_file.h"
 #include "codecs/write_result.h"
@@ -92,6 +93,20 @@ struct Codec {
     // The writer can start on the top rows while the rest are still drawn
     // (WriterOptions::final_rows).
     bool writes_as_drawn = false;
+
+    // For a format that holds animations (animation.h), null for the others:
+    // Reads the header of `file` and counts its frames; a still file gives one frame.
+    // Throws Error(reason) when it is not a valid file of this format.
+    std::unique_ptr<AnimationReader> (*open_animation)(SourceFile file) = nullptr;
+    // Starts an animation of `header` (the target canvas, its frame and loop counts) at
+    // `output`, with `options` as for write (lossless_source). Throws Error with the
+    // message the user is shown, as write does, from here and from the writer's calls.
+    std::unique_ptr<AnimationWriter> (*start_animation)(const std::filesystem::path& output,
+                                                        const AnimationHeader& header,
+                                                        const WriterOptions& options) = nullptr;
+    // What the animation writer holds beside the frame it is given: bytes a target pixel
+    // (the previous frame, its encoder's canvases) and a fixed part.
+    WriterNeed animation_writer_need;
 };
 
 // Bytes every codec's recognises() is given: enough for each signature (a HEIF "ftyp"

@@ -11,13 +11,13 @@
 #include "codecs/source_file.h"
 
 namespace pixmerle {
-namespace {
-
-constexpr std::string_view kUnknownFormat = "Unknown image format";
-
 Error decode_error(const std::filesystem::path& path, const Error& reason) {
     return Error("Cannot decode image \"" + utf8_from_path(path) + "\". " + reason.what());
 }
+
+namespace {
+
+constexpr std::string_view kUnknownFormat = "Unknown image format";
 
 // A decoder whose errors name the file, as decode_file's do.
 class NamedDecoder final : public SourceDecoder {
@@ -52,6 +52,40 @@ class NamedDecoder final : public SourceDecoder {
     std::unique_ptr<SourceDecoder> decoder_;
     std::filesystem::path path_;
 };
+
+// An animation whose frames' errors name the file.
+class NamedAnimationReader final : public AnimationReader {
+  public:
+    NamedAnimationReader(std::unique_ptr<AnimationReader> reader, const std::filesystem::path& path)
+        : reader_(std::move(reader)), path_(path) {}
+
+    const AnimationHeader& header() const override { return reader_->header(); }
+    std::uint64_t decode_need() const override { return reader_->decode_need(); }
+    bool lossless_coding() const override { return reader_->lossless_coding(); }
+
+    bool next(AnimationFrame& frame) override {
+        try {
+            return reader_->next(frame);
+        } catch (const Error& error) {
+            throw decode_error(path_, error);
+        }
+    }
+
+  private:
+    std::unique_ptr<AnimationReader> reader_;
+    std::filesystem::path path_;
+};
+
+// The file open at its start and the codec its first bytes name.
+std::pair<SourceFile, const Codec*> open_recognised(const std::filesystem::path& path) {
+    SourceFile file(path);
+    std::uint8_t head[kHeadBytes];
+    const std::size_t have = std::fread(head, 1, sizeof head, file.get());
+    std::rewind(file.get());
+    const Codec* codec = codec_recognising({head, have});
+    if (codec == nullptr) throw decode_error(path, Error(std::string(kUnknownFormat)));
+    return {std::move(file), codec};
+}
 
 std::unique_ptr<SourceDecoder> open_with(const Codec& codec, SourceFile file) {
     const std::filesystem::path path = file.path();
@@ -90,13 +124,18 @@ Image decode_file(const std::filesystem::path& path) {
 }
 
 std::unique_ptr<SourceDecoder> open_source(const std::filesystem::path& path) {
-    SourceFile file(path);
-    std::uint8_t head[kHeadBytes];
-    const std::size_t have = std::fread(head, 1, sizeof head, file.get());
-    std::rewind(file.get());
-    const Codec* codec = codec_recognising({head, have});
-    if (codec == nullptr) throw decode_error(path, Error(std::string(kUnknownFormat)));
+    auto [file, codec] = open_recognised(path);
     return open_with(*codec, std::move(file));
+}
+
+std::unique_ptr<AnimationReader> open_animation_source(const std::filesystem::path& path) {
+    auto [file, codec] = open_recognised(path);
+    if (codec->open_animation == nullptr) return nullptr;
+    try {
+        return std::make_unique<NamedAnimationReader>(codec->open_animation(std::move(file)), path);
+    } catch (const Error& error) {
+        throw decode_error(path, error);
+    }
 }
 
 std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path,

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/file_types.h"
 #include "codecs/codec.h"
 #include "imaging/pixels/image.h"
@@ -33,12 +34,21 @@ Image decode_bytes(std::span<const std::uint8_t> bytes);
 // (<path> as given, UTF-8; <reason> is the codec's Error message.)
 Image decode_file(const std::filesystem::path& path);
 
+// decode_file's decoding message for the file at `path`: Cannot decode image "<path>".
+// <reason's message>.
+Error decode_error(const std::filesystem::path& path, const Error& reason);
+
 // The batch's decode for one redraw: opens the file once, picks its codec by content and
 // reads its header (so its size, orientation and memory need are known), with
 // decode_file's two messages, the decoding one from whichever call meets the fault (here,
 // start() or next_row()). Each codec decides what it reads as the rows are drawn and what
 // it decodes whole at start().
 std::unique_ptr<SourceDecoder> open_source(const std::filesystem::path& path);
+
+// The animation in the file at `path`, for a format that holds animations (codec.h:
+// open_animation), its frames counted; null for any other format. Throws open_source's
+// errors, and next() the decoding one.
+std::unique_ptr<AnimationReader> open_animation_source(const std::filesystem::path& path);
 
 // The same with the codec of `format`, whatever the content (the preview's choice by type
 // text).

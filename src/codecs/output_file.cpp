@@ -1,6 +1,7 @@
 #include "codecs/output_file.h"
 
 #include <system_error>
+#include <utility>
 
 #include "base/error.h"
 #include "codecs/writer_texts.h"
@@ -25,13 +26,27 @@ decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
     }
 }
 
+thread_local OutputHandOff* current_hand_off = nullptr;
+
 }  // namespace
 
-OutputFile::OutputFile(const std::filesystem::path& final_path, const ImageWork& work)
+OutputHandOff* output_hand_off() { return current_hand_off; }
+
+OutputHandOffScope::OutputHandOffScope(OutputHandOff* hand_off)
+    : previous_(std::exchange(current_hand_off, hand_off)) {}
+
+OutputHandOffScope::~OutputHandOffScope() { current_hand_off = previous_; }
+
+OutputFile::OutputFile(const std::filesystem::path& final_path, const ImageWork& work,
+                       TemporaryKind kind)
     : shown_path_(absolute_or_given(final_path)),
       work_(&work),
       file_(reporting(shown_path_, writer_texts::cannot_create_file,
-                      [&] { return PublishingFile(final_path, PublishMode::NeverReplace); })) {}
+                      [&] {
+                          return PublishingFile(final_path, PublishMode::NeverReplace, std::nullopt,
+                                                kind);
+                      })),
+      hand_off_(current_hand_off) {}
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {
     reporting(shown_path_, writer_texts::cannot_write_file,
@@ -40,6 +55,14 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
 
 WriteResult OutputFile::publish() {
     work_->check_stop();
+    if (OutputHandOff* hand_off = std::exchange(hand_off_, nullptr)) {
+        hand_off->take(std::move(*this));
+        return WriteResult::Handed;
+    }
+    return sync_and_link();
+}
+
+WriteResult OutputFile::sync_and_link() {
     reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.finish(); });
     const PublishOutcome outcome =
         reporting(shown_path_, writer_texts::cannot_create_file, [&] { return file_.publish(); });

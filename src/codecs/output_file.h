@@ -1,5 +1,10 @@
 // The file a writer produces: it appears at its final name complete or not at all, and
 // never in place of a file that is already there.
+//
+// A writer publishes its output itself, unless the thread it runs on has an output
+// hand-off (OutputHandOffScope): then the finished file, still unnamed, goes to the
+// hand-off, which syncs and names it on a thread of its own, so the writer's thread goes
+// on with the next image instead of waiting on the disk.
 #pragma once
 
 #include <cstddef>
@@ -13,27 +18,69 @@
 
 namespace pixmerle {
 
+class OutputHandOff;
+
 class OutputFile {
   public:
     // Starts the output for `final_path` (a temporary file in its folder that nothing can
-    // leave behind, platform/file_publish.h). Throws
-    // Error "Cannot create file "<absolute final path>". <system message>" when it cannot.
-    // `work` is looked at before publishing: a stop requested by then throws WorkStopped.
+    // leave behind, platform/file_publish.h) and takes the calling thread's hand-off, if
+    // any. Throws Error "Cannot create file "<absolute final path>". <system message>"
+    // when it cannot. `work` is looked at before publishing: a stop requested by then
+    // throws WorkStopped (the result of an encode that could not be stopped is dropped).
     explicit OutputFile(const std::filesystem::path& final_path,
-                        const ImageWork& work = ImageWork::unwatched());
+                        const ImageWork& work = ImageWork::unwatched(),
+                        TemporaryKind kind = TemporaryKind::Automatic);
+    OutputFile(OutputFile&&) noexcept = default;
+    OutputFile& operator=(OutputFile&&) = delete;
 
     // Appends the bytes. Throws Error "Cannot write file ..." on failure.
     void write(std::span<const std::uint8_t> bytes);
 
-    // Puts the finished file at its final name: Written, or AlreadyExists when a file of
-    // that name appeared meanwhile (it is left alone). Throws Error on failure. If this is
-    // never reached (an error on the way), the destructor removes what was written.
+    // The writer's last step. With a hand-off: gives it the finished file and returns
+    // Handed. Without: sync_and_link(). If this is never reached (an error on the way),
+    // the destructor removes what was written.
     WriteResult publish();
 
+    // Syncs the bytes, then puts the file at its final name: Written, or AlreadyExists
+    // when a file of that name appeared meanwhile (it is left alone). The folder's sync
+    // is sync_published_folders()'s. Throws Error on failure. Call once.
+    WriteResult sync_and_link();
+
+    // Bytes written (dirty memory until synced).
+    std::uint64_t size() const { return file_.size(); }
+
+    // The absolute path, as messages name it.
+    const std::filesystem::path& shown_path() const { return shown_path_; }
+
   private:
-    std::filesystem::path shown_path_;  // absolute, as messages name it
+    std::filesystem::path shown_path_;
     const ImageWork* work_;
     PublishingFile file_;
+    OutputHandOff* hand_off_;
+};
+
+// Where finished outputs go when they are published off the writers' threads.
+class OutputHandOff {
+  public:
+    virtual ~OutputHandOff() = default;
+    // Takes a finished, unnamed output; may wait for room. Throws Error when it cannot
+    // take it (the file is then removed).
+    virtual void take(OutputFile file) = 0;
+};
+
+// The calling thread's hand-off (nullptr: writers publish their outputs themselves).
+OutputHandOff* output_hand_off();
+
+// Sets the calling thread's hand-off for the life of the scope.
+class OutputHandOffScope {
+  public:
+    explicit OutputHandOffScope(OutputHandOff* hand_off);
+    ~OutputHandOffScope();
+    OutputHandOffScope(const OutputHandOffScope&) = delete;
+    OutputHandOffScope& operator=(const OutputHandOffScope&) = delete;
+
+  private:
+    OutputHandOff* previous_;
 };
 
 // An output encoded in memory whole: creates the file, writes `bytes` and publishes it

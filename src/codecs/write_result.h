@@ -8,6 +8,8 @@ namespace pixmerle {
 enum class WriteResult {
     Written,        // the output file now exists, complete
     AlreadyExists,  // a file of that name was there first; it was left alone
+    Handed,         // finished and given to the thread's output hand-off (output_file.h),
+                    // which names it and tells the result
 };
 
 }  // namespace pixmerle

@@ -3,10 +3,13 @@
 // BMP writer's errors have always come out as they are.)
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "base/error.h"
+#include "codecs/animation.h"
 
 namespace pixmerle {
 
@@ -18,5 +21,10 @@ decltype(auto) with_error_prefix(Save&& save) {
         throw Error(std::string(kErrorPrefix) + failure.what());
     }
 }
+
+// The same for an animation: `start`'s errors and those of every call of the writer it
+// gives.
+std::unique_ptr<AnimationWriter> with_error_prefix(
+    const std::function<std::unique_ptr<AnimationWriter>()>& start);
 
 }  // namespace pixmerle

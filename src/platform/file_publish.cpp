@@ -8,11 +8,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace pixmerle {
 namespace {
@@ -25,17 +28,39 @@ constexpr char kSuffixAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
     throw std::system_error(error, std::generic_category());
 }
 
+// A journal: the hidden names one process made in one folder, each recorded before the
+// file is made ("+name\0"), and withdrawn ("-name\0") when the name turned out to be
+// another's. Held locked while the process lives, so a cleaner knows it is not stale.
+struct Journal {
+    int descriptor = -1;
+    std::string name;
+    int live_files = 0;  // hidden files of this process in the folder
+};
+
 // The hidden files of this process that have no final name yet, so a termination signal
-// can remove them. Creating, publishing and removing a hidden file hold its lock.
+// can remove them, and their journals. Creating, publishing and removing a hidden file
+// hold its lock.
 struct HiddenFiles {
     std::mutex mutex;
     std::set<std::filesystem::path> unpublished;
+    std::map<std::filesystem::path, Journal> journals;  // by folder
     bool sealed = false;  // discard_unpublished_files() ran: no new ones
 };
 
 HiddenFiles& hidden_files() {
     static HiddenFiles files;
     return files;
+}
+
+// The folders that got names since they were last synced.
+struct PublishedFolders {
+    std::mutex mutex;
+    std::set<std::filesystem::path> unsynced;
+};
+
+PublishedFolders& published_folders() {
+    static PublishedFolders folders;
+    return folders;
 }
 
 // Long final names must not push the hidden name past the file system's 255-byte limit;
@@ -61,6 +86,11 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
+bool is_suffix(std::string_view text) {
+    return text.size() == kSuffixLength &&
+           text.find_first_not_of(kSuffixAlphabet) == std::string_view::npos;
+}
+
 // ".<final name>.pixmerle-XXXXXX" beside `final_path`, XXXXXX fresh each call.
 std::filesystem::path hidden_candidate(const std::filesystem::path& final_path) {
     return folder_of(final_path) / ("." + shortened_name(final_path.filename().string()) +
@@ -72,8 +102,110 @@ bool is_hidden_name(std::string_view name) {
     const std::string_view suffix = name.substr(name.size() - kSuffixLength);
     const std::string_view mark =
         name.substr(name.size() - kSuffixLength - kHiddenMark.size(), kHiddenMark.size());
-    return mark == kHiddenMark &&
-           suffix.find_first_not_of(kSuffixAlphabet) == std::string_view::npos;
+    return mark == kHiddenMark && is_suffix(suffix) && name.find('/') == std::string_view::npos;
+}
+
+constexpr std::string_view kJournalPrefix = ".pixmerle-journal-";
+// The journal's first bytes: a file of a journal's name without them is not one.
+constexpr std::string_view kJournalStart = "pixmerle temporary files\n";
+// A journal longer than this is not one of ours (or is damaged): left alone.
+constexpr off_t kMaxJournalBytes = off_t{64} << 20;
+
+bool is_journal_name(std::string_view name) {
+    return name.starts_with(kJournalPrefix) && is_suffix(name.substr(kJournalPrefix.size()));
+}
+
+void write_all(int descriptor, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throw_errno(errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// The locked journal of this process in `folder`, made when it has none. The lock is taken
+// after the name exists, so a cleaner that removed the name in between is noticed.
+Journal& journal_in(HiddenFiles& files, const std::filesystem::path& folder) {
+    Journal& journal = files.journals[folder];
+    if (journal.descriptor >= 0) return journal;
+    for (;;) {
+        std::string name = std::string(kJournalPrefix) + random_suffix();
+        const int descriptor = ::open((folder / name).c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        if (descriptor < 0) {
+            if (errno == EEXIST) continue;
+            const int error = errno;
+            files.journals.erase(folder);
+            throw_errno(error);
+        }
+        struct stat info {};
+        if (::flock(descriptor, LOCK_EX) == 0 && ::fstat(descriptor, &info) == 0 &&
+            info.st_nlink > 0) {
+            try {
+                write_all(descriptor, kJournalStart);
+            } catch (...) {
+                ::unlink((folder / name).c_str());
+                ::close(descriptor);
+                files.journals.erase(folder);
+                throw;
+            }
+            journal.descriptor = descriptor;
+            journal.name = std::move(name);
+            return journal;
+        }
+        ::close(descriptor);
+    }
+}
+
+void record(Journal& journal, char what, const std::filesystem::path& hidden) {
+    std::string entry(1, what);
+    entry += hidden.filename().string();
+    entry += '\0';
+    write_all(journal.descriptor, entry);
+}
+
+void close_journal(const std::filesystem::path& folder, Journal& journal) noexcept {
+    ::unlink((folder / journal.name).c_str());
+    ::close(journal.descriptor);
+}
+
+// One hidden file of the folder is gone (published or removed); the journal goes with the
+// last one.
+void release_journal_entry(HiddenFiles& files, const std::filesystem::path& hidden) noexcept {
+    const std::filesystem::path folder = folder_of(hidden);
+    const auto at = files.journals.find(folder);
+    if (at == files.journals.end() || --at->second.live_files > 0) return;
+    close_journal(folder, at->second);
+    files.journals.erase(at);
+}
+
+// A fresh hidden name beside `final_path`, recorded in the folder's journal and then
+// created by `make` (false when another file has the name): a name is in the journal
+// before its file exists, so no kill can leave an unrecorded one.
+template <class Make>
+std::filesystem::path make_recorded_hidden(HiddenFiles& files,
+                                           const std::filesystem::path& final_path, Make make) {
+    Journal& journal = journal_in(files, folder_of(final_path));
+    ++journal.live_files;
+    try {
+        constexpr int kAttempts = 100;
+        for (int attempt = 0; attempt < kAttempts; ++attempt) {
+            std::filesystem::path candidate = hidden_candidate(final_path);
+            record(journal, '+', candidate);
+            if (make(candidate)) {
+                files.unpublished.insert(candidate);
+                return candidate;
+            }
+            record(journal, '-', candidate);  // another file's name: never to be removed
+        }
+        throw_errno(EEXIST);
+    } catch (...) {
+        release_journal_entry(files, final_path);
+        throw;
+    }
 }
 
 // True when the file system has no unnamed temporary files.
@@ -86,13 +218,10 @@ bool no_replace_rename_unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP;
 }
 
-// Makes the new name itself durable. Some file systems refuse to sync a folder; the name
-// is then as durable as they make it.
-void sync_folder_of(const std::filesystem::path& file) {
-    const int folder = ::open(folder_of(file).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) return;
-    ::fsync(folder);
-    ::close(folder);
+void note_published_folder(const std::filesystem::path& file) {
+    PublishedFolders& folders = published_folders();
+    const std::lock_guard lock(folders.mutex);
+    folders.unsynced.insert(folder_of(file));
 }
 
 // Creates a hidden file beside `final_path`, locked, and records it. The lock is taken
@@ -102,30 +231,33 @@ int create_hidden(const std::filesystem::path& final_path, std::filesystem::path
     HiddenFiles& files = hidden_files();
     const std::lock_guard lock(files.mutex);
     if (files.sealed) throw_errno(ECANCELED);
-    constexpr int kAttempts = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::filesystem::path candidate = hidden_candidate(final_path);
-        const int descriptor =
-            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    int descriptor = -1;
+    hidden = make_recorded_hidden(files, final_path, [&](const std::filesystem::path& name) {
+        descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
-            if (errno == EEXIST) continue;
+            if (errno == EEXIST) return false;
             throw_errno(errno);
         }
         struct stat info {};
         if (::flock(descriptor, LOCK_EX) == 0 && ::fstat(descriptor, &info) == 0 &&
-            info.st_nlink > 0) {
-            files.unpublished.insert(candidate);
-            hidden = std::move(candidate);
-            return descriptor;
-        }
+            info.st_nlink > 0)
+            return true;
         ::close(descriptor);
-    }
-    throw_errno(EEXIST);
+        return false;
+    });
+    return descriptor;
+}
+
+// The hidden name has left the folder or is about to (published or removed).
+void forget_recorded(const std::filesystem::path& hidden) noexcept {
+    HiddenFiles& files = hidden_files();
+    files.unpublished.erase(hidden);
+    release_journal_entry(files, hidden);
 }
 
 void remove_hidden(const std::filesystem::path& hidden) noexcept {
     ::unlink(hidden.c_str());
-    hidden_files().unpublished.erase(hidden);
+    forget_recorded(hidden);
 }
 
 }  // namespace
@@ -154,6 +286,13 @@ PublishingFile::PublishingFile(const std::filesystem::path& final_path, PublishM
     }
 }
 
+PublishingFile::PublishingFile(PublishingFile&& other) noexcept
+    : final_path_(std::move(other.final_path_)),
+      hidden_path_(std::exchange(other.hidden_path_, {})),
+      mode_(other.mode_),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      size_(other.size_) {}
+
 PublishingFile::~PublishingFile() {
     forget_hidden();
     if (descriptor_ >= 0) ::close(descriptor_);
@@ -167,16 +306,8 @@ void PublishingFile::forget_hidden() noexcept {
 }
 
 void PublishingFile::write(const void* data, std::size_t size) {
-    const auto* bytes = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor_, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw_errno(errno);
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
+    write_all(descriptor_, {static_cast<const char*>(data), size});
+    size_ += size;
 }
 
 void PublishingFile::finish() {
@@ -186,7 +317,7 @@ void PublishingFile::finish() {
 
 PublishOutcome PublishingFile::publish() {
     const PublishOutcome outcome = hidden() ? publish_hidden() : publish_unnamed();
-    if (outcome == PublishOutcome::Published) sync_folder_of(final_path_);
+    if (outcome == PublishOutcome::Published) note_published_folder(final_path_);
     ::close(descriptor_);
     descriptor_ = -1;
     return outcome;
@@ -214,21 +345,20 @@ PublishOutcome PublishingFile::publish_unnamed() {
     HiddenFiles& files = hidden_files();
     const std::lock_guard lock(files.mutex);
     if (files.sealed) throw_errno(ECANCELED);
-    std::filesystem::path hidden;
-    for (;;) {
-        hidden = hidden_candidate(final_path_);
-        try {
-            link_unnamed_to(hidden);
-            break;
-        } catch (const std::system_error& failure) {
-            if (failure.code().value() != EEXIST) throw;
-        }
-    }
-    files.unpublished.insert(hidden);
+    const std::filesystem::path hidden =
+        make_recorded_hidden(files, final_path_, [&](const std::filesystem::path& name) {
+            try {
+                link_unnamed_to(name);
+                return true;
+            } catch (const std::system_error& failure) {
+                if (failure.code().value() != EEXIST) throw;
+                return false;
+            }
+        });
     const int renamed = ::rename(hidden.c_str(), final_path_.c_str());
     const int error = errno;
-    if (renamed != 0) remove_hidden(hidden);
-    files.unpublished.erase(hidden);
+    if (renamed != 0) ::unlink(hidden.c_str());
+    forget_recorded(hidden);
     if (renamed != 0) throw_errno(error);
     return PublishOutcome::Published;
 }
@@ -256,7 +386,7 @@ PublishOutcome PublishingFile::publish_hidden() {
         if (error == EEXIST && mode_ == PublishMode::NeverReplace) return PublishOutcome::NameTaken;
         throw_errno(error);
     }
-    files.unpublished.erase(hidden_path_);
+    forget_recorded(hidden_path_);
     hidden_path_.clear();
     return PublishOutcome::Published;
 }
@@ -266,24 +396,110 @@ PublishOutcome publish_file(const std::filesystem::path& final_path, std::string
     PublishingFile file(final_path, mode, permissions);
     file.write(bytes.data(), bytes.size());
     file.finish();
-    return file.publish();
+    const PublishOutcome outcome = file.publish();
+    sync_published_folders();
+    return outcome;
 }
+
+void sync_published_folders() noexcept {
+    PublishedFolders& folders = published_folders();
+    std::set<std::filesystem::path> unsynced;
+    {
+        const std::lock_guard lock(folders.mutex);
+        unsynced.swap(folders.unsynced);
+    }
+    // Some file systems refuse to sync a folder; its names are then as durable as they
+    // make them.
+    for (const std::filesystem::path& folder : unsynced) {
+        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor < 0) continue;
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+namespace {
+
+// Opens `name` in the folder if it is a regular file (never following a link, never
+// blocking on a FIFO) that no live process holds, and keeps it locked.
+int open_unheld(int folder, const char* name, struct stat& info) {
+    const int file = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file < 0) return -1;
+    // Only a process that is gone has let go of its lock.
+    if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) && ::flock(file, LOCK_EX | LOCK_NB) == 0)
+        return file;
+    ::close(file);
+    errno = EBUSY;
+    return -1;
+}
+
+// The hidden names a journal still records, or nullopt when the file is not a journal.
+std::optional<std::set<std::string>> recorded_names(int journal, off_t size) {
+    if (size > kMaxJournalBytes) return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t read = ::read(journal, bytes.data() + got, bytes.size() - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return std::nullopt;
+        got += static_cast<std::size_t>(read);
+    }
+    if (!bytes.starts_with(kJournalStart)) return std::nullopt;
+    std::set<std::string> names;
+    std::string_view entries = std::string_view(bytes).substr(kJournalStart.size());
+    // Entries are whole up to the last NUL; a kill may cut the last one short.
+    while (!entries.empty()) {
+        const std::size_t end = entries.find('\0');
+        if (end == std::string_view::npos) break;
+        const std::string name(entries.substr(1, end - 1));
+        if (entries.front() == '+')
+            names.insert(name);
+        else if (entries.front() == '-')
+            names.erase(name);
+        entries.remove_prefix(end + 1);
+    }
+    return names;
+}
+
+// Removes the files a stale journal records; true when none of them is left.
+bool remove_recorded(int folder, const std::set<std::string>& names) {
+    bool all_gone = true;
+    for (const std::string& name : names) {
+        if (!is_hidden_name(name)) continue;
+        struct stat info {};
+        const int file = open_unheld(folder, name.c_str(), info);
+        if (file >= 0) {
+            if (::unlinkat(folder, name.c_str(), 0) != 0) all_gone = false;
+            ::close(file);
+        } else if (errno != ENOENT) {
+            all_gone = false;
+        }
+    }
+    return all_gone;
+}
+
+}  // namespace
 
 void remove_stale_temporaries(const std::filesystem::path& folder) noexcept {
     DIR* listing = ::opendir(folder.c_str());
     if (listing == nullptr) return;
     const int folder_descriptor = ::dirfd(listing);
-    while (const dirent* entry = ::readdir(listing)) {
-        if (!is_hidden_name(entry->d_name)) continue;
-        const int file = ::openat(folder_descriptor, entry->d_name,
-                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (file < 0) continue;
+    std::vector<std::string> journals;
+    while (const dirent* entry = ::readdir(listing))
+        if (is_journal_name(entry->d_name)) journals.emplace_back(entry->d_name);
+    for (const std::string& name : journals) {
         struct stat info {};
-        // Only a process that is gone has let go of its lock.
-        if (::fstat(file, &info) == 0 && S_ISREG(info.st_mode) &&
-            ::flock(file, LOCK_EX | LOCK_NB) == 0)
-            ::unlinkat(folder_descriptor, entry->d_name, 0);
-        ::close(file);
+        const int journal = open_unheld(folder_descriptor, name.c_str(), info);
+        if (journal < 0) continue;
+        try {
+            const std::optional<std::set<std::string>> names =
+                recorded_names(journal, info.st_size);
+            if (names && remove_recorded(folder_descriptor, *names))
+                ::unlinkat(folder_descriptor, name.c_str(), 0);
+        } catch (const std::bad_alloc&) {
+            // Left for a later run.
+        }
+        ::close(journal);
     }
     ::closedir(listing);
 }
@@ -294,6 +510,8 @@ void discard_unpublished_files() noexcept {
     files.sealed = true;
     for (const std::filesystem::path& hidden : files.unpublished) ::unlink(hidden.c_str());
     files.unpublished.clear();
+    for (auto& [folder, journal] : files.journals) close_journal(folder, journal);
+    files.journals.clear();
 }
 
 }  // namespace pixmerle

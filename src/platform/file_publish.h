@@ -7,13 +7,20 @@
 // hidden one, ".<final name>.pixmerle-XXXXXX", where it does not. A hidden file is held
 // locked while its process lives, removed on every failure, removed by
 // discard_unpublished_files() (termination signals) and, once its process is gone, by
-// remove_stale_temporaries() (the next run in that folder).
+// remove_stale_temporaries() (the next run in that folder). Each hidden name is recorded,
+// before the file is made, in the process's journal in that folder
+// (".pixmerle-journal-XXXXXX", held locked, removed once none of its files is left), so
+// the cleanup removes only files this program made, never one whose name merely looks
+// like them.
 //
-// Durability: the data is synced before the file gets its name and the folder after, so
-// a power cut never leaves a short file under the final name.
+// Durability: the data is synced before the file gets its name, so a power cut never
+// leaves a short file under the final name. The folders that got names are synced
+// together by sync_published_folders(): a name lost to a power cut before then is only
+// missing, and the next run writes it again.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -47,18 +54,25 @@ class PublishingFile {
     // Removes what was written unless it was published.
     ~PublishingFile();
 
+    // Moves the unpublished file to another owner (another thread may publish it).
+    PublishingFile(PublishingFile&& other) noexcept;
+    PublishingFile& operator=(PublishingFile&&) = delete;
     PublishingFile(const PublishingFile&) = delete;
     PublishingFile& operator=(const PublishingFile&) = delete;
 
     // Appends all `size` bytes, or throws std::system_error.
     void write(const void* data, std::size_t size);
 
+    // Bytes written so far (what the file holds in the page cache until it is synced).
+    std::uint64_t size() const { return size_; }
+
     // Syncs the bytes to the disk, or throws std::system_error (a full disk may show only
     // here). Call once, after the last write.
     void finish();
 
-    // Gives the finished file its final name by the mode, then syncs the folder. Throws
-    // std::system_error on a failure other than NameTaken. Call once, after finish().
+    // Gives the finished file its final name by the mode and notes its folder for
+    // sync_published_folders(). Throws std::system_error on a failure other than
+    // NameTaken. Call once, after finish().
     PublishOutcome publish();
 
     // True while the bytes wait in a hidden named file (not in an unnamed one).
@@ -78,19 +92,28 @@ class PublishingFile {
     std::filesystem::path hidden_path_;  // empty for an unnamed file
     PublishMode mode_;
     int descriptor_ = -1;
+    std::uint64_t size_ = 0;
 };
 
-// Writes `bytes` as the whole file `final_path` (PublishingFile, then finish and publish).
+// Writes `bytes` as the whole file `final_path` (PublishingFile, then finish and publish)
+// and syncs its folder.
 PublishOutcome publish_file(const std::filesystem::path& final_path, std::string_view bytes,
                             PublishMode mode, std::optional<unsigned> permissions = std::nullopt);
 
-// Removes the hidden temporary files in `folder` that no live process holds: what killed
-// runs left there. Failures are ignored; a later run tries again.
+// Syncs every folder in which publish() gave a name since the last call, so those names
+// survive a power cut. Failures are ignored: the names are then as durable as the file
+// system makes them.
+void sync_published_folders() noexcept;
+
+// Removes the hidden temporary files in `folder` that killed runs left there: those that
+// a journal of a process that is gone records, and that no live process holds; then the
+// journal. A file that only looks like one is never touched. Failures are ignored; a
+// later run tries again.
 void remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
 
 // For a process that is about to end on a signal: removes every hidden temporary file of
-// this process that was not published; from then on, starting or publishing a file fails
-// with ECANCELED. Unnamed files need nothing: they vanish with the process.
+// this process that was not published, and its journals; from then on, starting or publishing a
+// file fails with ECANCELED. Unnamed files need nothing: they vanish with the process.
 void discard_unpublished_files() noexcept;
 
 }  // namespace pixmerle

@@ -24,6 +24,7 @@ void end_cleanly_on_termination_signals() {
         while (sigwait(&signals, &received) != 0) {
         }
         discard_unpublished_files();
+        sync_published_folders();  // the names given so far outlast a power cut
         ::_exit(128 + received);
     }).detach();
 }

@@ -1,5 +1,7 @@
 #include "ui/batch_relay.h"
 
+#include <set>
+
 namespace pixmerle::ui {
 namespace {
 
@@ -18,7 +20,14 @@ class QueuedRelay : public BatchRunListener {
         });
     }
     void abandoned(std::size_t index) override { post(index, RowOutcome::Abandoned, {}); }
-    void written(std::size_t index) override { post(index, RowOutcome::Written, {}); }
+    // The listener's calls never overlap, so the set needs no lock.
+    void first_frame_only(std::size_t index) override { first_frame_only_.insert(index); }
+    void written(std::size_t index) override {
+        post(index,
+             first_frame_only_.erase(index) > 0 ? RowOutcome::WrittenFirstFrameOnly
+                                                : RowOutcome::Written,
+             {});
+    }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
         post(index, RowOutcome::Skipped, {});
     }
@@ -40,6 +49,7 @@ class QueuedRelay : public BatchRunListener {
     }
 
     BatchRelay& run_;
+    std::set<std::size_t> first_frame_only_;
 };
 
 }  // namespace

@@ -13,8 +13,9 @@
 
 namespace pixmerle::ui {
 
+// WrittenFirstFrameOnly: written, but of an animated source only its first frame.
 // Abandoned: a stop came while the image was in progress; nothing was written for it.
-enum class RowOutcome { Written, Skipped, Failed, Abandoned };
+enum class RowOutcome { Written, WrittenFirstFrameOnly, Skipped, Failed, Abandoned };
 
 class BatchRelay : public QObject {
     Q_OBJECT

@@ -104,6 +104,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
     connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
+    connect(cbKeepAnimations, &QCheckBox::clicked, this, &TfrmMain::cbKeepAnimationsClick);
     connect(cbKeepGoing, &QCheckBox::clicked, this, &TfrmMain::keep_going_changed);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmMain::sort_by_column);
@@ -179,6 +180,7 @@ void TfrmMain::FormShow() {
         show_path(*edtDir, path_text(QByteArrayView(trim_blanks(remembered))));
     }
     select_output_format(*cmbFormat, services_.dm.OutputFormat);
+    cbKeepAnimations->setChecked(services_.dm.setting(kKeepAnimationsKey) == "1");
     cbKeepGoing->setChecked(services_.dm.setting(kKeepGoingKey) == "1");
     emit formShown();
 }
@@ -251,6 +253,14 @@ void TfrmMain::btnDirClick() {
 void TfrmMain::cmbFormatChange() {
     try {
         services_.dm.write_output_format(chosen_output_extension(*cmbFormat));
+    } catch (const Error& error) {
+        show_error_with_prefix(error);
+    }
+}
+
+void TfrmMain::cbKeepAnimationsClick() {
+    try {
+        services_.dm.write_setting(kKeepAnimationsKey, cbKeepAnimations->isChecked() ? "1" : "0");
     } catch (const Error& error) {
         show_error_with_prefix(error);
     }

@@ -98,6 +98,8 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbGIF = nullptr;
     QLabel* Label9 = nullptr;        // "输出格式"
     QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
+    // Animated GIF and WebP sources stay animated (cfg/keepanimations).
+    QCheckBox* cbKeepAnimations = nullptr;
     // "出错时继续": a failed image does not end the run; remembered in config.ini.
     QCheckBox* cbKeepGoing = nullptr;
     // "更多设置…": shown once some part of the window has added a page to the dialog.
@@ -147,6 +149,7 @@ class TfrmMain : public QWidget, public ResizePages {
     void btnDirClick();
     // The user picked another output format: it is remembered in config.ini.
     void cmbFormatChange();
+    void cbKeepAnimationsClick();
     void btnBatchClick();
     void btnStopClick();
     void ListView1Click();

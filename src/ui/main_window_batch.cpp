@@ -60,6 +60,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.output_dir_text = path_bytes(shown_path_of(*w.edtDir)).toStdString();
     request.rule = read_resize_rule(w);
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
+    request.image.keep_animations = w.cbKeepAnimations->isChecked();
     request.keep_going = w.cbKeepGoing->isChecked();
     for (int row = 0; row < w.imageList->count(); ++row)
         request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
@@ -161,6 +162,10 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
         case RowOutcome::Written:
             imageList->set_status(row, QString::fromUtf8(kStatusDone));
             break;
+        case RowOutcome::WrittenFirstFrameOnly:
+            imageList->set_status(row, QString::fromUtf8(kStatusDone),
+                                  QString::fromUtf8(kFirstFrameOnlyTip));
+            break;
         case RowOutcome::Skipped:
             imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
             break;
@@ -205,9 +210,9 @@ void TfrmMain::end_run(const BatchRunOutcome& outcome) {
 
 void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP,
-                                         cbGIF, cmbFormat, cbKeepGoing, btnBatch}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP, cbGIF, cmbFormat,
+             cbKeepAnimations, cbKeepGoing, btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

@@ -140,6 +140,9 @@ void TfrmMain::build_layout() {
     // The band under the type boxes (left_panel_band.h).
     Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
+    cbKeepAnimations =
+        make_check_box(Panel1, "cbKeepAnimations", QString::fromUtf8(kKeepAnimations),
+                       left_band::kKeepAnimations, false);
     cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", QString::fromUtf8(kKeepGoing),
                                  left_band::kKeepGoing, false);
     dlgMoreSettings = new MoreSettingsDialog(this);

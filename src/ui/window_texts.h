@@ -20,4 +20,10 @@ inline constexpr char kRunCounts[] = "完成 %1，跳过 %2，失败 %3";
 // The left panel's box: a failed image does not end the run.
 inline constexpr char kKeepGoing[] = "出错时继续";
 
+// The check box that keeps animations, its config.ini key (cfg/keepanimations: "1" or
+// "0"), and the tooltip of a row whose animated source was written as its first frame.
+inline constexpr char kKeepAnimations[] = "保留动画（GIF、WebP）";
+inline constexpr char kKeepAnimationsKey[] = "keepanimations";
+inline constexpr char kFirstFrameOnlyTip[] = "动画只写入了第一帧";
+
 }  // namespace pixmerle::ui

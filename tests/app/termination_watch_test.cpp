@@ -22,9 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The temporary files of the output "out.png" in `folder` (the folder's journal aside).
 std::size_t names_in(const fs::path& folder) {
     std::size_t names = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names += entry.path().filename().string().find("out.png") != std::string::npos;
     return names;
 }
 

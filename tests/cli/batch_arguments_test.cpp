@@ -42,7 +42,7 @@ TEST(Usage, ListsEveryOptionOnLinesThatFitATerminal) {
     const std::string usage = cli::usage_text();
     for (const char* option :
          {"--percent W[:H]", "--size WxH", "--width N", "--height N", "--output DIR", "--jobs N",
-          "--memory SIZE", "--keep-going", "--quiet", "--help", "--version"})
+          "--memory SIZE", "--animation MODE", "--keep-going", "--quiet", "--help", "--version"})
         EXPECT_NE(usage.find("  " + std::string(option) + " "), std::string::npos) << option;
     std::size_t start = 0;
     for (std::size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)

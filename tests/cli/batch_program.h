@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,6 +62,23 @@ class StartedBatch {
 
     bool started() const { return pid_ > 0; }
     void signal(int number) const { ::kill(pid_, number); }
+
+    // Waits (at most a few seconds) until the program has taken over SIGTERM, so a signal
+    // sent from then on meets its handling, however slowly a loaded machine starts it.
+    // Its main thread blocks the signal then (/proc/PID/status, SigBlk).
+    bool wait_until_signals_are_handled() const {
+        const std::string status = "/proc/" + std::to_string(pid_) + "/status";
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            std::ifstream in(status);
+            for (std::string line; std::getline(in, line);) {
+                if (!line.starts_with("SigBlk:")) continue;
+                const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+                if (blocked & (1ull << (SIGTERM - 1))) return true;
+            }
+            ::usleep(1000);
+        }
+        return false;
+    }
 
     ProgramRun wait() {
         ProgramRun run;

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "cli/batch_program.h"
+#include "codecs/decode.h"
 
 namespace pixmerle {
 namespace {
@@ -140,6 +141,38 @@ TEST_F(CommandLine, FormatConvertsEveryImageAndRenamesIt) {
     EXPECT_EQ(read_text(out / "b.jpg"), "keep");
 }
 
+// By default an animated source becomes its first frame, and a line says so; kept, it
+// stays animated, and nothing is said but for an output format that holds no animation.
+TEST_F(CommandLine, AnimationsKeptOrFirstFrameSaid) {
+    const fs::path animation = sources / "moving.gif";
+    fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "animations" / "disposal_none.gif", animation);
+    const std::string note = animation.string() + ": animated; only its first frame was written\n";
+    const struct {
+        std::vector<std::string> options;
+        const char* output;
+        std::string err;
+        int frames;
+    } cases[] = {
+        {{}, "moving.gif", note, 1},
+        {{"--animation", "first"}, "moving.gif", note, 1},
+        {{"--animation=keep"}, "moving.gif", "", 4},
+        {{"--animation", "keep", "--format", "webp"}, "moving.webp", "", 4},
+        {{"--animation", "keep", "--format", "png"}, "moving.png", note, 1},
+    };
+    int index = 0;
+    for (const auto& c : cases) {
+        const fs::path out = scratch.make_folder("out" + std::to_string(index++));
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(),
+                         {"--percent", "50", "--output", out.string(), animation.string()});
+        const ProgramRun run = run_batch(scratch, arguments);
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(run.err, c.err) << index;
+        const auto reader = open_animation_source(out / c.output);
+        EXPECT_EQ(reader ? reader->header().frame_count : 1, c.frames) << index;
+    }
+}
+
 TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
     const fs::path out = scratch.make_folder("out");
     write_text_file(sources / "broken.jpg", "no image here");
@@ -246,6 +279,8 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
          "--quiet is given more than once"},
         {{"--keep-going", "--width", "9", "--keep-going", "--output", o, file},
          "--keep-going is given more than once"},
+        {{"--animation", "all", "--width", "9", "--output", o, file},
+         "--animation: choose keep or first, not 'all'"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = run_batch(scratch, c.arguments);
@@ -285,8 +320,10 @@ TEST_F(CommandLine, ProgressLineOnlyOnATerminalAndNotWhenQuiet) {
                                        "1",       "--output", scratch.make_folder("out1").string()};
     arguments.insert(arguments.end(), files.begin(), files.end());
     const std::string shown = terminal_output(scratch, arguments);
-    EXPECT_NE(shown.find("[1/2] a.png"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("[2/2] b.png"), std::string::npos) << shown;
+    // Images are counted as their names appear, in whichever order that is.
+    const bool a_first = shown.find("[1/2] a.png") != std::string::npos;
+    EXPECT_NE(shown.find(a_first ? "[2/2] b.png" : "[2/2] a.png"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(a_first ? "[1/2] a.png" : "[1/2] b.png"), std::string::npos) << shown;
 
     arguments[5] = scratch.make_folder("out2").string();
     arguments.push_back("--quiet");
@@ -377,15 +414,17 @@ TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
     EXPECT_TRUE(refused.err.starts_with("错误：Cannot create folder \"")) << refused.err;
 }
 
-// A run removes what killed runs left in its output folder, and only that.
-TEST_F(CommandLine, StaleTemporaryFilesOfKilledRunsAreRemoved) {
+// A run removes only what it can prove killed runs left (file_publish_test.cpp): a user's
+// file named like its temporary files stays.
+TEST_F(CommandLine, FilesThatOnlyLookLikeTemporariesAreLeftAlone) {
     const fs::path out = scratch.make_folder("out");
-    write_text_file(out / ".a.png.pixmerle-Qx81Lm", "half an image");
-    write_text_file(out / ".keep", "someone else's");
+    write_text_file(out / ".a.png.pixmerle-Qx81Lm", "someone else's");
+    write_text_file(out / ".notes.pixmerle-backup", "someone else's");
     const ProgramRun run =
         run_batch(scratch, {"--width", "10", "--output", out.string(), source("b.png")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(names_in(out), (std::vector<std::string>{".keep", "b.png"}));
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{".a.png.pixmerle-Qx81Lm",
+                                                       ".notes.pixmerle-backup", "b.png"}));
 }
 
 // A run needs at least as long as its images; a budget far below one image still runs

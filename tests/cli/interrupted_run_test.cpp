@@ -71,12 +71,14 @@ TEST_F(InterruptedRun, LeavesOnlyCompleteImagesAndARerunCompletesTheSet) {
         const fs::path out = scratch.make_folder("out" + std::to_string(index++));
         StartedBatch batch(scratch, arguments(out));
         ASSERT_TRUE(batch.started());
+        ASSERT_TRUE(batch.wait_until_signals_are_handled());
         std::this_thread::sleep_for(
             std::chrono::duration_cast<std::chrono::microseconds>(clean_time * kill.moment));
         batch.signal(kill.signal);
         const ProgramRun run = batch.wait();
         if (kill.signal == SIGTERM)
-            EXPECT_TRUE(run.exit_code == 143 || run.exit_code == 0) << run.exit_code << run.err;
+            EXPECT_TRUE(run.exit_code == 143 || run.exit_code == 0)
+                << run.exit_code << " signal " << run.signal << run.err;
         else
             EXPECT_TRUE(run.signal == SIGKILL || run.exit_code == 0) << run.exit_code;
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <system_error>
 
 #include "platform/scratch_folder.h"
@@ -103,34 +104,57 @@ TEST(PublishingFile, FailureCarriesTheSystemsReasonAndLeavesNothing) {
     EXPECT_EQ(folder_listing(folder.path()), "plain-file\n");
 }
 
-// What killed runs leave goes; what a live process holds, and every other name, stays.
-TEST(StaleTemporaries, OnlyUnheldFilesOfTheHiddenPatternAreRemoved) {
+// Hidden files in `folder` left by a process killed while they were unpublished.
+void leave_killed_run(const fs::path& folder) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PublishingFile first(folder / "a.png", PublishMode::NeverReplace, {},
+                             TemporaryKind::Hidden);
+        PublishingFile second(folder / "photo 1.jpg", PublishMode::NeverReplace, {},
+                              TemporaryKind::Hidden);
+        first.write("partial", 7);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+}
+
+std::size_t count_of_names(const fs::path& folder) {
+    const std::string listing = folder_listing(folder);
+    return static_cast<std::size_t>(std::count(listing.begin(), listing.end(), '\n'));
+}
+
+// What a killed run left goes, journal and all; what a live process holds stays, and so
+// does every user file, however much its name looks like one of ours (a file of a
+// journal's name that is not one included).
+TEST(StaleTemporaries, OnlyFilesAJournalOfAGoneProcessRecordsAreRemoved) {
     ScratchFolder folder;
-    for (const char* name : {".a.png.pixmerle-Ab3dE9", ".photo 1.jpg.pixmerle-zzzzzz"})
-        write_text(folder / name, "left by a killed run");
-    for (const char* name : {".a.png.pixmerle-short", "a.png.pixmerle-Ab3dE9",
-                             ".a.png.pixmerle-Ab3d!9", "a.png", ".hidden"})
-        write_text(folder / name, "not ours");
-    // Held by a live process: this one, through another open file.
-    write_text(folder / ".b.png.pixmerle-Held00", "in progress");
-    const int held = ::open((folder / ".b.png.pixmerle-Held00").c_str(), O_RDONLY);
-    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    leave_killed_run(folder.path());
+    ASSERT_EQ(count_of_names(folder.path()), 3u) << folder_listing(folder.path());
+    const std::string user_files =
+        ".a.pixmerle-ABCDEF\n.notes.pixmerle-backup\n.pixmerle-journal-Abc123\n"
+        ".todo.pixmerle-2024ab\na.png\n";
+    for (const char* name : {".notes.pixmerle-backup", ".todo.pixmerle-2024ab",
+                             ".a.pixmerle-ABCDEF", ".pixmerle-journal-Abc123", "a.png"})
+        write_text(folder / name, std::string("user text\n+.a.pixmerle-ABCDEF\0", 31));
     PublishingFile live(folder / "c.png", PublishMode::NeverReplace, {}, TemporaryKind::Hidden);
 
     remove_stale_temporaries(folder.path());
 
-    std::string listing = folder_listing(folder.path());
-    const std::size_t live_at = listing.find(".c.png.pixmerle-");
-    ASSERT_NE(live_at, std::string::npos) << listing;
-    listing.erase(live_at, listing.find('\n', live_at) + 1 - live_at);
-    EXPECT_EQ(listing,
-              ".a.png.pixmerle-Ab3d!9\n.a.png.pixmerle-short\n.b.png.pixmerle-Held00\n.hidden\n"
-              "a.png\na.png.pixmerle-Ab3dE9\n");
-    ::close(held);
-
+    // The user's files, and the live file with its journal.
+    const std::string listing = folder_listing(folder.path());
+    EXPECT_EQ(count_of_names(folder.path()), 7u) << listing;
+    EXPECT_EQ(listing.find(".a.png.pixmerle-"), std::string::npos) << listing;
+    EXPECT_EQ(listing.find(".photo 1.jpg.pixmerle-"), std::string::npos) << listing;
     live.write("x", 1);
     live.finish();
     EXPECT_EQ(live.publish(), PublishOutcome::Published);
+    // The journal goes with the last of its files.
+    EXPECT_EQ(folder_listing(folder.path()), user_files + "c.png\n");
+    EXPECT_EQ(read_text(folder / ".a.pixmerle-ABCDEF"),
+              std::string("user text\n+.a.pixmerle-ABCDEF\0", 31));
 }
 
 // A process told to stop removes its hidden files and ends with 128 + the signal.

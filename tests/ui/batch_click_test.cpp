@@ -255,6 +255,42 @@ TEST_F(BatchTest, ChosenOutputFormatConvertsEveryImageUnderItsExtension) {
     EXPECT_EQ(decode_bytes(bytes).width, 20);
 }
 
+// Unchecked, an animation becomes its first frame and its row's tooltip says so; checked
+// (and remembered in config.ini), it stays animated.
+TEST_F(BatchTest, KeepAnimationsBoxIsRememberedAndFirstFrameRowsSayIt) {
+    fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "animations" / "disposal_none.gif",
+                  sources / "anim.gif");
+    write_sample_image(sources / "still.png", 40, 20);
+    add_files({sources / "anim.gif", sources / "still.png"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    EXPECT_FALSE(window->cbKeepAnimations->isChecked());
+    run_batch();
+    EXPECT_EQ(statuses(), QStringList({"已完成", "已完成"}));
+    const auto tip = [&](int row) {
+        return window->imageList->data(window->imageList->index(row, ImageListModel::StatusColumn),
+                                       Qt::ToolTipRole);
+    };
+    EXPECT_EQ(tip(0).toString(), "动画只写入了第一帧");
+    EXPECT_FALSE(tip(1).isValid());
+    EXPECT_EQ(open_animation_source(outputs / "anim.gif")->header().frame_count, 1);
+
+    QTest::mouseClick(window->cbKeepAnimations, Qt::LeftButton);
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "keepanimations"), "1");
+    window.reset();
+    start_window();
+    ASSERT_TRUE(window->cbKeepAnimations->isChecked());
+    fs::remove_all(outputs);
+    fs::create_directory(outputs);
+    add_files({sources / "anim.gif"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    run_batch();
+    EXPECT_EQ(statuses(), QStringList({"已完成"}));
+    EXPECT_FALSE(tip(0).isValid());
+    EXPECT_EQ(open_animation_source(outputs / "anim.gif")->header().frame_count, 4);
+}
+
 TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
     for (const char* name : {"one.png", "two.png", "three.png"}) {
         write_sample_image(sources / name, 1920, 1080);
@@ -312,10 +348,10 @@ TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
     TfrmMain& w = *window;
-    const std::vector<QWidget*> locked = {w.PageControl1, w.edtWidth_1, w.edtHeight_2, w.edtWidth_3,
-                                          w.RadioButton5, w.edtDir,     w.btnDir,      w.btnAdd,
-                                          w.cbJPG,        w.cbPNG,      w.cbBMP,       w.cbGIF,
-                                          w.cmbFormat,    w.btnBatch};
+    const std::vector<QWidget*> locked = {
+        w.PageControl1, w.edtWidth_1,       w.edtHeight_2, w.edtWidth_3, w.RadioButton5, w.edtDir,
+        w.btnDir,       w.btnAdd,           w.cbJPG,       w.cbPNG,      w.cbBMP,        w.cbGIF,
+        w.cmbFormat,    w.cbKeepAnimations, w.btnBatch};
     std::vector<bool> enabled_mid_run;
     int page_after_tab_click = -1;
     on_first_done([&] {

@@ -10,6 +10,7 @@
 #include "base/path_text.h"
 #include "batch/run/image_need.h"
 #include "batch/run/output_path.h"
+#include "batch/run/output_publisher.h"
 #include "batch/run/resize_image_file.h"
 #include "codecs/writer_threads.h"
 #include "imaging/pixels/raster.h"
@@ -24,6 +25,12 @@ int cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurr
 // A worker keeps its raster from image to image, but not a large one: memory a finished
 // image held goes back before the next one is admitted by the budget.
 constexpr std::size_t kKeptRasterBytes = std::size_t{16} << 20;
+
+// Per worker: the syncs that run at once, so that the file system commits them together
+// (more threads than this measured slower on ext4), and the finished outputs that may
+// wait for theirs, so a worker rarely waits for the disk (their bytes count in the budget).
+constexpr int kSyncsAtOncePerWorker = 4;
+constexpr int kWaitingOutputsPerWorker = 32;
 
 // Each source's output name, computed once for the run.
 std::vector<std::filesystem::path> output_names(const BatchRequest& request) {
@@ -49,7 +56,7 @@ std::vector<std::optional<std::size_t>> earlier_owners(
 
 class Run {
   public:
-    Run(const BatchRequest& request, BatchRunListener& listener, std::stop_token stop,
+    Run(const BatchRequest& request, BatchRunListener& listener, std::stop_token stop, int workers,
         int writer_threads)
         : request_(request),
           listener_(listener),
@@ -57,7 +64,11 @@ class Run {
           budget_(request.memory_budget > 0 ? request.memory_budget : default_memory_budget()),
           outputs_(output_names(request)),
           owners_(earlier_owners(outputs_)),
-          writer_threads_(writer_threads) {}
+          writer_threads_(writer_threads),
+          held_need_(request.sources.size()),
+          publisher_(kSyncsAtOncePerWorker * workers,
+                     static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
+                     [this](const OutputPublisher::Named& named) { named_output(named); }) {}
 
     void work() {
         const WriterThreadsScope writer_threads(writer_threads_);
@@ -69,6 +80,9 @@ class Run {
         }
     }
 
+    // Once the workers are done: every output they handed over named and reported.
+    void finish_publishing() { publisher_.finish(); }
+
     BatchRunOutcome outcome() {
         const std::lock_guard lock(mutex_);
         outcome_.untried = static_cast<int>(request_.sources.size()) - outcome_.written -
@@ -78,6 +92,33 @@ class Run {
     }
 
   private:
+    // The publisher's way in for one image's output. An image holds its need, and its
+    // output's bytes (dirty pages), until the output is named: where the budget is what
+    // limits a run, the next image waits for the disk as before; where it is not, no one
+    // waits.
+    class HandOff final : public OutputHandOff {
+      public:
+        HandOff(Run& run, std::size_t row) : run_(run), row_(row) {}
+        void take(OutputFile file) override {
+            const std::uint64_t bytes = file.size();
+            {
+                const std::lock_guard lock(run_.mutex_);
+                run_.in_use_ += bytes;
+            }
+            try {
+                run_.publisher_.take(row_, std::move(file));
+            } catch (const Error&) {
+                const std::lock_guard lock(run_.mutex_);
+                run_.in_use_ -= bytes;
+                throw;
+            }
+        }
+
+      private:
+        Run& run_;
+        std::size_t row_;
+    };
+
     // An image let start: prepared (its source open), or failed on the way.
     struct Admitted {
         std::size_t index;
@@ -146,6 +187,7 @@ class Run {
                 return std::nullopt;
             }
             in_use_ += need;
+            held_need_[index] = need;
             ++running_;
             listener_.started(index);
             return admitted;
@@ -162,8 +204,11 @@ class Run {
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
         std::string error = image.error.value_or("");
+        const bool first_frame_only = image.image.first_frame_only;
         bool abandoned = false;
         if (!image.error) {
+            HandOff hand_off(*this, image.index);
+            const OutputHandOffScope scope(&hand_off);
             const ImageWork work(stop_, [this, index = image.index](double done) {
                 const std::lock_guard lock(mutex_);
                 listener_.progress(index, done);
@@ -179,19 +224,44 @@ class Run {
         }
 
         const std::lock_guard lock(mutex_);
-        in_use_ -= image.need;
-        --running_;
+        if (result == ImageOutcome::Handed) return;  // named_output() ends it
+        release(image.index);
         if (abandoned) {
             listener_.abandoned(image.index);
         } else if (!result) {
-            ++outcome_.failed;
-            if (!outcome_.first_error) outcome_.first_error = error;
-            listener_.failed(image.index, error);
+            fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
             ++outcome_.written;
+            if (first_frame_only) listener_.first_frame_only(image.index);
             listener_.written(image.index);
-        } else {
+        } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
+        }
+        changed_.notify_all();
+    }
+
+    void fail(std::size_t index, const std::string& error) {
+        ++outcome_.failed;
+        if (!outcome_.first_error) outcome_.first_error = error;
+        listener_.failed(index, error);
+    }
+
+    void release(std::size_t index) {
+        in_use_ -= held_need_[index];
+        --running_;
+    }
+
+    void named_output(const OutputPublisher::Named& named) {
+        const std::lock_guard lock(mutex_);
+        in_use_ -= named.bytes;
+        release(named.row);
+        if (!named.result) {
+            fail(named.row, named.error);
+        } else if (*named.result == WriteResult::Written) {
+            ++outcome_.written;
+            listener_.written(named.row);
+        } else {
+            skip(named.row, SkipReason::OutputExists, named.row);
         }
         changed_.notify_all();
     }
@@ -209,8 +279,11 @@ class Run {
     std::size_t next_ = 0;  // the first index not yet handed out
     bool picking_ = false;
     std::uint64_t in_use_ = 0;
+    std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
     int running_ = 0;
     BatchRunOutcome outcome_;
+    // Last: its threads report to the members above, so it ends before them.
+    OutputPublisher publisher_;
 };
 
 }  // namespace
@@ -237,11 +310,15 @@ BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listene
     // The same cap as the workers': --jobs 1000 over two images is not 500 threads each.
     const int threads =
         std::min(request.jobs > 0 ? request.jobs : cores(), kMaxWorkersPerCore * cores());
-    Run run(request, listener, std::move(stop), std::max(1, threads / std::max(count, 1)));
+    Run run(request, listener, std::move(stop), count, std::max(1, threads / std::max(count, 1)));
     {
         std::vector<std::jthread> workers;
         for (int i = 0; i < count; ++i) workers.emplace_back([&run] { run.work(); });
     }
+    run.finish_publishing();
+    // Once for the run, not after every name: a name lost to a power cut before this is
+    // written again by the next run.
+    sync_published_folders();
     return run.outcome();
 }
 

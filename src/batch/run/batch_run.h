@@ -57,6 +57,9 @@ class BatchRunListener {
     virtual ~BatchRunListener() = default;
     virtual void started(std::size_t /*index*/) {}
     virtual void written(std::size_t /*index*/) {}
+    // Told just before written() when the source is animated and its output holds the
+    // first frame only (animations not kept, or a format that holds none).
+    virtual void first_frame_only(std::size_t /*index*/) {}
     // `earlier`: for SameNameEarlier, the index of the source that takes the name;
     // otherwise `index` itself.
     virtual void skipped(std::size_t /*index*/, SkipReason /*reason*/, std::size_t /*earlier*/) {}

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "codecs/final_rows.h"
+#include "codecs/output_file.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {
@@ -22,9 +23,12 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize 
         WriterOptions drawn = options;
         drawn.final_rows = &final_rows;
         try {
-            written = std::async(std::launch::async, [&raster, &output, &writer, drawn] {
-                return writer.write(raster, output, drawn);
-            });
+            // The writer's thread hands its output where this thread's writers would.
+            written = std::async(std::launch::async,
+                                 [&raster, &output, &writer, drawn, hand_off = output_hand_off()] {
+                                     const OutputHandOffScope scope(hand_off);
+                                     return writer.write(raster, output, drawn);
+                                 });
         } catch (const std::system_error&) {
             no_thread = true;
         }

@@ -12,6 +12,9 @@ namespace pixmerle {
 struct ImageSettings {
     // The format every output is converted to; nullopt keeps each source's.
     std::optional<ImageFormat> output_format;
+    // An animated source stays animated where the output format holds animations; when
+    // false (or the format cannot), its first frame is written, as for any source.
+    bool keep_animations = false;
 };
 
 }  // namespace pixmerle

@@ -8,6 +8,7 @@
 #include "batch/batch_texts.h"
 #include "batch/run/draw_while_writing.h"
 #include "batch/run/output_path.h"
+#include "batch/run/redraw_animation.h"
 #include "codecs/decode.h"
 #include "codecs/registry.h"
 #include "imaging/colour/viewing.h"
@@ -28,6 +29,22 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
                     utf8_from_path(source.filename()) + "\"");
     }
     image.writer = &codec_for(*format);
+    std::unique_ptr<AnimationReader> animation = open_animation_source(source);
+    if (animation && animation->header().frame_count > 1) {
+        if (settings.keep_animations && image.writer->start_animation != nullptr) {
+            const AnimationHeader& header = animation->header();
+            try {
+                require_composable(header);
+            } catch (const Error& error) {
+                throw decode_error(source, error);
+            }
+            image.target = compute_target_size(rule, header.width, header.height);
+            image.animation = std::move(animation);
+            return image;
+        }
+        image.first_frame_only = true;
+    }
+    animation.reset();
     image.source = open_source(source);
     const PixelSize shown = shown_size(*image.source);
     image.target = compute_target_size(rule, shown.width, shown.height);
@@ -36,9 +53,20 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
 
 ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work) {
     const auto outcome = [](WriteResult result) {
-        return result == WriteResult::Written ? ImageOutcome::Written : ImageOutcome::Skipped;
+        switch (result) {
+            case WriteResult::Written:
+                return ImageOutcome::Written;
+            case WriteResult::AlreadyExists:
+                return ImageOutcome::Skipped;
+            case WriteResult::Handed:
+                break;
+        }
+        return ImageOutcome::Handed;
     };
     const Codec& writer = *image.writer;
+    if (image.animation)
+        return outcome(
+            redraw_animation(*image.animation, image.target, raster, image.output, writer));
     WriterOptions options;
     options.lossless_source = image.source->lossless_coding();
     options.work = &work;

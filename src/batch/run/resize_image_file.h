@@ -24,21 +24,31 @@ namespace pixmerle {
 enum class ImageOutcome {
     Written,  // the output file now exists
     Skipped,  // a file of the output name was there first (before or during the write)
+    Handed,   // finished and given to the thread's output hand-off (output_file.h), which
+              // names it and tells the outcome
 };
 
 struct PreparedImage {
     std::filesystem::path output;
     bool taken = false;  // the output name is taken: nothing below was looked at
     const Codec* writer = nullptr;
+    // One of the two: the still source, or the animation kept as one (its canvas sized
+    // by the rule).
     std::unique_ptr<SourceDecoder> source;
+    std::unique_ptr<AnimationReader> animation;
+    // The source is animated but its output will hold its first frame only.
+    bool first_frame_only = false;
     TargetSize target;
     ImageSettings settings;
 };
 
 // The output name is looked at before the source is opened, so a re-run over the same
 // images decodes nothing it will not write. `settings` travel with the image to its
-// writer. Throws Error on any failure: an unknown
-// extension (naming the file), the source's open error (decode.h), the target size's.
+// writer. A source of more than one frame is kept as an animation when the settings say
+// so and the writer's format holds one; the animation's composed pixels are limited
+// (kMaxComposedPixels). Throws Error on any failure: an unknown extension (naming the
+// file), the source's open error (decode.h), an animation beyond the limit (decode.h's
+// decoding message), the target size's.
 // `output`: the source's output name (output_path.h).
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings);

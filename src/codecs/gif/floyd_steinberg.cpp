@@ -4,9 +4,10 @@
 
 namespace pixmerle {
 
-FloydSteinbergDither::FloydSteinbergDither(const LeafPalette& palette, int width)
+FloydSteinbergDither::FloydSteinbergDither(const LeafPalette& palette, NearestColour& nearest,
+                                           int width)
     : palette_(palette),
-      nearest_(palette),
+      nearest_(nearest),
       width_(width),
       this_row_(3 * (static_cast<std::size_t>(width) + 2), 0),
       next_row_(this_row_.size(), 0) {}

@@ -15,15 +15,17 @@ namespace pixmerle {
 
 class FloydSteinbergDither {
   public:
-    FloydSteinbergDither(const LeafPalette& palette, int width);
+    // `nearest` searches `palette`; it is shared, so that what it learnt of the palette
+    // serves the next image too, and must outlive the dither.
+    FloydSteinbergDither(const LeafPalette& palette, NearestColour& nearest, int width);
 
     // Maps the next row (rows come top to bottom): `bgrx` holds width pixels of 4 bytes,
     // `indices` receives width palette indices.
     void map_row(const std::uint8_t* bgrx, std::uint8_t* indices);
 
   private:
-    LeafPalette palette_;
-    NearestColour nearest_;
+    const LeafPalette& palette_;
+    NearestColour& nearest_;
     int width_;
     bool left_to_right_ = true;
     // Errors for this row and the next, 3 channels (R, G, B) per pixel, with one spare pixel

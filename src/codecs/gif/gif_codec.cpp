@@ -1,5 +1,7 @@
 #include "codecs/gif/gif_codec.h"
 
+#include "codecs/gif/gif_animation_reader.h"
+#include "codecs/gif/gif_animation_writer.h"
 #include "codecs/gif/gif_decoder.h"
 #include "codecs/gif/gif_writer.h"
 #include "codecs/signature.h"
@@ -25,6 +27,12 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output,
     return with_error_prefix([&] { return GIFSaveToFile(raster, output, *options.work); });
 }
 
+std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
+                                                 const AnimationHeader& header,
+                                                 const WriterOptions&) {
+    return with_error_prefix([&] { return start_gif_animation(output, header); });
+}
+
 }  // namespace
 
 // The octree of the palette is a fixed 13 MB beside the indexed rows.
@@ -37,6 +45,10 @@ const Codec kGifCodec = {
     .decode = decode_gif,
     .write = write,
     .writer_need = {3, 16 << 20},
+    .open_animation = open_gif_animation,
+    .start_animation = start_animation,
+    // The previous frame, the changed pixels and their indices; two palettes' octrees.
+    .animation_writer_need = {9, 32 << 20},
 };
 
 }  // namespace pixmerle

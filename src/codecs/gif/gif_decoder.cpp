@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "codecs/colour_table.h"
+#include "codecs/gif/gif_library.h"
 #include "codecs/gif/lzw_decoder.h"
 #include "imaging/pixels/image_buffer.h"
 
@@ -40,35 +41,6 @@ int read_source(GifFileType* gif, GifByteType* out, int length) {
     reader.offset += count;
     reader.last_single_byte = wanted == 1 && count == 1 ? out[0] : -1;
     return static_cast<int>(count);
-}
-
-struct GifCloser {
-    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
-};
-using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
-
-// giflib's errors in what they mean for the file (its own texts speak of reading a
-// file that failed, where the file ends early).
-[[noreturn]] void throw_gif_error(int code) {
-    switch (code) {
-        case D_GIF_ERR_NOT_ENOUGH_MEM:
-            throw Error(kOutOfResources);
-        case D_GIF_ERR_NOT_GIF_FILE:
-            throw Error("Not a GIF file");
-        case D_GIF_ERR_READ_FAILED:
-        case D_GIF_ERR_NO_SCRN_DSCR:
-            throw Error("GIF file is truncated");
-        case D_GIF_ERR_EOF_TOO_SOON:
-            throw Error("GIF image data ends before its last pixel");
-        case D_GIF_ERR_WRONG_RECORD:
-            throw Error("GIF data is damaged: a block of unknown type");
-        default:
-            throw Error("GIF image data is damaged");
-    }
-}
-
-void check(GifFileType* gif, int status) {
-    if (status == GIF_ERROR) throw_gif_error(gif->Error);
 }
 
 // What the records before the first image descriptor say about it: the transparent
@@ -143,21 +115,6 @@ void paint(const ColourTable& palette, const std::vector<Index>& line, std::uint
         palette.write(out, static_cast<std::uint8_t>(index));
         out += 4;
     }
-}
-
-// Frame rows in the order the file stores them: four passes when interlaced.
-std::vector<int> stored_row_order(int height, bool interlaced) {
-    std::vector<int> order;
-    order.reserve(static_cast<std::size_t>(height));
-    if (!interlaced) {
-        for (int y = 0; y < height; ++y) order.push_back(y);
-        return order;
-    }
-    constexpr int kStart[] = {0, 4, 2, 1};
-    constexpr int kStep[] = {8, 8, 4, 2};
-    for (int pass = 0; pass < 4; ++pass)
-        for (int y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
-    return order;
 }
 
 // A GIF read up to its first frame's pixels, every check before them made.

@@ -39,7 +39,8 @@ void append_image(std::vector<std::uint8_t>& out, const Raster& raster, const Im
     const LeafPalette palette = octree_palette(raster);
     for (const Rgb& colour : palette.colours) out.insert(out.end(), {colour.r, colour.g, colour.b});
 
-    FloydSteinbergDither dither(palette, raster.width());
+    NearestColour nearest(palette);
+    FloydSteinbergDither dither(palette, nearest, raster.width());
     LzwEncoder lzw(out);
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(raster.width()));
     for (int y = 0; y < raster.height(); ++y) {

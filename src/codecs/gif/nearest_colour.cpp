@@ -22,19 +22,30 @@ NearestColour::NearestColour(const LeafPalette& palette)
     : entries_(palette.colours.begin(),
                palette.colours.begin() +
                    std::min(palette.used + 1, static_cast<int>(palette.colours.size()))),
-      cell_first_(static_cast<std::size_t>(kCellsPerSide * kCellsPerSide * kCellsPerSide),
+      cell_first_(entries_.size() <= kScannedWhole
+                      ? 0
+                      : static_cast<std::size_t>(kCellsPerSide * kCellsPerSide * kCellsPerSide),
                   kUnbuilt),
-      cell_size_(cell_first_.size(), 0) {}
+      cell_size_(cell_first_.size(), 0) {
+    if (cell_first_.empty())
+        for (std::size_t i = 0; i < entries_.size(); ++i)
+            candidates_.push_back(static_cast<std::uint8_t>(i));
+}
 
 std::uint8_t NearestColour::index_of(int r, int g, int b) {
+    if (cell_first_.empty()) return nearest_among(candidates_.data(), candidates_.size(), r, g, b);
     const std::size_t cell = (static_cast<std::size_t>(r >> kCellBits) * kCellsPerSide +
                               static_cast<std::size_t>(g >> kCellBits)) *
                                  kCellsPerSide +
                              static_cast<std::size_t>(b >> kCellBits);
     if (cell_first_[cell] == kUnbuilt) build_cell(cell, r, g, b);
 
-    const std::uint8_t* candidate = candidates_.data() + cell_first_[cell];
-    const std::uint8_t* const end = candidate + cell_size_[cell];
+    return nearest_among(candidates_.data() + cell_first_[cell], cell_size_[cell], r, g, b);
+}
+
+std::uint8_t NearestColour::nearest_among(const std::uint8_t* candidate, std::size_t count, int r,
+                                          int g, int b) const {
+    const std::uint8_t* const end = candidate + count;
     std::uint8_t best = *candidate;
     int best_distance = std::numeric_limits<int>::max();
     for (; candidate != end; ++candidate) {

@@ -1,6 +1,7 @@
 // Exact nearest-colour search in a GIF palette: squared Euclidean distance in RGB, ties
-// to the lower index. Colour space is cut into cells; the first lookup in a cell keeps the
-// few entries that can be nearest anywhere in it, so later lookups scan only those.
+// to the lower index. A few entries are scanned whole; for more, colour space is cut into cells;
+// the first lookup in a cell keeps the few entries that can be nearest anywhere in it, so later
+// lookups scan only those.
 #pragma once
 
 #include <cstddef>
@@ -23,13 +24,18 @@ class NearestColour {
     static constexpr int kCellBits = 2;  // cells of 4 x 4 x 4 colours
     static constexpr int kCellsPerSide = 256 >> kCellBits;
     static constexpr std::uint32_t kUnbuilt = UINT32_MAX;
+    // Up to this many entries are scanned whole: cheaper than building cells for them.
+    static constexpr std::size_t kScannedWhole = 16;
 
     void build_cell(std::size_t cell, int r, int g, int b);
+    // The nearest of `count` candidates (palette indices, ascending).
+    std::uint8_t nearest_among(const std::uint8_t* candidates, std::size_t count, int r, int g,
+                               int b) const;
 
     std::vector<Rgb> entries_;               // the searched entries, by palette index
     std::vector<std::uint32_t> cell_first_;  // into candidates_, or kUnbuilt
     std::vector<std::uint16_t> cell_size_;
-    std::vector<std::uint8_t> candidates_;  // palette indices, ascending within a cell
+    std::vector<std::uint8_t> candidates_;  // palette indices, ascending within a cell (or all)
 };
 
 }  // namespace pixmerle

@@ -9,7 +9,6 @@ namespace {
 
 constexpr int kDepth = 6;
 constexpr int kLeafKeyBits = 3 * kDepth;
-constexpr std::size_t kMaxLeaves = 256;
 
 // The leaf key interleaves the channels' top bits, most significant first, so a node's
 // parent key is its key shifted right by 3.
@@ -47,18 +46,45 @@ struct Node {
     }
 };
 
-std::vector<Node> gather_leaves(const Raster& raster) {
-    std::vector<Node> bins(std::size_t{1} << kLeafKeyBits);
-    for (int y = 0; y < raster.height(); ++y) {
-        const std::uint8_t* pixel = raster.row(y);
-        for (int x = 0; x < raster.width(); ++x, pixel += 4) {
-            Node& bin =
-                bins[kKeyTables.r[pixel[2]] | kKeyTables.g[pixel[1]] | kKeyTables.b[pixel[0]]];
-            ++bin.count;
-            bin.r += pixel[2];
-            bin.g += pixel[1];
-            bin.b += pixel[0];
+std::uint32_t leaf_key(const std::uint8_t* pixel) {
+    return kKeyTables.r[pixel[2]] | kKeyTables.g[pixel[1]] | kKeyTables.b[pixel[0]];
+}
+
+// Below this many pixels, sorting them is cheaper than clearing a bin for every leaf.
+constexpr std::size_t kFewPixels = std::size_t{1} << 14;
+
+// The same leaves as gather_leaves, from the pixels sorted by key.
+std::vector<Node> gather_few_leaves(std::span<const std::uint8_t> bgrx) {
+    std::vector<Node> pixels;
+    pixels.reserve(bgrx.size() / 4);
+    for (std::size_t at = 0; at + 4 <= bgrx.size(); at += 4) {
+        const std::uint8_t* pixel = bgrx.data() + at;
+        pixels.push_back({leaf_key(pixel), 1, pixel[2], pixel[1], pixel[0]});
+    }
+    std::sort(pixels.begin(), pixels.end(),
+              [](const Node& a, const Node& b) { return a.key < b.key; });
+    std::vector<Node> leaves;
+    for (const Node& pixel : pixels) {
+        if (leaves.empty() || leaves.back().key != pixel.key) {
+            leaves.push_back(pixel);
+        } else {
+            leaves.back().absorb(pixel);
         }
+    }
+    return leaves;
+}
+
+// Every leaf that holds pixels, sorted by key.
+std::vector<Node> gather_leaves(std::span<const std::uint8_t> bgrx) {
+    if (bgrx.size() / 4 < kFewPixels) return gather_few_leaves(bgrx);
+    std::vector<Node> bins(std::size_t{1} << kLeafKeyBits);
+    for (std::size_t at = 0; at + 4 <= bgrx.size(); at += 4) {
+        const std::uint8_t* pixel = bgrx.data() + at;
+        Node& bin = bins[leaf_key(pixel)];
+        ++bin.count;
+        bin.r += pixel[2];
+        bin.g += pixel[1];
+        bin.b += pixel[0];
     }
     std::vector<Node> leaves;
     for (std::uint32_t key = 0; key < bins.size(); ++key) {
@@ -88,11 +114,11 @@ std::vector<Family> families_of(const std::vector<Node>& leaves) {
 }
 
 // Folds families into their parents: the whole level when even that leaves more than
-// kMaxLeaves leaves (the result then sits one level up, still sorted by key), otherwise
-// only the sparsest families, until kMaxLeaves leaves remain.
-std::vector<Node> reduce_level(const std::vector<Node>& leaves) {
+// `max_leaves` leaves (the result then sits one level up, still sorted by key), otherwise
+// only the sparsest families, until `max_leaves` leaves remain.
+std::vector<Node> reduce_level(const std::vector<Node>& leaves, std::size_t max_leaves) {
     const std::vector<Family> families = families_of(leaves);
-    const bool fold_all = families.size() > kMaxLeaves;
+    const bool fold_all = families.size() > max_leaves;
     std::vector<bool> folded(families.size(), fold_all);
     if (!fold_all) {
         std::vector<std::size_t> order(families.size());
@@ -101,7 +127,7 @@ std::vector<Node> reduce_level(const std::vector<Node>& leaves) {
             return families[a].count < families[b].count;
         });
         std::size_t remaining = leaves.size();
-        for (std::size_t i = 0; remaining > kMaxLeaves; ++i) {
+        for (std::size_t i = 0; remaining > max_leaves; ++i) {
             folded[order[i]] = true;
             remaining -= families[order[i]].size - 1;
         }
@@ -132,8 +158,14 @@ std::uint8_t mean(std::uint64_t sum, std::uint64_t count) {
 }  // namespace
 
 LeafPalette octree_palette(const Raster& raster) {
-    std::vector<Node> leaves = gather_leaves(raster);
-    while (leaves.size() > kMaxLeaves) leaves = reduce_level(leaves);
+    // The rows are contiguous: one run of pixels.
+    return octree_palette(
+        {raster.data(), raster.stride() * static_cast<std::size_t>(raster.height())}, 256);
+}
+
+LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours) {
+    std::vector<Node> leaves = gather_leaves(bgrx);
+    while (leaves.size() > max_colours) leaves = reduce_level(leaves, max_colours);
 
     LeafPalette palette;
     palette.used = static_cast<int>(leaves.size());

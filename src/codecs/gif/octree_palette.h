@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "imaging/pixels/raster.h"
 
@@ -25,5 +27,9 @@ struct LeafPalette {
 
 // The palette of `raster`'s leaf colours, in octree order.
 LeafPalette octree_palette(const Raster& raster);
+
+// The same over pixels of 4 bytes (B, G, R, ignored) packed in `bgrx`, reduced to at most
+// `max_colours` (1..256) leaves.
+LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours);
 
 }  // namespace pixmerle

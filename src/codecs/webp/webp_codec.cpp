@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "codecs/signature.h"
+#include "codecs/webp/webp_animation.h"
 #include "codecs/webp/webp_decoder.h"
 #include "codecs/webp/webp_writer.h"
 #include "codecs/whole_image_decoder.h"
@@ -32,6 +33,13 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output,
     });
 }
 
+std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
+                                                 const AnimationHeader& header,
+                                                 const WriterOptions& options) {
+    return with_error_prefix(
+        [&] { return start_webp_animation(output, header, options.lossless_source); });
+}
+
 }  // namespace
 
 const Codec kWebpCodec = {
@@ -43,6 +51,10 @@ const Codec kWebpCodec = {
     .decode = decode_webp,
     .write = write,
     .writer_need = {3, 0},
+    .open_animation = open_webp_animation,
+    .start_animation = start_animation,
+    // The encoder's canvases and candidate frames, and the frames encoded so far.
+    .animation_writer_need = {28, 0},
 };
 
 }  // namespace pixmerle

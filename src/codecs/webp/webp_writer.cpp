@@ -7,13 +7,13 @@
 
 #include "base/error.h"
 #include "codecs/output_file.h"
+#include "codecs/webp/webp_encoding.h"
 #include "codecs/writer_texts.h"
 
 namespace pixmerle {
 namespace {
 
 constexpr int kMaxSide = WEBP_MAX_DIMENSION;
-constexpr float kLossyQuality = 90;
 
 struct PictureFree {
     void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
@@ -21,20 +21,6 @@ struct PictureFree {
 struct MemoryWriterClear {
     void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
 };
-
-const char* reason(WebPEncodingError error) {
-    switch (error) {
-        case VP8_ENC_ERROR_BAD_DIMENSION:
-            return "bad dimension";
-        case VP8_ENC_ERROR_PARTITION0_OVERFLOW:
-        case VP8_ENC_ERROR_PARTITION_OVERFLOW:
-            return "partition overflow";
-        case VP8_ENC_ERROR_FILE_TOO_BIG:
-            return "file too big";
-        default:
-            return "encoding failed";
-    }
-}
 
 // libwebp's progress in percent, told to the image's work; 0 (a stop) ends the encode.
 struct EncodeProgress {
@@ -49,21 +35,12 @@ int tell_progress(int percent, const WebPPicture* picture) {
     return progress.work.stop_requested() ? 0 : 1;
 }
 
-WebPConfig configuration(bool lossless) {
-    WebPConfig config;
-    if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, kLossyQuality))
-        throw Error("Unsupported WebP library version");
-    config.lossless = lossless ? 1 : 0;
-    if (lossless) config.quality = 75;  // in lossless mode, libwebp's default effort
-    return config;
-}
-
 WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless,
                       const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("WebP"));
     if (raster.width() > kMaxSide || raster.height() > kMaxSide)
         throw Error(std::string(writer_texts::kWebpTooLarge));
-    const WebPConfig config = configuration(lossless);
+    const WebPConfig config = webp_configuration(lossless);
 
     WebPPicture picture;
     if (!WebPPictureInit(&picture)) throw Error("Unsupported WebP library version");
@@ -84,10 +61,7 @@ WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_na
     picture.user_data = &progress;
     if (!WebPEncode(&config, &picture)) {
         work.check_stop();
-        if (picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
-            picture.error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY)
-            throw Error(kOutOfResources);
-        throw Error(writer_texts::encoder_error("WebP", reason(picture.error_code)));
+        throw_webp_encoding_error(picture.error_code);
     }
     work.count_encoded(100 - progress.told, 100);  // libwebp's last report may fall short
     return write_whole_file(file_name, {memory.mem, memory.size}, work);

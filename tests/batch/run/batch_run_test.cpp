@@ -124,8 +124,10 @@ TEST_F(BatchRunTest, ExistingOutputIsSkippedBeforeItStarts) {
     EXPECT_EQ(outcome.written, 1);
     EXPECT_EQ(outcome.skipped, 2);
     EXPECT_EQ(outcome.failed, 0);
-    EXPECT_EQ(recorder.events,
-              (std::vector<std::string>{"started 0", "written 0", "exists 1 1", "exists 2 2"}));
+    // A written image is told once its name exists, which may be after later skips.
+    EXPECT_EQ(recorder.only("exists"), (std::vector<std::string>{"exists 1 1", "exists 2 2"}));
+    EXPECT_EQ(recorder.only("started"), std::vector<std::string>{"started 0"});
+    EXPECT_EQ(recorder.only("written"), std::vector<std::string>{"written 0"});
     EXPECT_EQ(read_bytes(out / "b.png"), (Bytes{'k', 'e', 'e', 'p'}));
 }
 

@@ -270,7 +270,8 @@ TEST(FloydSteinbergDither, SpreadsTheErrorToTheRightNeighbours) {
         }
     }
 
-    FloydSteinbergDither dither(palette, width);
+    NearestColour nearest(palette);
+    FloydSteinbergDither dither(palette, nearest, width);
     Bytes mapped(static_cast<std::size_t>(width * height));
     for (int y = 0; y < height; ++y) dither.map_row(raster.row(y), mapped.data() + y * width);
     EXPECT_EQ(mapped, expected);

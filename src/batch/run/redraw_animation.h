@@ -1,0 +1,20 @@
+// An animation kept as one: each composed frame redrawn with the bicubic resampler to the
+// target size and handed to the output format's animation writer as soon as it is drawn,
+// so only the reader's canvases, the raster and the writer's state are ever held.
+#pragma once
+
+#include <filesystem>
+
+#include "codecs/codec.h"
+#include "imaging/pixels/pixel_size.h"
+#include "imaging/pixels/raster.h"
+
+namespace pixmerle {
+
+// Redraws every frame of `animation` into `raster` at `target` (over white, as a still
+// image) and writes them with `writer`'s start_animation, same frame count, delays and
+// loop count. Throws the reader's and the writer's errors; no file is left then.
+WriteResult redraw_animation(AnimationReader& animation, PixelSize target, Raster& raster,
+                             const std::filesystem::path& output, const Codec& writer);
+
+}  // namespace pixmerle

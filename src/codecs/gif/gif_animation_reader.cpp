@@ -1,0 +1,238 @@
+#include "codecs/gif/gif_animation_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "codecs/colour_table.h"
+#include "codecs/gif/gif_decoder.h"
+#include "codecs/gif/gif_library.h"
+#include "imaging/pixels/image_buffer.h"
+
+namespace pixmerle {
+namespace {
+
+constexpr int kCentisecond = 10;  // milliseconds
+
+GifHandle open_at_start(SourceFile& file) {
+    std::rewind(file.get());
+    int error = 0;
+    GifHandle gif(DGifOpen(file.get(), read_from_file, &error));
+    if (!gif) throw_gif_error(error);
+    return gif;
+}
+
+bool is_loop_application(const GifByteType* block) {
+    constexpr std::string_view kNetscape = "NETSCAPE2.0";
+    constexpr std::string_view kAnimExts = "ANIMEXTS1.0";
+    const std::string_view name(reinterpret_cast<const char*>(block + 1), block[0]);
+    return name == kNetscape || name == kAnimExts;
+}
+
+// What one extension record says, its sub-blocks all read.
+struct Extension {
+    std::optional<GraphicsControlBlock> control;
+    std::optional<int> repeats;  // a loop extension's count
+};
+
+Extension read_extension(GifFileType* gif) {
+    Extension found;
+    int code = 0;
+    GifByteType* block = nullptr;
+    check(gif, DGifGetExtension(gif, &code, &block));
+    if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+        GraphicsControlBlock control;
+        if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK) found.control = control;
+    }
+    const bool loop =
+        code == APPLICATION_EXT_FUNC_CODE && block != nullptr && is_loop_application(block);
+    for (check(gif, DGifGetExtensionNext(gif, &block)); block != nullptr;
+         check(gif, DGifGetExtensionNext(gif, &block))) {
+        if (loop && block[0] >= 3 && block[1] == 1 && !found.repeats)
+            found.repeats = block[2] | (block[3] << 8);
+    }
+    return found;
+}
+
+// The first pass: the header, whether any frame restores the canvas it drew over.
+struct Survey {
+    AnimationHeader header;
+    bool restores_previous = false;
+};
+
+// Reads the pixel data of the current frame without decoding it.
+void skip_frame_data(GifFileType* gif) {
+    int code_size = 0;
+    GifByteType* block = nullptr;
+    for (check(gif, DGifGetCode(gif, &code_size, &block)); block != nullptr;
+         check(gif, DGifGetCodeNext(gif, &block))) {
+    }
+}
+
+Survey survey(SourceFile& file) {
+    const GifHandle handle = open_at_start(file);
+    GifFileType* gif = handle.get();
+    Survey found;
+    AnimationHeader& header = found.header;
+    int disposal = DISPOSAL_UNSPECIFIED;
+    std::optional<int> repeats;
+    for (;;) {
+        try {
+            GifRecordType record = UNDEFINED_RECORD_TYPE;
+            check(gif, DGifGetRecordType(gif, &record));
+            if (record == TERMINATE_RECORD_TYPE) break;
+            if (record == EXTENSION_RECORD_TYPE) {
+                const Extension extension = read_extension(gif);
+                if (extension.control) disposal = extension.control->DisposalMode;
+                if (extension.repeats && !repeats) repeats = extension.repeats;
+                continue;
+            }
+            if (record != IMAGE_DESC_RECORD_TYPE) continue;
+            check(gif, DGifGetImageHeader(gif));
+            if (header.frame_count == 0) {
+                const GifImageDesc& frame = gif->Image;
+                if (frame.ColorMap == nullptr && gif->SColorMap == nullptr)
+                    throw Error("GIF image has no colour table");
+                const std::int64_t width =
+                    std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
+                const std::int64_t height =
+                    std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+                if (width > kMaxGifSide || height > kMaxGifSide)
+                    throw Error("GIF image side exceeds 65535 pixels");
+                require_decodable_size(width, height);
+                header.width = static_cast<int>(width);
+                header.height = static_cast<int>(height);
+            }
+            skip_frame_data(gif);
+            found.restores_previous = found.restores_previous || disposal == DISPOSE_PREVIOUS;
+            disposal = DISPOSAL_UNSPECIFIED;
+            ++header.frame_count;
+        } catch (const Error&) {
+            // A file cut short in a later frame still shows the frames before it.
+            if (header.frame_count == 0) throw;
+            break;
+        }
+    }
+    if (header.frame_count == 0) throw Error("GIF data holds no image");
+    // 0 repeats for ever; n repeats after the first play.
+    if (repeats) header.plays = *repeats == 0 ? 0 : *repeats + 1;
+    return found;
+}
+
+class GifAnimationReader final : public AnimationReader {
+  public:
+    GifAnimationReader(SourceFile file, const Survey& found)
+        : file_(std::move(file)),
+          header_(found.header),
+          restores_previous_(found.restores_previous),
+          gif_(open_at_start(file_)) {}
+
+    const AnimationHeader& header() const override { return header_; }
+
+    std::uint64_t decode_need() const override {
+        const auto pixels =
+            static_cast<std::uint64_t>(header_.width) * static_cast<std::uint64_t>(header_.height);
+        return pixels * (restores_previous_ ? 8 : 4) + static_cast<std::uint64_t>(kMaxGifSide);
+    }
+
+    bool next(AnimationFrame& frame) override {
+        if (decoded_ == header_.frame_count) return false;
+        if (decoded_ == 0) canvas_ = make_image(header_.width, header_.height);
+        dispose_previous();
+        GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
+        for (;;) {
+            GifRecordType record = UNDEFINED_RECORD_TYPE;
+            check(gif_.get(), DGifGetRecordType(gif_.get(), &record));
+            if (record == TERMINATE_RECORD_TYPE) throw Error("GIF data ends before its last frame");
+            if (record == EXTENSION_RECORD_TYPE) {
+                if (const Extension extension = read_extension(gif_.get()); extension.control)
+                    control = *extension.control;
+                continue;
+            }
+            if (record == IMAGE_DESC_RECORD_TYPE) break;
+        }
+        check(gif_.get(), DGifGetImageHeader(gif_.get()));
+        draw_frame(control);
+        ++decoded_;
+        canvas_.opaque = false;
+        frame.canvas = &canvas_;
+        frame.delay_ms = control.DelayTime * kCentisecond;
+        return true;
+    }
+
+  private:
+    struct Rect {
+        int left = 0, top = 0, width = 0, height = 0;
+    };
+
+    void dispose_previous() {
+        if (disposal_ == DISPOSE_BACKGROUND) {
+            const std::size_t stride = static_cast<std::size_t>(canvas_.width) * 4;
+            for (int y = drawn_.top; y < drawn_.top + drawn_.height; ++y)
+                std::memset(canvas_.bgra.data() + static_cast<std::size_t>(y) * stride +
+                                static_cast<std::size_t>(drawn_.left) * 4,
+                            0, static_cast<std::size_t>(drawn_.width) * 4);
+        } else if (disposal_ == DISPOSE_PREVIOUS) {
+            canvas_.bgra.swap(saved_);
+        }
+    }
+
+    void draw_frame(const GraphicsControlBlock& control) {
+        GifFileType* gif = gif_.get();
+        const GifImageDesc& desc = gif->Image;
+        const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+        if (map == nullptr) throw Error("GIF image has no colour table");
+        disposal_ = control.DisposalMode;
+        if (disposal_ == DISPOSE_PREVIOUS) saved_ = canvas_.bgra;
+
+        ColourTable palette;
+        for (int i = 0; i < std::min(map->ColorCount, 256); ++i) {
+            const GifColorType& c = map->Colors[i];
+            palette.colours[static_cast<std::size_t>(i)] = Bgra{c.Blue, c.Green, c.Red, 255};
+        }
+        const int transparent = control.TransparentColor;
+        // The part of the frame on the canvas.
+        drawn_.left = std::min(desc.Left, canvas_.width);
+        drawn_.top = std::min(desc.Top, canvas_.height);
+        drawn_.width = std::min(desc.Width, canvas_.width - drawn_.left);
+        drawn_.height = std::min(desc.Height, canvas_.height - drawn_.top);
+
+        line_.resize(static_cast<std::size_t>(desc.Width));
+        const std::size_t stride = static_cast<std::size_t>(canvas_.width) * 4;
+        for (const int y : stored_row_order(desc.Height, desc.Interlace)) {
+            check(gif, DGifGetLine(gif, line_.data(), desc.Width));
+            if (y >= drawn_.height) continue;
+            std::uint8_t* out = canvas_.bgra.data() +
+                                static_cast<std::size_t>(drawn_.top + y) * stride +
+                                static_cast<std::size_t>(drawn_.left) * 4;
+            for (int x = 0; x < drawn_.width; ++x, out += 4) {
+                const GifPixelType index = line_[static_cast<std::size_t>(x)];
+                if (index != transparent) palette.write(out, index);
+            }
+        }
+    }
+
+    SourceFile file_;
+    AnimationHeader header_;
+    bool restores_previous_;
+    GifHandle gif_;
+    int decoded_ = 0;
+    Image canvas_;
+    std::vector<std::uint8_t> saved_;  // the canvas before a frame of disposal 3
+    int disposal_ = DISPOSAL_UNSPECIFIED;
+    Rect drawn_;
+    std::vector<GifPixelType> line_;
+};
+
+}  // namespace
+
+std::unique_ptr<AnimationReader> open_gif_animation(SourceFile file) {
+    const Survey found = survey(file);
+    return std::make_unique<GifAnimationReader>(std::move(file), found);
+}
+
+}  // namespace pixmerle
