@@ -66,6 +66,7 @@ class Run {
           owners_(earlier_owners(outputs_)),
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
+          first_frame_only_(request.sources.size(), false),
           publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
                      [this](const OutputPublisher::Named& named) { named_output(named); }) {}
@@ -224,7 +225,10 @@ class Run {
         }
 
         const std::lock_guard lock(mutex_);
-        if (result == ImageOutcome::Handed) return;  // named_output() ends it
+        if (result == ImageOutcome::Handed) {  // named_output() ends it
+            first_frame_only_[image.index] = first_frame_only;
+            return;
+        }
         release(image.index);
         if (abandoned) {
             listener_.abandoned(image.index);
@@ -259,6 +263,7 @@ class Run {
             fail(named.row, named.error);
         } else if (*named.result == WriteResult::Written) {
             ++outcome_.written;
+            if (first_frame_only_[named.row]) listener_.first_frame_only(named.row);
             listener_.written(named.row);
         } else {
             skip(named.row, SkipReason::OutputExists, named.row);
@@ -280,6 +285,7 @@ class Run {
     bool picking_ = false;
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
+    std::vector<bool> first_frame_only_;    // by row, for outputs named by the publisher
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.
