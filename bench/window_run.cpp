@@ -17,11 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <thread>
 
 #include "batch/run/batch_run.h"
 #include "bench/loop_stall.h"
+#include "bench/photo_source.h"
 #include "common/data_module.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"
@@ -31,21 +31,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace pixmerle;
-
-// A photo-like PNG: smooth gradients with noise, so it compresses like a real one.
-void write_source(const fs::path& file, int width, int height, unsigned seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    std::mt19937 noise(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const int n = static_cast<int>(noise() % 16);
-            row[x] = qRgb((x * 255 / width + n) & 255, (y * 255 / height + n) & 255,
-                          ((x + y) * 127 / (width + height) + n) & 255);
-        }
-    }
-    image.save(QString::fromStdString(file.string()), "PNG", 50);
-}
 
 std::string bytes_of(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -68,7 +53,7 @@ int main(int argc, char** argv) {
     QStringList paths;
     for (int i = 0; i < count; ++i) {
         const fs::path file = base / "src" / ("photo" + std::to_string(i) + ".png");
-        write_source(file, side, side * 3 / 4, static_cast<unsigned>(i));
+        bench::write_photo_png(file, side, side * 3 / 4, static_cast<unsigned>(i));
         paths << QString::fromStdString(file.string());
     }
     const int workers = worker_count(0, static_cast<std::size_t>(count));

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <cstdio>
 #include <optional>
+#include <system_error>
 
 #include "app/file_handoff.h"
+#include "app/termination_watch.h"
 #include "base/error.h"
 #include "common/data_module.h"
 #include "platform/default_handler.h"
@@ -57,6 +59,13 @@ int run_program(int argc, char** argv, MessageSink& sink) {
     static int qt_argc = 1;
     static char* qt_argv[] = {argv[0], nullptr};
     QApplication application(qt_argc, qt_argv);
+    // Before any file is written: a kill must not leave hidden temporary files behind.
+    std::optional<TerminationWatch> termination;
+    try {
+        termination.emplace();
+    } catch (const std::system_error&) {
+        // Without it the program still works; the next run removes what a kill leaves.
+    }
     ui::install_chinese_qt_texts(application);
     set_message_sink(&sink);
     const QStringList files = command_line_files(argc, argv);

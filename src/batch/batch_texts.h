@@ -27,6 +27,16 @@ inline constexpr std::string_view kSummaryCountTail = " 张图片的大小";
 inline constexpr std::string_view kSummaryBreak = "\n\r\n\r";
 inline constexpr std::string_view kSummaryFolder = "修改后的图片所在路径：";
 inline constexpr std::string_view kSummaryNote = "注意：已存在同名文件会跳过，忽略修改出。";
+// The line added after the summary when not every image was written: each count that is
+// not 0, in this order, joined by kOutcomeJoin.
+inline constexpr std::string_view kOutcomeSkippedHead = "已跳过 ";
+inline constexpr std::string_view kOutcomeSkippedExisting = " 张（输出文件夹中已有同名文件）";
+inline constexpr std::string_view kOutcomeSkippedSameName = " 张（与列表中前面的图片输出同名）";
+inline constexpr std::string_view kOutcomeFailedHead = "失败 ";
+inline constexpr std::string_view kOutcomeFailedTail = " 张（原因见列表中该行的提示）";
+inline constexpr std::string_view kOutcomeStoppedHead = "已停止，";
+inline constexpr std::string_view kOutcomeStoppedTail = " 张未处理";
+inline constexpr std::string_view kOutcomeJoin = "；";
 
 // Messages of the batch's own ordinary errors; the quoted text or name follows the head.
 inline constexpr std::string_view kNotAnIntegerTail = "' is not a valid integer value";

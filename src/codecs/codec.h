@@ -20,6 +20,7 @@
 #include "codecs/write_result.h"
 #include "codecs/writer_threads.h"
 #include "imaging/pixels/image.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
 
@@ -50,6 +51,11 @@ struct WriterOptions {
     // The source was coded without loss in a format that also has a lossy coding
     // (SourceDecoder::lossless_coding); a writer of that format keeps the lossless coding.
     bool lossless_source = false;
+    // The image's work as its run watches it (image_work.h): a row-wise writer tells the
+    // rows it encodes and looks between them whether to stop; every writer looks once more
+    // before it publishes, so the result of a library call that cannot be stopped inside is
+    // thrown away. WorkStopped passes through, leaving no file.
+    const ImageWork* work = &ImageWork::unwatched();
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part.

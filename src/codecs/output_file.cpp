@@ -37,8 +37,10 @@ OutputHandOffScope::OutputHandOffScope(OutputHandOff* hand_off)
 
 OutputHandOffScope::~OutputHandOffScope() { current_hand_off = previous_; }
 
-OutputFile::OutputFile(const std::filesystem::path& final_path, TemporaryKind kind)
+OutputFile::OutputFile(const std::filesystem::path& final_path, const ImageWork& work,
+                       TemporaryKind kind)
     : shown_path_(absolute_or_given(final_path)),
+      work_(&work),
       file_(reporting(shown_path_, writer_texts::cannot_create_file,
                       [&] {
                           return PublishingFile(final_path, PublishMode::NeverReplace, std::nullopt,
@@ -52,6 +54,7 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
 }
 
 WriteResult OutputFile::publish() {
+    work_->check_stop();
     if (OutputHandOff* hand_off = std::exchange(hand_off_, nullptr)) {
         hand_off->take(std::move(*this));
         return WriteResult::Handed;
@@ -67,8 +70,8 @@ WriteResult OutputFile::sync_and_link() {
 }
 
 WriteResult write_whole_file(const std::filesystem::path& final_path,
-                             std::span<const std::uint8_t> bytes) {
-    OutputFile output(final_path);
+                             std::span<const std::uint8_t> bytes, const ImageWork& work) {
+    OutputFile output(final_path, work);
     output.write(bytes);
     return output.publish();
 }

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "platform/file_publish.h"
 
 namespace pixmerle {
@@ -24,8 +25,10 @@ class OutputFile {
     // Starts the output for `final_path` (a temporary file in its folder that nothing can
     // leave behind, platform/file_publish.h) and takes the calling thread's hand-off, if
     // any. Throws Error "Cannot create file "<absolute final path>". <system message>"
-    // when it cannot.
+    // when it cannot. `work` is looked at before publishing: a stop requested by then
+    // throws WorkStopped (the result of an encode that could not be stopped is dropped).
     explicit OutputFile(const std::filesystem::path& final_path,
+                        const ImageWork& work = ImageWork::unwatched(),
                         TemporaryKind kind = TemporaryKind::Automatic);
     OutputFile(OutputFile&&) noexcept = default;
     OutputFile& operator=(OutputFile&&) = delete;
@@ -51,6 +54,7 @@ class OutputFile {
 
   private:
     std::filesystem::path shown_path_;
+    const ImageWork* work_;
     PublishingFile file_;
     OutputHandOff* hand_off_;
 };
@@ -82,6 +86,7 @@ class OutputHandOffScope {
 // An output encoded in memory whole: creates the file, writes `bytes` and publishes it
 // (OutputFile's errors and results).
 WriteResult write_whole_file(const std::filesystem::path& final_path,
-                             std::span<const std::uint8_t> bytes);
+                             std::span<const std::uint8_t> bytes,
+                             const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -1,9 +1,12 @@
 #include "platform/termination_signals.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
 #include <thread>
 
 #include "platform/file_publish.h"
@@ -24,6 +27,41 @@ void end_cleanly_on_termination_signals() {
         sync_published_folders();  // the names given so far outlast a power cut
         ::_exit(128 + received);
     }).detach();
+}
+
+namespace {
+
+int g_signal_pipe_write_end = -1;
+
+// Async-signal-safe: one write() to a non-blocking pipe; errno is left as it was.
+void write_signal_number(int signal) {
+    const int saved = errno;
+    const auto number = static_cast<unsigned char>(signal);
+    [[maybe_unused]] const ssize_t written = ::write(g_signal_pipe_write_end, &number, 1);
+    errno = saved;
+}
+
+}  // namespace
+
+int termination_signal_pipe() {
+    int ends[2];
+    if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw std::system_error(errno, std::generic_category(), "pipe2");
+    g_signal_pipe_write_end = ends[1];
+    struct sigaction action = {};
+    action.sa_handler = write_signal_number;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_RESETHAND;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        if (::sigaction(signal, &action, nullptr) != 0)
+            throw std::system_error(errno, std::generic_category(), "sigaction");
+    }
+    return ends[0];
+}
+
+int read_termination_signal(int pipe_read_end) {
+    unsigned char number = 0;
+    return ::read(pipe_read_end, &number, 1) == 1 ? number : 0;
 }
 
 }  // namespace pixmerle

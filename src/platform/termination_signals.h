@@ -11,4 +11,16 @@ namespace pixmerle {
 // status 128 + the signal's number: 130, 143, 129.
 void end_cleanly_on_termination_signals();
 
+// For a program that ends from its own event loop (the window): SIGINT, SIGTERM and SIGHUP
+// each write their number as one byte to a pipe and change nothing else; the returned read
+// end (non-blocking, close-on-exec) is for the loop to watch, which then removes the
+// unpublished files and ends as its rules allow. After the first such signal they take
+// their default action again, so a second one ends the process at once. Call once; throws
+// std::system_error when the pipe or the handlers cannot be set up.
+int termination_signal_pipe();
+
+// One byte read from termination_signal_pipe()'s read end: the signal's number, or 0 when
+// nothing is there.
+int read_termination_signal(int pipe_read_end);
+
 }  // namespace pixmerle

@@ -11,6 +11,15 @@ class QueuedRelay : public BatchRunListener {
   public:
     explicit QueuedRelay(BatchRelay& run) : run_(run) {}
 
+    void started(std::size_t index) override {
+        queue([row = static_cast<int>(index)](BatchRelay* run) { emit run->imageStarted(row); });
+    }
+    void progress(std::size_t index, double done) override {
+        queue([row = static_cast<int>(index), done](BatchRelay* run) {
+            emit run->imageProgress(row, done);
+        });
+    }
+    void abandoned(std::size_t index) override { post(index, RowOutcome::Abandoned, {}); }
     // The listener's calls never overlap, so the set needs no lock.
     void first_frame_only(std::size_t index) override { first_frame_only_.insert(index); }
     void written(std::size_t index) override {
@@ -28,13 +37,15 @@ class QueuedRelay : public BatchRunListener {
 
   private:
     void post(std::size_t index, RowOutcome outcome, QString error) {
+        queue([row = static_cast<int>(index), outcome, error](BatchRelay* run) {
+            emit run->imageDone(row, outcome, error);
+        });
+    }
+    template <class Emit>
+    void queue(Emit emit_on) {
         BatchRelay* run = &run_;
         QMetaObject::invokeMethod(
-            run,
-            [run, row = static_cast<int>(index), outcome, error] {
-                emit run->imageDone(row, outcome, error);
-            },
-            Qt::QueuedConnection);
+            run, [run, emit_on] { emit_on(run); }, Qt::QueuedConnection);
     }
 
     BatchRelay& run_;

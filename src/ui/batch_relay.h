@@ -14,7 +14,8 @@
 namespace pixmerle::ui {
 
 // WrittenFirstFrameOnly: written, but of an animated source only its first frame.
-enum class RowOutcome { Written, WrittenFirstFrameOnly, Skipped, Failed };
+// Abandoned: a stop came while the image was in progress; nothing was written for it.
+enum class RowOutcome { Written, WrittenFirstFrameOnly, Skipped, Failed, Abandoned };
 
 class BatchRelay : public QObject {
     Q_OBJECT
@@ -27,12 +28,17 @@ class BatchRelay : public QObject {
     ~BatchRelay() override;
 
     void start();
-    // No new image starts; the images in progress finish (never a partial file).
+    // No new image starts; the images in progress are abandoned within a row's time, or
+    // once a library call that cannot be stopped returns (never a partial file).
     void stop();
 
     int total() const { return static_cast<int>(request_.sources.size()); }
 
   signals:
+    // Image `index` of the request has started.
+    void imageStarted(int index);
+    // `done` (0 to 1) of image `index` is drawn and encoded.
+    void imageProgress(int index, double done);
     // Image `index` of the request is done; `error` is the message of a failed one.
     void imageDone(int index, pixmerle::ui::RowOutcome outcome, const QString& error);
     // The run has ended; no imageDone follows.

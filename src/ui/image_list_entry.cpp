@@ -29,9 +29,14 @@ ImageEntry make_image_entry(const QString& path, const QLocale& locale) {
     std::error_code error;
     const std::filesystem::path file = to_fs_path(path);
     const bool regular = std::filesystem::is_regular_file(file, error);
-    const std::uintmax_t bytes = regular ? std::filesystem::file_size(file, error) : 0;
-    const QString size = regular && !error ? size_kb_text(bytes, locale) : QString();
-    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending), {}};
+    std::optional<std::uint64_t> bytes;
+    if (regular) {
+        const std::uintmax_t length = std::filesystem::file_size(file, error);
+        if (!error) bytes = length;
+    }
+    const QString size = bytes ? size_kb_text(*bytes, locale) : QString();
+    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending), {},
+                      bytes};
 }
 
 std::vector<ImageEntry> make_image_entries(const QStringList& paths, const QLocale& locale) {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 namespace pixmerle::ui {
@@ -25,6 +26,7 @@ struct ImageEntry {
     QString size_kb;     // e.g. "1.5"; empty when the size could not be learned
     QString status;      // one of the status texts above
     QString status_tip;  // the error of a failed row; empty otherwise
+    std::optional<std::uint64_t> size_bytes;  // the length size_kb shows, for sorting
 };
 
 // The extension of the file name of `path` (the part after the name's last "."),

@@ -53,6 +53,11 @@ QString build_image_filter(const ImageTypeChoice& choice) {
     return kDescription + patterns_of(chosen_extensions(choice));
 }
 
+QString open_dialog_filter(const QString& boxes_filter) {
+    return boxes_filter + patterns_of(more_type_extensions()) + QLatin1Char('|') +
+           more_types_filter();
+}
+
 bool filter_has_no_types(const QString& filter) { return filter.trimmed() == kDescription; }
 
 }  // namespace pixmerle::ui

@@ -37,6 +37,12 @@ QStringList more_type_extensions();
 // ("WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;").
 QString more_types_filter();
 
+// The open dialog's whole filter for the type boxes' `boxes_filter` (build_image_filter):
+// its first line offers the boxed types checked and every type without a box at once, so
+// both kinds can be picked together; the second is more_types_filter()
+// ("图片文件|*.png;*.webp;...;*.tiff;|WebP、HEIC、AVIF、TIFF 图片|*.webp;...").
+QString open_dialog_filter(const QString& boxes_filter);
+
 // True when `filter`, trimmed of blanks, is just "图片文件|": no type was checked.
 bool filter_has_no_types(const QString& filter);
 

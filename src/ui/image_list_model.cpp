@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <numeric>
 
 #include "ui/new_size_text.h"
 #include "ui/path_bytes.h"
@@ -37,6 +38,58 @@ QString column_text(const ImageEntry& entry, int column) {
             return entry.size_kb;
         default:
             return entry.status;
+    }
+}
+
+// A run's outcomes in the order they sort.
+int status_rank(const QString& status) {
+    const std::array order = {kStatusPending, kStatusDone, kStatusSkipped, kStatusFailed};
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        if (status == QString::fromUtf8(order[rank])) return static_cast<int>(rank);
+    return static_cast<int>(order.size());
+}
+
+// Paths as people order them: runs of digits by their value ("img2" before "img10"), the
+// rest without regard to case; the same on every locale.
+int natural_compare(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype start_a = i, start_b = j;
+            while (i < a.size() && a[i].isDigit()) ++i;
+            while (j < b.size() && b[j].isDigit()) ++j;
+            // Leading zeros aside, the longer run is the larger number.
+            const QStringView digits_a = QStringView(a).sliced(start_a, i - start_a);
+            const QStringView digits_b = QStringView(b).sliced(start_b, j - start_b);
+            const auto significant = [](QStringView digits) {
+                qsizetype zeros = 0;
+                while (zeros + 1 < digits.size() && digits[zeros] == QLatin1Char('0')) ++zeros;
+                return digits.sliced(zeros);
+            };
+            const QStringView value_a = significant(digits_a), value_b = significant(digits_b);
+            if (value_a.size() != value_b.size()) return value_a.size() < value_b.size() ? -1 : 1;
+            if (const int c = value_a.compare(value_b); c != 0) return c;
+            continue;
+        }
+        const QChar left = a[i].toCaseFolded(), right = b[j].toCaseFolded();
+        if (left != right) return left < right ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    return (a.size() - i > 0) - (b.size() - j > 0);
+}
+
+// Negative, 0 or positive as `a` sorts before, with or after `b` by `column`.
+int compare_by(int column, const ImageEntry& a, const ImageEntry& b) {
+    switch (column) {
+        case ImageListModel::PathColumn:
+            return natural_compare(a.path, b.path);
+        case ImageListModel::TypeColumn:
+            return a.type.compare(b.type, Qt::CaseInsensitive);
+        case ImageListModel::SizeColumn:
+            return a.size_bytes < b.size_bytes ? -1 : (b.size_bytes < a.size_bytes ? 1 : 0);
+        default:
+            return status_rank(a.status) - status_rank(b.status);
     }
 }
 
@@ -82,6 +135,34 @@ QVariant ImageListModel::headerData(int section, Qt::Orientation orientation, in
 Qt::ItemFlags ImageListModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+void ImageListModel::sort(int column, Qt::SortOrder order) {
+    if (!is_column(column)) return;
+    std::vector<int> moved(entries_.size());
+    std::iota(moved.begin(), moved.end(), 0);
+    std::stable_sort(moved.begin(), moved.end(), [&](int a, int b) {
+        const int c = compare_by(column, entries_[static_cast<std::size_t>(a)],
+                                 entries_[static_cast<std::size_t>(b)]);
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> new_row(moved.size());
+    std::vector<ImageEntry> sorted;
+    sorted.reserve(entries_.size());
+    for (std::size_t row = 0; row < moved.size(); ++row) {
+        new_row[static_cast<std::size_t>(moved[row])] = static_cast<int>(row);
+        sorted.push_back(std::move(entries_[static_cast<std::size_t>(moved[row])]));
+    }
+    entries_ = std::move(sorted);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& old : before)
+        after << index(new_row[static_cast<std::size_t>(old.row())], old.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void ImageListModel::replace_all(std::vector<ImageEntry> entries) {

@@ -1,7 +1,7 @@
 // The image list shown in ListView1: a read-only table of ImageEntry rows with the
 // columns "所在位置", "类型", "大小(KB)", "状态" and "新尺寸" (each row's size under the
 // rule being typed, from the source sizes the probe found: new_size_text.h), rows in the
-// order they were given.
+// order they were given until a header click sorts them.
 // The add button replaces the rows, drops and handed-over files append to them, Delete
 // removes some, and a run sets their statuses.
 #pragma once
@@ -51,6 +51,12 @@ class ImageListModel : public QAbstractTableModel {
                         int role = Qt::DisplayRole) const override;
     // Selectable and enabled, never editable.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Reorders the rows by `column` (the path in natural order, "img2" before "img10"; the
+    // type without regard to case; the size as a number, unknown sizes first; the status
+    // in the order of a run's outcomes); rows that compare equal keep their order.
+    // Selections and the current row follow their rows. A column that does not exist
+    // changes nothing.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     // Every row is replaced by `entries`, in their order (a model reset); the sizes found
     // so far are forgotten.

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
@@ -34,6 +36,7 @@
 #include "ui/path_bytes.h"
 #include "ui/preview_worker.h"
 #include "ui/size_probe.h"
+#include "ui/window_settings.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -55,6 +58,26 @@ QFont window_font() {
 
 void show_error_with_prefix(const Error& error) {
     ShowError(std::string(kErrorPrefix) + error.what());
+}
+
+// "x,y,width,height" of a remembered window rectangle; nullopt when it is not that.
+std::optional<QRect> rect_from_text(const std::string& text) {
+    const QStringList parts = QString::fromStdString(text).split(QLatin1Char(','));
+    if (parts.size() != 4) return std::nullopt;
+    int values[4];
+    for (int i = 0; i < 4; ++i) {
+        bool number = false;
+        values[i] = parts[i].trimmed().toInt(&number);
+        if (!number) return std::nullopt;
+    }
+    return QRect(values[0], values[1], values[2], values[3]);
+}
+
+// A remembered place is used only where some screen shows part of the window.
+bool on_a_screen(const QRect& rect) {
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->availableGeometry().intersects(rect)) return true;
+    return false;
 }
 
 }  // namespace
@@ -80,11 +103,15 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - rect().center());
     }
+    restore_layout();
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
     connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
     connect(cbKeepAnimations, &QCheckBox::clicked, this, &TfrmMain::cbKeepAnimationsClick);
+    connect(cbKeepGoing, &QCheckBox::clicked, this, &TfrmMain::keep_going_changed);
+    connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &TfrmMain::sort_by_column);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);
@@ -181,17 +208,52 @@ void TfrmMain::FormShow() {
     const std::optional<ResizeRule> last_rule =
         stored_rule([this](std::string_view key) { return services_.dm.setting(key); });
     if (last_rule) show_resize_rule(*this, *last_rule);
+    cbKeepGoing->setChecked(services_.dm.setting(kKeepGoingKey) == "1");
     emit formShown();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     if (run_) {
         close_requested_ = true;
-        run_->stop();
+        btnStopClick();
         event->ignore();
         return;
     }
+    remember_layout();
     QWidget::closeEvent(event);
+}
+
+void TfrmMain::restore_layout() {
+    if (const std::optional<std::string> text = services_.dm.setting(kWindowRectKey)) {
+        const std::optional<QRect> rect = rect_from_text(*text);
+        if (rect && on_a_screen(*rect)) {
+            resize(rect->size().expandedTo(minimumSizeHint()));
+            move(rect->topLeft());
+        }
+    }
+    if (const std::optional<std::string> text = services_.dm.setting(kPreviewWidthKey)) {
+        bool number = false;
+        const int preview = QString::fromStdString(*text).toInt(&number);
+        if (number && preview > 0) {
+            const QList<int> sizes = Splitter1->sizes();
+            Splitter1->setSizes({sizes[0] + sizes[1] - preview, preview});
+        }
+    }
+}
+
+void TfrmMain::remember_layout() {
+    const QRect place(pos(), size());
+    try {
+        services_.dm.write_setting(kWindowRectKey, QStringLiteral("%1,%2,%3,%4")
+                                                       .arg(place.x())
+                                                       .arg(place.y())
+                                                       .arg(place.width())
+                                                       .arg(place.height())
+                                                       .toStdString());
+        services_.dm.write_setting(kPreviewWidthKey, std::to_string(Splitter1->sizes()[1]));
+    } catch (const Error&) {
+        // A settings file that cannot be written must not keep the window from closing.
+    }
 }
 
 void TfrmMain::bring_to_front() {

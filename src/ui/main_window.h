@@ -7,9 +7,17 @@
 //
 // A run reads its rule, its folder and its rows once, at its start, and is done on worker
 // threads (batch_run.h) while the window stays responsive: the controls that shape a run
-// are locked meanwhile, the status strip shows its progress and a stop button (Esc stops
-// too), and each row's status tells what the run did with it. One busy state covers the
-// run and the updater download, so neither can start during the other.
+// are locked meanwhile, the status strip shows its progress (within the images in
+// progress, with the name of the slowest) and a stop button (Esc stops too; the images in
+// progress are abandoned, and the strip says so at once), and each row's status tells what
+// the run did with it. With "出错时继续" a failed image does not end the run. The strip
+// keeps the run's counts until the next one starts. One busy state covers the run and the
+// updater download, so neither can start during the other.
+//
+// The list's path column takes the room the other columns leave (at the design size, the
+// classic widths); a splitter between the list and the preview, and the window's size and
+// place, are remembered in config.ini. A header click sorts the list, which a run takes in
+// the order shown.
 //
 // The current row's preview is rendered on a thread of its own (preview_worker.h) and
 // drawn when it comes, if that row is still current and the preview's size unchanged.
@@ -22,11 +30,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/busy_state.h"
 #include "ui/resize_pages.h"
 
 class QCheckBox;
+class QSplitter;
 class QCloseEvent;
 class QComboBox;
 class QFrame;
@@ -90,6 +101,8 @@ class TfrmMain : public QWidget, public ResizePages {
     QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
     // Animated GIF and WebP sources stay animated (cfg/keepanimations).
     QCheckBox* cbKeepAnimations = nullptr;
+    // "出错时继续": a failed image does not end the run; remembered in config.ini.
+    QCheckBox* cbKeepGoing = nullptr;
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;
@@ -104,12 +117,16 @@ class TfrmMain : public QWidget, public ResizePages {
     QLabel* Label7 = nullptr;
     QLabel* lbUpdateTip = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
-    // The run's strip, shown only while a run goes on: its bar, "n / total" and stop.
+    // The run's strip, shown from a run's start until the next one or a download: the
+    // slowest image's name (then "正在停止…" once stopped, then the run's counts), "n / total",
+    // the bar (fractions of images included) and stop (hidden once the run has ended).
     QWidget* pnlBatch = nullptr;
+    QLabel* lbBatchFile = nullptr;
     QProgressBar* ProgressBar2 = nullptr;
     QLabel* lbBatchCount = nullptr;
     QPushButton* btnStop = nullptr;
-    // List and preview
+    // List and preview, side by side in Splitter1
+    QSplitter* Splitter1 = nullptr;
     QLabel* Image1 = nullptr;
     QTableView* ListView1 = nullptr;
     ImageListModel* imageList = nullptr;
@@ -151,7 +168,8 @@ class TfrmMain : public QWidget, public ResizePages {
   protected:
     void showEvent(QShowEvent* event) override;
     // While a run goes on, closing asks nothing: it stops the run and the window closes
-    // once the images in progress are done.
+    // once the images in progress are abandoned. Closing remembers the window's place and
+    // the splitter in config.ini.
     void closeEvent(QCloseEvent* event) override;
     // Drops on the list, Enter on the start button, the preview's resizes.
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -168,12 +186,20 @@ class TfrmMain : public QWidget, public ResizePages {
 
     // The run
     void start_run(BatchRequest request);
+    void show_row_started(int row);
+    void show_row_progress(int row, double done);
     void show_row_done(int row, RowOutcome outcome, const QString& error);
+    void show_run_progress();
     void end_run(const BatchRunOutcome& outcome);
+    void keep_going_changed();
+    void remember_layout();
+    void restore_layout();
     void lock_run_controls(Activity activity);
 
     // The list and the preview
     void open_selected(bool folder);
+    void sort_by_column(int column);
+    void select_row_after_removal(int first_removed);
     void show_preview(const ImageEntry& entry);
     void refit_preview();
     void clear_preview();
@@ -186,6 +212,10 @@ class TfrmMain : public QWidget, public ResizePages {
     std::unique_ptr<BatchRelay> run_;
     std::string run_output_dir_text_;  // the folder text the running batch was given
     int run_done_ = 0;
+    bool run_keep_going_ = false;
+    bool stopping_ = false;
+    // The images in progress: row, the share done; in the order they started.
+    std::vector<std::pair<int, double>> in_progress_;
     bool close_requested_ = false;
     bool shown_once_ = false;
     // The previewed row's file, kept so that the preview refits by rendering it again.

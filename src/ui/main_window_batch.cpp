@@ -1,7 +1,9 @@
 // The start button: the checks, then a run on worker threads with its progress, its stop
-// and its statuses; the summary or the error box when it ends.
+// and its statuses; the summary or the error box when it ends. The keep-going box.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -10,12 +12,14 @@
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "base/error.h"
 #include "base/file_types.h"
 #include "batch/batch_texts.h"
 #include "batch/rule/validation.h"
 #include "batch/run/batch_summary.h"
+#include "common/data_module.h"
 #include "common/messages.h"
 #include "ui/batch_relay.h"
 #include "ui/image_list_entry.h"
@@ -24,6 +28,7 @@
 #include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
 #include "ui/path_bytes.h"
+#include "ui/window_settings.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -32,6 +37,23 @@ namespace {
 
 QString count_text(int done, int total) { return QStringLiteral("%1 / %2").arg(done).arg(total); }
 
+// The bar counts each image in this many steps, so that it moves inside slow images.
+constexpr int kBarStepsPerImage = 100;
+
+// The strip's text after a run: how many were written, skipped and failed.
+QString counts_text(const BatchRunOutcome& outcome) {
+    return QString::fromUtf8(kRunCounts)
+        .arg(outcome.written)
+        .arg(outcome.skipped)
+        .arg(outcome.failed);
+}
+
+// `text` in `label`, shortened in its middle to fit.
+void set_elided(QLabel* label, const QString& text) {
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideMiddle, label->width()));
+    label->setToolTip(text);
+}
+
 // The run as the controls hold it now: its folder, rule, output format and rows.
 BatchRequest read_batch_request(const TfrmMain& w) {
     BatchRequest request;
@@ -39,6 +61,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.rule = read_resize_rule(w);
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
     request.image.keep_animations = w.cbKeepAnimations->isChecked();
+    request.keep_going = w.cbKeepGoing->isChecked();
     for (int row = 0; row < w.imageList->count(); ++row)
         request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
     return request;
@@ -77,22 +100,65 @@ void TfrmMain::start_run(BatchRequest request) {
         imageList->set_status(row, QString::fromUtf8(kStatusPending));
     busy_.begin(Activity::Batch);
     run_output_dir_text_ = request.output_dir_text;
+    run_keep_going_ = request.keep_going;
     run_done_ = 0;
+    stopping_ = false;
+    in_progress_.clear();
     run_ = std::make_unique<BatchRelay>(std::move(request));
-    ProgressBar2->setRange(0, run_->total());
+    ProgressBar2->setRange(0, run_->total() * kBarStepsPerImage);
     ProgressBar2->setValue(0);
     lbBatchCount->setText(count_text(0, run_->total()));
+    set_elided(lbBatchFile, QString());
+    btnStop->setEnabled(true);
+    btnStop->show();
     pnlBatch->show();
+    connect(run_.get(), &BatchRelay::imageStarted, this, &TfrmMain::show_row_started);
+    connect(run_.get(), &BatchRelay::imageProgress, this, &TfrmMain::show_row_progress);
     connect(run_.get(), &BatchRelay::imageDone, this, &TfrmMain::show_row_done);
     connect(run_.get(), &BatchRelay::finished, this, &TfrmMain::end_run);
     run_->start();
 }
 
 void TfrmMain::btnStopClick() {
-    if (run_) run_->stop();
+    if (!run_ || stopping_) return;
+    run_->stop();
+    // Said at once: the images in progress may take up to a row's time, or a library call's.
+    stopping_ = true;
+    btnStop->setEnabled(false);
+    set_elided(lbBatchFile, QString::fromUtf8(kStoppingRun));
+}
+
+void TfrmMain::show_row_started(int row) {
+    in_progress_.emplace_back(row, 0.0);
+    show_run_progress();
+}
+
+void TfrmMain::show_row_progress(int row, double done) {
+    const auto image = std::find_if(in_progress_.begin(), in_progress_.end(),
+                                    [row](const auto& entry) { return entry.first == row; });
+    if (image == in_progress_.end()) return;
+    image->second = std::max(image->second, done);  // two threads may tell a step late
+    show_run_progress();
+}
+
+void TfrmMain::show_run_progress() {
+    double partial = 0;
+    for (const auto& [row, done] : in_progress_) partial += done;
+    ProgressBar2->setValue(run_done_ * kBarStepsPerImage +
+                           static_cast<int>(partial * kBarStepsPerImage));
+    if (stopping_) return;
+    // The slowest image in progress: the least done, the earliest started among equals.
+    const auto slowest =
+        std::min_element(in_progress_.begin(), in_progress_.end(),
+                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    set_elided(lbBatchFile,
+               slowest == in_progress_.end()
+                   ? QString()
+                   : shown_path(QFileInfo(imageList->entry(slowest->first).path).fileName()));
 }
 
 void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) {
+    std::erase_if(in_progress_, [row](const auto& entry) { return entry.first == row; });
     switch (outcome) {
         case RowOutcome::Written:
             imageList->set_status(row, QString::fromUtf8(kStatusDone));
@@ -107,22 +173,35 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
         case RowOutcome::Failed:
             imageList->set_status(row, QString::fromUtf8(kStatusFailed), error);
             break;
+        case RowOutcome::Abandoned:  // stays pending: nothing was written for it
+            show_run_progress();
+            return;
     }
     ++run_done_;
     lbBatchCount->setText(count_text(run_done_, run_->total()));
-    ProgressBar2->setValue(run_done_);
+    show_run_progress();
     ListView1->scrollTo(imageList->index(row, 0));
 }
 
 void TfrmMain::end_run(const BatchRunOutcome& outcome) {
     // Deleted from the event loop: this is called from one of the run's own signals.
     run_.release()->deleteLater();
-    pnlBatch->hide();
+    in_progress_.clear();
+    btnStop->hide();
+    set_elided(lbBatchFile, counts_text(outcome));
     if (!close_requested_) {
-        if (outcome.first_error) {
+        if (outcome.first_error && !run_keep_going_) {
             ShowError(std::string(kErrorPrefix) + *outcome.first_error);
         } else {
-            ShowInfo(batch_summary_text(outcome.written, run_output_dir_text_));
+            // The classic summary, then, when not all was written, the line that says why.
+            std::string text = batch_summary_text(outcome.written, run_output_dir_text_);
+            const std::string line = batch_outcome_line(outcome);
+            if (!line.empty()) text += std::string(texts::kSummaryBreak) + line;
+            if (outcome.failed > 0) {
+                ShowWarning(text);
+            } else {
+                ShowInfo(text);
+            }
         }
     }
     busy_.end();
@@ -132,13 +211,24 @@ void TfrmMain::end_run(const BatchRunOutcome& outcome) {
 
 void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, cbJPG,
-                                         cbPNG, cbBMP, cbGIF, cmbFormat, cbKeepAnimations,
-                                         btnBatch}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP, cbGIF,
+             cmbFormat, cbKeepAnimations, cbKeepGoing, btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);
+    // Rows are addressed by position during a run: the order is kept until it ends.
+    ListView1->horizontalHeader()->setSectionsClickable(activity != Activity::Batch);
+    // The download's strip takes the place of the last run's counts.
+    if (activity == Activity::Download) pnlBatch->hide();
+}
+
+void TfrmMain::keep_going_changed() {
+    try {
+        services_.dm.write_setting(kKeepGoingKey, cbKeepGoing->isChecked() ? "1" : "0");
+    } catch (const Error& error) {
+        ShowError(std::string(kErrorPrefix) + error.what());
+    }
 }
 
 }  // namespace pixmerle::ui

@@ -1,6 +1,7 @@
 // The window's panels and controls: fixed positions inside each panel, docking between
 // panels (the left panel, the status strip, the resize pages and the preview keep their
-// size; the list and the preview surface take what changes).
+// size; the list and the preview surface take what changes; the splitter between the list
+// and the preview lets the user move their border).
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFrame>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
 
@@ -20,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
+#include "ui/path_column_fit.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -31,11 +34,14 @@ constexpr int kStatusStripHeight = 31;
 constexpr int kResizePagesHeight = 175;
 constexpr int kPreviewPanelWidth = 398;
 constexpr int kUpdateStripWidth = 426;
-constexpr int kRunStripWidth = 330;
+constexpr int kRunStripWidth = 530;
+// The splitter's handle between the list and the preview takes no room, so the list keeps
+// its classic 480 pixels at the design size; Qt widens a handle this thin for the mouse.
+constexpr int kSplitterHandleWidth = 0;
+constexpr int kDesignListWidth = 480 - kSplitterHandleWidth;
 constexpr int kLargeTextPixels = 16;
-// Below these the left panel's lowest control and the list would be cut off.
+// Below this the left panel's lowest control would be cut off.
 constexpr int kLeftPanelMargin = 8;
-constexpr int kListMinimumWidth = 200;
 
 template <typename Widget = QWidget>
 Widget* make_panel(QWidget* parent, const char* name, const QColor& colour = QColor()) {
@@ -99,15 +105,23 @@ void TfrmMain::build_layout() {
 
     // Panel3: the list and the preview above the resize pages.
     auto* middle = bare_layout<QVBoxLayout>(Panel3);
-    auto* list_and_preview = bare_layout<QHBoxLayout>(nullptr);
-    middle->addLayout(list_and_preview);
-    Panel6 = make_panel(Panel3, "Panel6");
-    Panel5 = make_panel<QFrame>(Panel3, "Panel5");
+    Splitter1 = new QSplitter(Qt::Horizontal, Panel3);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(kSplitterHandleWidth);
+    Splitter1->setChildrenCollapsible(false);
+    middle->addWidget(Splitter1);
+    Panel6 = make_panel(Splitter1, "Panel6");
+    Panel5 = make_panel<QFrame>(Splitter1, "Panel5");
     Panel5->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel5->setLineWidth(1);
-    Panel5->setFixedWidth(kPreviewPanelWidth);
-    list_and_preview->addWidget(Panel6);
-    list_and_preview->addWidget(Panel5);
+    // The splitter gives the preview more room, never less than its classic width.
+    Panel5->setMinimumWidth(kPreviewPanelWidth);
+    Splitter1->addWidget(Panel6);
+    Splitter1->addWidget(Panel5);
+    // A window made wider or narrower changes the list; the preview keeps its width.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 0);
+    Splitter1->setSizes({kDesignListWidth, kPreviewPanelWidth});
     Panel4 = make_panel(Panel3, "Panel4");
     Panel4->setFixedHeight(kResizePagesHeight);
     middle->addWidget(Panel4);
@@ -129,6 +143,8 @@ void TfrmMain::build_layout() {
     cbKeepAnimations =
         make_check_box(Panel1, "cbKeepAnimations", QString::fromUtf8(kKeepAnimations),
                        left_band::kKeepAnimations, false);
+    cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", QString::fromUtf8(kKeepGoing),
+                                 left_band::kKeepGoing, false);
     dlgMoreSettings = new MoreSettingsDialog(this);
     btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
@@ -172,15 +188,17 @@ void TfrmMain::build_layout() {
     pnlBatch = make_panel(Panel2, "pnlBatch");
     pnlBatch->setFixedWidth(kRunStripWidth);
     strip->addWidget(pnlBatch);
-    lbBatchCount = make_label(pnlBatch, "lbBatchCount", QString(), QRect(0, 6, 90, 19));
+    lbBatchFile = make_label(pnlBatch, "lbBatchFile", QString(), QRect(0, 6, 190, 19));
+    lbBatchFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbBatchCount = make_label(pnlBatch, "lbBatchCount", QString(), QRect(196, 6, 90, 19));
     lbBatchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ProgressBar2 = new QProgressBar(pnlBatch);
     ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
-    ProgressBar2->setGeometry(96, 4, 160, 24);
+    ProgressBar2->setGeometry(292, 4, 160, 24);
     ProgressBar2->setTextVisible(false);
     btnStop = new QPushButton(QString::fromUtf8(kStopRun), pnlBatch);
     btnStop->setObjectName(QStringLiteral("btnStop"));
-    btnStop->setGeometry(262, 3, 60, 26);
+    btnStop->setGeometry(458, 3, 60, 26);
     btnStop->setCursor(Qt::PointingHandCursor);
     pnlBatch->hide();
     pnlUpdate = make_panel(Panel2, "pnlUpdate");
@@ -220,10 +238,16 @@ void TfrmMain::build_layout() {
     for (int column = 0; column < ImageListModel::ColumnCount; ++column) {
         ListView1->setColumnWidth(column, ImageListModel::column_width(column));
     }
+    const auto* path_fit =
+        new PathColumnFit(ListView1, kDesignListWidth, &ImageListModel::column_width,
+                          ImageListModel::StatusColumn + 1);
+    // A header click sorts (sort_by_column); the indicator shows only once one has.
+    ListView1->horizontalHeader()->setSectionsClickable(true);
+    ListView1->horizontalHeader()->setSortIndicatorShown(false);
     // A long path is shortened in its middle; its tooltip shows it whole.
     ListView1->setTextElideMode(Qt::ElideMiddle);
     bare_layout<QVBoxLayout>(Panel6)->addWidget(ListView1);
-    Panel6->setMinimumWidth(kListMinimumWidth);
+    Panel6->setMinimumWidth(path_fit->minimum_view_width());
     btnMoreSettings->setVisible(dlgMoreSettings->has_pages());
     Panel1->setMinimumHeight(btnBatch->geometry().bottom() + 1 + kLeftPanelMargin);
 }

@@ -1,15 +1,17 @@
 // The image list's handlers: filling it (the open dialog, drops, handed-over files),
-// removing rows, opening a row's file or folder, and previewing the current row.
+// sorting and removing rows, opening a row's file or folder, and previewing the current row.
 #include <QAction>
 #include <QCheckBox>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
 
 #include "base/error.h"
 #include "common/messages.h"
@@ -39,6 +41,9 @@ QStringList local_files(const QMimeData& data) {
     return paths;
 }
 
+// Rows added unsorted: the header no longer claims an order.
+void forget_sort(QTableView& list) { list.horizontalHeader()->setSortIndicatorShown(false); }
+
 }  // namespace
 
 void TfrmMain::btnAddClick() {
@@ -48,10 +53,10 @@ void TfrmMain::btnAddClick() {
         ShowWarning(kNoImageTypeWarning);
         return;
     }
-    const auto chosen =
-        services_.dialogs.open_files(this, filter + QLatin1Char('|') + more_types_filter());
+    const auto chosen = services_.dialogs.open_files(this, open_dialog_filter(filter));
     if (!chosen) return;
     imageList->replace_all(make_image_entries(*chosen));
+    forget_sort(*ListView1);
     clear_preview();
 }
 
@@ -63,7 +68,22 @@ void TfrmMain::add_files(const QStringList& paths) {
     }
     const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
                                 cbGIF->isChecked()};
-    imageList->append_new(make_image_entries(collect_images(paths, types)));
+    if (imageList->append_new(make_image_entries(collect_images(paths, types))) > 0)
+        forget_sort(*ListView1);
+}
+
+void TfrmMain::sort_by_column(int column) {
+    if (batch_running()) return;
+    QHeaderView* header = ListView1->horizontalHeader();
+    // A second click on the same column turns the order round.
+    const Qt::SortOrder order = header->isSortIndicatorShown() &&
+                                        header->sortIndicatorSection() == column &&
+                                        header->sortIndicatorOrder() == Qt::AscendingOrder
+                                    ? Qt::DescendingOrder
+                                    : Qt::AscendingOrder;
+    header->setSortIndicator(column, order);
+    header->setSortIndicatorShown(true);
+    imageList->sort(column, order);
 }
 
 void TfrmMain::remove_selected_rows() {
@@ -73,8 +93,18 @@ void TfrmMain::remove_selected_rows() {
         rows.push_back(index.row());
     }
     if (rows.empty()) return;
+    const int first_removed = *std::min_element(rows.begin(), rows.end());
     imageList->remove_rows(std::move(rows));
     clear_preview();
+    select_row_after_removal(first_removed);
+}
+
+void TfrmMain::select_row_after_removal(int first_removed) {
+    if (imageList->count() == 0) return;
+    // The row that took the first removed one's place, or the last: Delete can go on.
+    const QModelIndex next = imageList->index(std::min(first_removed, imageList->count() - 1), 0);
+    ListView1->selectionModel()->setCurrentIndex(
+        next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TfrmMain::open_selected(bool folder) {

@@ -12,8 +12,13 @@ inline constexpr char kRemoveRows[] = "删除";
 inline constexpr char kOpenImage[] = "打开图片";
 inline constexpr char kOpenFolder[] = "打开所在文件夹";
 inline constexpr char kOpenFailedPrefix[] = "打开失败：";
-// The run's stop button in the status strip.
+// The run's strip: the stop button, what it says once stopped, the counts after a run
+// (written, skipped, failed).
 inline constexpr char kStopRun[] = "停止";
+inline constexpr char kStoppingRun[] = "正在停止…";
+inline constexpr char kRunCounts[] = "完成 %1，跳过 %2，失败 %3";
+// The left panel's box: a failed image does not end the run.
+inline constexpr char kKeepGoing[] = "出错时继续";
 
 // The check box that keeps animations, its config.ini key (cfg/keepanimations: "1" or
 // "0"), and the tooltip of a row whose animated source was written as its first frame.

@@ -1,7 +1,7 @@
 // Starts the real program in a real X server (run under xvfb-run): waits for its window,
 // keeps a screenshot of it under the build folder and ends it; then starts it with files
 // on its command line, hands it more from a second start and runs a batch through real
-// clicks and keys (xdotool).
+// clicks and keys (xdotool); and stops a run with Esc.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -141,6 +141,43 @@ TEST(Smoke, FilesOnTheCommandLineAndFromASecondStartAreResizedThroughRealClicks)
         const QImage written(QString::fromStdString((outputs / name).string()));
         EXPECT_EQ(written.size(), QSize(120, 80)) << name;
     }
+    program.terminate();
+    EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+// Esc during one long image: the run stops within the image, the summary says what was
+// left, and nothing (hidden files included) is left in the output folder.
+TEST(Smoke, EscStopsARunInsideItsImageAndLeavesNothing) {
+    ProgramCopy copy;
+    const fs::path outputs = copy.folder() / "out";
+    fs::create_directories(outputs);
+    const fs::path large = copy.folder() / "large.png";
+    QImage image(600, 600, QImage::Format_RGB32);
+    image.fill(QColor(200, 120, 30));
+    ASSERT_TRUE(image.save(QString::fromStdString(large.string())));
+    std::ofstream(copy.folder() / "config.ini") << "[cfg]\noutputdir=" << outputs.string() << "\n";
+    const fs::path log = copy.folder() / "boxes.log";
+
+    QProcess program;
+    copy.start(program, log, QStringLiteral("xcb"), {QString::fromStdString(large.string())});
+    ASSERT_TRUE(program.waitForStarted());
+    const std::optional<FoundWindow> window = wait_for_program_window();
+    ASSERT_TRUE(window) << "no window titled Pixmerle appeared";
+
+    // 1000 % (6000 x 6000), start, then Esc while the image is drawn.
+    QTest::qWait(500);
+    ASSERT_TRUE(click(*window, {415, 516}, QStringLiteral("1000")));
+    ASSERT_TRUE(click(*window, {415, 553}, QStringLiteral("1000")));
+    ASSERT_TRUE(click(*window, {142, 572}));
+    QTest::qWait(300);
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--window"),
+                         QString::number(window->id), QStringLiteral("Escape")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 60000)) << "no summary box";
+    QTest::qWait(200);
+    const std::string boxes = read_text(log);
+    EXPECT_EQ(boxes.rfind("提示\t已成功修改 0 张图片的大小", 0), 0u) << boxes;
+    EXPECT_NE(boxes.find("已停止，1 张未处理"), std::string::npos) << boxes;
+    EXPECT_TRUE(fs::is_empty(outputs));
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(30000));
 }

@@ -25,7 +25,7 @@ using namespace testing_files;
 using testing::ScratchFolder;
 using testing_rasters::Bgrx;
 
-using Writer = WriteResult (*)(const Raster&, const std::filesystem::path&);
+using Writer = WriteResult (*)(const Raster&, const std::filesystem::path&, const ImageWork&);
 
 struct RgbImage {
     int width = 0;
@@ -259,7 +259,7 @@ TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
         const char* brand;
     } cases[] = {{HEICSaveToFile, "out.heic", "heic"}, {AVIFSaveToFile, "out.avif", "avif"}};
     for (const auto& c : cases) {
-        ASSERT_EQ(c.write(raster, folder / c.name), WriteResult::Written);
+        ASSERT_EQ(c.write(raster, folder / c.name, ImageWork::unwatched()), WriteResult::Written);
         const Bytes file = read_bytes(folder / c.name);
         ASSERT_GT(file.size(), 12u);
         EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 12), std::string("ftyp") + c.brand);

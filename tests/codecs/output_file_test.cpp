@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <stop_token>
 #include <string>
 
 #include "base/error.h"
@@ -134,6 +135,20 @@ TEST_P(EveryWriter, WritesACompleteFileAndNothingElse) {
     EXPECT_EQ(GetParam().save(raster, folder / "out"), WriteResult::Written);
     EXPECT_FALSE(read_bytes(folder / "out").empty());
     EXPECT_EQ(names_in(folder.path()), std::vector<std::string>{"out"});
+}
+
+// Asked to stop, every writer gives up, the ones whose encode is one library call once it
+// returns: WorkStopped, and no file, hidden or not.
+TEST_P(EveryWriter, StoppedWorkIsAbandonedAndLeavesNothing) {
+    ScratchFolder folder;
+    const Raster raster = testing_rasters::gradient_raster(8, 8);
+    std::stop_source stop;
+    stop.request_stop();
+    const ImageWork work(stop.get_token(), {});
+    WriterOptions options;
+    options.work = &work;
+    EXPECT_THROW(codec_for(GetParam().format).write(raster, folder / "out", options), WorkStopped);
+    EXPECT_TRUE(names_in(folder.path()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, EveryWriter,

@@ -40,9 +40,10 @@ TEST_F(WindowTest, AddButtonOffersTheCheckedTypesOrWarnsWhenThereAreNone) {
         dialogs.file_answers = {std::nullopt};
         QTest::mouseClick(window->btnAdd, Qt::LeftButton);
         ASSERT_FALSE(dialogs.filters.isEmpty());
-        // The type boxes' line, then the line of the formats without a box.
+        // The type boxes' types with every type that has no box, then those alone.
         EXPECT_EQ(dialogs.filters.takeLast(),
                   QString::fromUtf8(c.filter) +
+                      "*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;"
                       "|WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;");
     }
     EXPECT_TRUE(sink.messages.empty());

@@ -1,5 +1,6 @@
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -99,6 +100,10 @@ class BatchTest : public WindowTest {
         return 2 * static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) + 8;
     }
     std::string summary(int written) const { return batch_summary_text(written, outputs.string()); }
+    // The summary with the line that says what was not written.
+    std::string summary(int written, const std::string& line) const {
+        return summary(written) + "\n\r\n\r" + line;
+    }
 
     QTemporaryDir source_dir;
     QTemporaryDir output_dir;
@@ -323,8 +328,12 @@ TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
     });
     run_batch();
 
-    EXPECT_EQ(sink.messages,
-              (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(2)}}));
+    EXPECT_EQ(
+        sink.messages,
+        (std::vector<RecordedMessage>{{MessageKind::Info, "提示",
+                                       summary(2,
+                                               "已跳过 1 张（输出文件夹中已有同名文件）；已跳过 1 "
+                                               "张（与列表中前面的图片输出同名）")}}));
     EXPECT_EQ(statuses(), QStringList({"已完成", "已跳过", "已完成", "已跳过"}));
     EXPECT_EQ(output_size("one.png"), QSize(800, 450));
     EXPECT_EQ(output_size("three.png"), QSize(800, 450));
@@ -338,8 +347,17 @@ TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {
     EXPECT_EQ(statuses(), QStringList(4, "未完成"));
     wait_for_run_end();
     EXPECT_EQ(statuses(), QStringList(4, "已跳过"));
-    EXPECT_EQ(sink.messages,
-              (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(0)}}));
+    EXPECT_EQ(
+        sink.messages,
+        (std::vector<RecordedMessage>{{MessageKind::Info, "提示",
+                                       summary(0,
+                                               "已跳过 3 张（输出文件夹中已有同名文件）；已跳过 1 "
+                                               "张（与列表中前面的图片输出同名）")}}));
+    // The strip keeps the run's counts until the next one starts.
+    EXPECT_TRUE(window->pnlBatch->isVisible());
+    EXPECT_TRUE(window->btnStop->isHidden());
+    EXPECT_EQ(window->lbBatchFile->toolTip(), "完成 0，跳过 4，失败 0");
+    EXPECT_EQ(window->lbBatchCount->text(), "4 / 4");
 }
 
 TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
@@ -402,7 +420,91 @@ TEST_F(BatchTest, FirstFailureEndsTheRunWithTheErrorBoxAndMarksItsRow) {
         EXPECT_EQ(entry.status, written ? "已完成" : "未完成") << entry.path.toStdString();
     }
     EXPECT_TRUE(window->btnBatch->isEnabled());
-    EXPECT_TRUE(window->pnlBatch->isHidden());
+    EXPECT_TRUE(window->btnStop->isHidden());
+}
+
+TEST_F(BatchTest, KeepGoingFinishesPastABadFileAndWarnsWithTheFailuresCounted) {
+    std::vector<fs::path> files = sources_named(5, 40);
+    // The second is a JPEG cut short.
+    files[1] = sources / "cut.jpg";
+    write_sample_image(files[1], 300, 200);
+    fs::resize_file(files[1], fs::file_size(files[1]) / 3);
+    add_files(files);
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    EXPECT_FALSE(window->cbKeepGoing->isChecked());
+    QTest::mouseClick(window->cbKeepGoing, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(dm.setting("keepgoing"), "1");
+    run_batch();
+
+    EXPECT_EQ(statuses(), QStringList({"已完成", "失败", "已完成", "已完成", "已完成"}));
+    const QString tip =
+        window->imageList
+            ->data(window->imageList->index(1, ImageListModel::StatusColumn), Qt::ToolTipRole)
+            .toString();
+    EXPECT_TRUE(tip.contains("cut.jpg")) << tip.toStdString();
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{MessageKind::Warning, "警告",
+                                             summary(4, "失败 1 张（原因见列表中该行的提示）")}}));
+    EXPECT_EQ(output_files().size(), 4u);
+    EXPECT_EQ(window->lbBatchFile->toolTip(), "完成 4，跳过 0，失败 1");
+
+    // Remembered: the next start has it checked; unchecked, the run ends at the bad file.
+    window.reset();
+    start_window();
+    EXPECT_TRUE(window->cbKeepGoing->isChecked());
+    QTest::mouseClick(window->cbKeepGoing, Qt::LeftButton, {}, QPoint(6, 8));
+    EXPECT_EQ(dm.setting("keepgoing"), "0");
+}
+
+// A stop inside one long redraw: the strip has shown the image's name and a fraction of
+// it, the stop is said at once, and the image is abandoned with nothing left in the folder.
+TEST_F(BatchTest, ProgressMovesInsideALongImageAndAStopAbandonsIt) {
+    write_sample_image(sources / "large.png", 400, 400);
+    add_files({sources / "large.png"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("500", "500");  // 2000 x 2000
+    QString name_shown;
+    bool said_at_once = false;
+    QObject::connect(
+        window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
+            if (value < 10 || !name_shown.isEmpty()) return;
+            name_shown = window->lbBatchFile->text();
+            QTest::mouseClick(window->btnStop, Qt::LeftButton);
+            said_at_once =
+                window->lbBatchFile->text() == "正在停止…" && !window->btnStop->isEnabled();
+        });
+    run_batch();
+
+    EXPECT_EQ(name_shown, "large.png");  // a tenth of the one image, never a whole one
+    EXPECT_TRUE(said_at_once);
+    EXPECT_EQ(statuses(), QStringList{"未完成"});
+    EXPECT_EQ(sink.messages, (std::vector<RecordedMessage>{
+                                 {MessageKind::Info, "提示", summary(0, "已停止，1 张未处理")}}));
+    EXPECT_EQ(output_files(), std::vector<fs::path>{});
+}
+
+TEST_F(BatchTest, RunTakesTheRowsInTheOrderTheSortShows) {
+    fs::create_directories(sources / "a");
+    fs::create_directories(sources / "b");
+    write_sample_image(sources / "a" / "same.png", 40, 40);
+    write_sample_image(sources / "b" / "same.png", 80, 80);
+    add_files({sources / "b" / "same.png", sources / "a" / "same.png"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    QHeaderView* header = window->ListView1->horizontalHeader();
+    const auto click_header = [&](int column) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + 5, 5));
+    };
+    click_header(ImageListModel::PathColumn);
+    ASSERT_EQ(window->imageList->entry(0).path, qt_path(sources / "a" / "same.png"));
+    EXPECT_TRUE(header->isSortIndicatorShown());
+    run_batch();
+
+    // The first row as shown takes the name, not the first one added.
+    EXPECT_EQ(statuses(), QStringList({"已完成", "已跳过"}));
+    EXPECT_EQ(output_size("same.png"), QSize(20, 20));
 }
 
 TEST_F(BatchTest, OutputFolderThatIsAFileFailsWithoutLeavingAnything) {
@@ -425,14 +527,10 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
     bool strip_shown = false;
-    QString first_count;
-    int first_value = -1;
     QObject::connect(
         window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
-            if (value == 0 || first_value >= 0) return;
+            if (value == 0 || strip_shown) return;
             strip_shown = window->pnlBatch->isVisible() && window->btnStop->isVisible();
-            first_count = window->lbBatchCount->text();
-            first_value = value;
         });
     // Workers finish in any order: the row told last is the one the list follows.
     int last_told = -1;
@@ -443,18 +541,16 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     run_batch();
 
     EXPECT_TRUE(strip_shown);
-    EXPECT_EQ(first_value, 1);
-    EXPECT_EQ(first_count, QStringLiteral("1 / 40"));
-    EXPECT_EQ(window->ProgressBar2->maximum(), total);
-    EXPECT_EQ(window->ProgressBar2->value(), total);
-    EXPECT_TRUE(window->pnlBatch->isHidden());
+    EXPECT_EQ(window->ProgressBar2->maximum(), total * 100);
+    EXPECT_EQ(window->ProgressBar2->value(), total * 100);
+    EXPECT_EQ(window->lbBatchCount->text(), QStringLiteral("40 / 40"));
     // The row done last is in view.
     ASSERT_GE(last_told, 0);
     const QRect last_row = window->ListView1->visualRect(window->imageList->index(last_told, 0));
     EXPECT_TRUE(window->ListView1->viewport()->rect().intersects(last_row));
 }
 
-TEST_F(BatchTest, StopLetsImagesInProgressFinishAndSummarisesWhatWasWritten) {
+TEST_F(BatchTest, StopAbandonsTheImagesInProgressAndSummarisesWhatWasLeft) {
     const std::vector<std::pair<const char*, std::function<void(TfrmMain&)>>> ways = {
         {"stop button", [](TfrmMain& w) { QTest::mouseClick(w.btnStop, Qt::LeftButton); }},
         {"Esc", [](TfrmMain& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
@@ -472,16 +568,26 @@ TEST_F(BatchTest, StopLetsImagesInProgressFinishAndSummarisesWhatWasWritten) {
         // starts, however fast the build decodes and redraws.
         window->cmbFormat->setCurrentIndex(window->cmbFormat->findText("HEIC"));
         sink.messages.clear();
-        on_first_done([&, press = press] { press(*window); });
+        bool said_at_once = false;
+        on_first_done([&, press = press] {
+            press(*window);
+            // Before any image in progress has given up.
+            said_at_once = window->lbBatchFile->text() == "正在停止…" &&
+                           !window->btnStop->isEnabled() && window->batch_running();
+        });
         run_batch();
 
+        EXPECT_TRUE(said_at_once);
         const QStringList rows = statuses();
         const int written = static_cast<int>(rows.count("已完成"));
         EXPECT_EQ(written + rows.count("未完成"), total);
         EXPECT_GE(written, 1);
         EXPECT_LT(written, total);
-        EXPECT_EQ(sink.messages,
-                  (std::vector<RecordedMessage>{{MessageKind::Info, "提示", summary(written)}}));
+        EXPECT_EQ(
+            sink.messages,
+            (std::vector<RecordedMessage>{
+                {MessageKind::Info, "提示",
+                 summary(written, "已停止，" + std::to_string(total - written) + " 张未处理")}}));
         // Every file there is whole and belongs to a row marked done.
         EXPECT_EQ(output_files().size(), static_cast<std::size_t>(written));
         for (const fs::path& output : output_files()) {
@@ -522,7 +628,9 @@ TEST_F(BatchTest, EnterInASizeFieldOrOnTheStartButtonStartsTheRun) {
         wait_for_run_end();
         EXPECT_EQ(sink.messages.size(), 1u);
     }
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{summary(0)});  // the second found it done
+    // The second found it done.
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{summary(0, "已跳过 1 张（输出文件夹中已有同名文件）")});
     EXPECT_EQ(output_files(), std::vector<fs::path>{outputs / "a.png"});
 }
 

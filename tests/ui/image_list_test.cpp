@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 
 #include "ui/file_dialogs.h"
 #include "ui/image_list_entry.h"
@@ -47,9 +48,10 @@ TEST(ImageListFilter, NoTypesIgnoresSurroundingBlanks) {
 TEST(ImageListFilter, EveryEntryBecomesALineOfTheQtDialog) {
     EXPECT_EQ(qt_name_filter(QStringLiteral("图片文件|*.jpg;*.jpeg;")),
               QStringLiteral("图片文件 (*.jpg *.jpeg)"));
-    EXPECT_EQ(qt_name_filter(QStringLiteral("图片文件|*.png;|") + more_types_filter()),
-              QStringLiteral("图片文件 (*.png);;WebP、HEIC、AVIF、TIFF 图片 (*.webp *.heic *.heif "
-                             "*.avif *.tif *.tiff)"));
+    // The first line offers the checked boxes' types and every other readable type at once.
+    EXPECT_EQ(qt_name_filter(open_dialog_filter(QStringLiteral("图片文件|*.png;"))),
+              QStringLiteral("图片文件 (*.png *.webp *.heic *.heif *.avif *.tif *.tiff);;WebP、"
+                             "HEIC、AVIF、TIFF 图片 (*.webp *.heic *.heif *.avif *.tif *.tiff)"));
 }
 
 // ---- size and type texts ------------------------------------------------------------
@@ -154,7 +156,14 @@ ImageEntry entry_named(const char* path) {
                       QStringLiteral("png"),
                       QStringLiteral("1.0"),
                       QString::fromUtf8(kStatusPending),
-                      {}};
+                      {},
+                      1024};
+}
+
+QStringList paths_of(const ImageListModel& model) {
+    QStringList paths;
+    for (int row = 0; row < model.count(); ++row) paths << model.entry(row).path;
+    return paths;
 }
 
 QString cell(const ImageListModel& model, int row, int column) {
@@ -227,6 +236,62 @@ TEST(ImageListModelTest, ReplaceAllReplacesAndResetsStatuses) {
     for (int row = 0; row < 2; ++row)
         EXPECT_EQ(cell(model, row, ImageListModel::StatusColumn),
                   QString::fromUtf8(kStatusPending));
+}
+
+// Sorting by each column: paths in natural order, types without regard to case, sizes as
+// numbers (unknown first), statuses in the order of a run's outcomes; ties keep their order.
+TEST(ImageListModelTest, SortsByEachColumnKeepingTiesInOrder) {
+    const auto entry = [](const char* path, const char* type, std::optional<std::uint64_t> bytes,
+                          const char* status) {
+        ImageEntry e = entry_named(path);
+        e.type = QString::fromUtf8(type);
+        e.size_bytes = bytes;
+        e.status = QString::fromUtf8(status);
+        return e;
+    };
+    const std::vector<ImageEntry> rows = {
+        entry("/p/img10.png", "png", 9000, kStatusFailed),
+        entry("/p/img2.JPG", "JPG", 10240, kStatusDone),
+        entry("/p/Img1.gif", "gif", std::nullopt, kStatusSkipped),
+        entry("/p/img3.jpg", "jpg", 900, kStatusPending),
+    };
+    const struct {
+        int column;
+        Qt::SortOrder order;
+        QStringList paths;
+    } cases[] = {
+        {ImageListModel::PathColumn,
+         Qt::AscendingOrder,
+         {"/p/Img1.gif", "/p/img2.JPG", "/p/img3.jpg", "/p/img10.png"}},
+        {ImageListModel::PathColumn,
+         Qt::DescendingOrder,
+         {"/p/img10.png", "/p/img3.jpg", "/p/img2.JPG", "/p/Img1.gif"}},
+        {ImageListModel::TypeColumn,
+         Qt::AscendingOrder,
+         {"/p/Img1.gif", "/p/img2.JPG", "/p/img3.jpg", "/p/img10.png"}},
+        // By number, not by the text ("8.8" would sort after "10.0").
+        {ImageListModel::SizeColumn,
+         Qt::AscendingOrder,
+         {"/p/Img1.gif", "/p/img3.jpg", "/p/img10.png", "/p/img2.JPG"}},
+        {ImageListModel::StatusColumn,
+         Qt::AscendingOrder,
+         {"/p/img3.jpg", "/p/img2.JPG", "/p/Img1.gif", "/p/img10.png"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        ImageListModel model;
+        model.replace_all(rows);
+        model.sort(c.column, c.order);
+        EXPECT_EQ(paths_of(model), c.paths);
+    }
+
+    // The selection follows its row.
+    ImageListModel model;
+    model.replace_all(rows);
+    const QPersistentModelIndex second(model.index(1, 0));
+    model.sort(ImageListModel::SizeColumn, Qt::AscendingOrder);
+    EXPECT_EQ(second.row(), 3);
+    EXPECT_EQ(model.entry(second.row()).path, "/p/img2.JPG");
 }
 
 TEST(ImageListModelTest, SetStatusNotifiesTheViewAndRejectsMissingRows) {

@@ -162,6 +162,13 @@ TEST_F(ListEditingTest, DeleteKeyAndMenuRemoveTheSelectedRows) {
     window->ListView1->setFocus();
     QTest::keyClick(window->ListView1, Qt::Key_Delete);
     EXPECT_EQ(rows(), QStringList({qt_path(root / "0.png"), qt_path(root / "2.png")}));
+    // The row that took the first removed one's place is selected: Delete goes on with it,
+    // then with the last row.
+    QTest::keyClick(window->ListView1, Qt::Key_Delete);
+    EXPECT_EQ(rows(), QStringList{qt_path(root / "0.png")});
+    QTest::keyClick(window->ListView1, Qt::Key_Delete);
+    EXPECT_EQ(rows(), QStringList{});
+    window->add_files({touch("0.png"), touch("2.png")});
 
     ASSERT_NE(action("actRemove"), nullptr);
     EXPECT_EQ(action("actRemove")->text(), "删除");
@@ -184,6 +191,32 @@ TEST_F(ListEditingTest, MenuOpensTheImageAndItsFolderWithTheDefaultHandler) {
     EXPECT_EQ(opened_urls, (std::vector<std::string>{(root / "photos/a.png").string(),
                                                      (root / "photos").string()}));
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// The path column takes the room the others leave: the classic 250 at the design size, a
+// pixel more for each pixel of a wider window, and less in a narrow one, where every other
+// column stays in view; a column dragged wider takes its room from the path.
+TEST_F(ListEditingTest, PathColumnTakesTheRoomTheOtherColumnsLeave) {
+    const QHeaderView& header = *window->ListView1->horizontalHeader();
+    const auto path_width = [&] { return header.sectionSize(ImageListModel::PathColumn); };
+    const struct {
+        QSize window;
+        int path;
+    } cases[] = {{{1159, 663}, 250}, {{1580, 940}, 250 + 1580 - 1159}, {{1159, 663}, 250}};
+    for (const auto& c : cases) {
+        window->resize(c.window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return path_width() == c.path; })) << path_width();
+    }
+    window->resize(window->minimumSize());
+    const QTableView& view = *window->ListView1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.width() < 480; }));
+    EXPECT_LE(header.sectionViewportPosition(ImageListModel::StatusColumn) +
+                  header.sectionSize(ImageListModel::StatusColumn),
+              view.viewport()->width());
+    window->resize(1159, 663);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return path_width() == 250; }));
+    window->ListView1->setColumnWidth(ImageListModel::TypeColumn, 90);
+    EXPECT_EQ(path_width(), 210);
 }
 
 TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndTheClassicColumnsFitBesideTheScrollbar) {

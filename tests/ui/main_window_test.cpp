@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -47,8 +48,9 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
         {w.Panel2, "Panel2", "frmMain", {0, 632, 1159, 31}, ""},
         {w.Panel3, "Panel3", "frmMain", {281, 0, 878, 632}, ""},
         {w.Panel4, "Panel4", "Panel3", {0, 457, 878, 175}, ""},
-        {w.Panel5, "Panel5", "Panel3", {480, 0, 398, 457}, ""},
-        {w.Panel6, "Panel6", "Panel3", {0, 0, 480, 457}, ""},
+        {w.Splitter1, "Splitter1", "Panel3", {0, 0, 878, 457}, ""},
+        {w.Panel5, "Panel5", "Splitter1", {480, 0, 398, 457}, ""},
+        {w.Panel6, "Panel6", "Splitter1", {0, 0, 480, 457}, ""},
         {w.btnAdd, "btnAdd", "Panel1", {10, 5, 265, 41}, "添加图片"},
         {w.cbJPG, "cbJPG", "Panel1", {12, 60, 191, 17}, "包含 JPG\\JPEG 图片"},
         {w.cbPNG, "cbPNG", "Panel1", {12, 83, 191, 17}, "包含 PNG 图片"},
@@ -283,6 +285,33 @@ TEST_F(WindowTest, ChosenFolderIsShownTrimmedStoredAndRememberedByTheNextStart) 
     window.reset();
     start_window();
     EXPECT_EQ(window->edtDir->text().toStdString(), second.string());
+}
+
+// The splitter moves the border between the list and the preview; closing remembers it
+// with the window's size and place, and the next start takes them back (a place no screen
+// shows is ignored, the window then centred).
+TEST_F(WindowTest, SplitterAndWindowPlaceAreRememberedOnClose) {
+    start_window("[cfg]\nwindowrect=-20000,-20000,1300,700\n");
+    EXPECT_EQ(window->size(), QSize(1159, 663));
+    window->resize(1300, 760);
+    window->Splitter1->setSizes({400, 619});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Panel5->width() == 619; }));
+    const QPoint place = window->pos();
+    window->close();
+    EXPECT_EQ(dm.setting("previewwidth"), "619");
+    EXPECT_EQ(dm.setting("windowrect"),
+              QStringLiteral("%1,%2,1300,760").arg(place.x()).arg(place.y()).toStdString());
+
+    window.reset();
+    start_window();
+    EXPECT_EQ(window->size(), QSize(1300, 760));
+    EXPECT_EQ(window->pos(), place);
+    EXPECT_EQ(window->Panel5->width(), 619);
+    // The list takes what a resize changes; the preview keeps the width the user gave it.
+    window->resize(1400, 760);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Panel6->width() == 500; }))
+        << window->Panel6->width();
+    EXPECT_EQ(window->Panel5->width(), 619);
 }
 
 TEST_F(WindowTest, OutputFormatChoiceIsRememberedBesideTheOtherLines) {

@@ -79,9 +79,10 @@ int main(int argc, char** argv) {
     window.edtWidth_1->setText("50");
     window.edtHeight_1->setText("50");
     bool during_saved = argc < 3;
-    // Taken once a few rows are done, with the strip showing their count.
+    // Taken once a few rows are done (an image counts 100 steps of the bar), with the strip
+    // showing their count.
     QObject::connect(window.ProgressBar2, &QProgressBar::valueChanged, [&](int done) {
-        if (during_saved || done < 3) return;
+        if (during_saved || done < 300) return;
         during_saved = window.grab().save(QString::fromLocal8Bit(argv[2]));
     });
     QTest::mouseClick(window.btnBatch, Qt::LeftButton);

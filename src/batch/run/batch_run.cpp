@@ -86,7 +86,9 @@ class Run {
 
     BatchRunOutcome outcome() {
         const std::lock_guard lock(mutex_);
-        outcome_.stopped = next_ < request_.sources.size();
+        outcome_.untried = static_cast<int>(request_.sources.size()) - outcome_.written -
+                           outcome_.skipped - outcome_.failed;
+        outcome_.stopped = outcome_.untried > 0;
         return outcome_;
     }
 
@@ -197,27 +199,37 @@ class Run {
 
     void skip(std::size_t index, SkipReason reason, std::size_t earlier) {
         ++outcome_.skipped;
+        if (reason == SkipReason::SameNameEarlier) ++outcome_.same_name_skipped;
         listener_.skipped(index, reason, earlier);
     }
 
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
         std::string error = image.error.value_or("");
+        bool abandoned = false;
         if (!image.error) {
             HandOff hand_off(*this, image.index);
             const OutputHandOffScope scope(&hand_off);
+            const ImageWork work(stop_, [this, index = image.index](double done) {
+                const std::lock_guard lock(mutex_);
+                listener_.progress(index, done);
+            });
             try {
                 result = allocation_failure_as_error(
-                    [&] { return draw_and_write(std::move(image.image), raster); });
+                    [&] { return draw_and_write(std::move(image.image), raster, work); });
             } catch (const Error& e) {
                 error = e.what();
+            } catch (const WorkStopped&) {
+                abandoned = true;
             }
         }
 
         const std::lock_guard lock(mutex_);
         if (result == ImageOutcome::Handed) return;  // named_output() ends it
         release(image.index);
-        if (!result) {
+        if (abandoned) {
+            listener_.abandoned(image.index);
+        } else if (!result) {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
             write(image.index);

@@ -18,8 +18,10 @@
 //   write.
 // - Failures: without keep_going the first failure stops new images, and the images in
 //   progress finish; with keep_going every image is tried.
-// - Stop: a stop request starts no new image; the images in progress finish (never a
-//   partial file).
+// - Stop: a stop request starts no new image, and the images in progress are abandoned
+//   between two rows of their redraw or of a row-wise writer (image_work.h), or, inside a
+//   library call that cannot be stopped (a whole-image decode, a HEIC or AVIF encode), once
+//   it returns, its result thrown away. Never a partial file.
 // - Before the first image, temporary files that killed runs left in the output folder,
 //   and that no live process holds, are removed (platform/file_publish.h).
 #pragma once
@@ -44,9 +46,10 @@ enum class SkipReason {
 };
 
 // What a run says about its images, by their index in BatchRequest::sources. Calls come
-// from the run's worker threads, one at a time (never two at once). An image that is
-// processed gets started, then exactly one of written, skipped or failed; an image skipped
-// before it starts gets skipped only; an image never reached (a stop) gets nothing.
+// from the run's threads, one at a time (never two at once). An image that is processed
+// gets started, any number of progress calls, then exactly one of written, skipped, failed
+// or abandoned; an image skipped before it starts gets skipped only; an image never reached
+// (a stop) gets nothing.
 // The run's workers wait while a call runs: return quickly (post to your own thread,
 // never wait for it).
 class BatchRunListener {
@@ -63,6 +66,12 @@ class BatchRunListener {
     // `message`: the ordinary error's text, as the window's error box and the command
     // line show it after "错误：".
     virtual void failed(std::size_t /*index*/, const std::string& /*message*/) {}
+    // A stop came while the image was in progress: nothing was written for it.
+    virtual void abandoned(std::size_t /*index*/) {}
+    // `done`: the share of the image's redraw and encoding done so far, 0 to 1, told in
+    // small steps as rows are finished (image_work.h); it may repeat or, from two threads,
+    // come a step out of order.
+    virtual void progress(std::size_t /*index*/, double /*done*/) {}
 };
 
 struct BatchRequest {
@@ -79,6 +88,8 @@ struct BatchRunOutcome {
     int written = 0;
     int skipped = 0;
     int failed = 0;
+    int same_name_skipped = 0;  // of `skipped`: SameNameEarlier
+    int untried = 0;            // neither written, skipped nor failed: a stop, or a failure
     std::optional<std::string> first_error;  // the message of the first failure
     bool stopped = false;  // images were left untried (a stop, or a failure without keep_going)
 };

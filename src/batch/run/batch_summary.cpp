@@ -16,4 +16,21 @@ std::string batch_summary_text(int written, std::string_view output_dir_text) {
     return text;
 }
 
+std::string batch_outcome_line(const BatchRunOutcome& outcome) {
+    std::string line;
+    const auto add = [&line](int count, std::string_view head, std::string_view tail) {
+        if (count == 0) return;
+        if (!line.empty()) line += texts::kOutcomeJoin;
+        line += head;
+        line += std::to_string(count);
+        line += tail;
+    };
+    add(outcome.skipped - outcome.same_name_skipped, texts::kOutcomeSkippedHead,
+        texts::kOutcomeSkippedExisting);
+    add(outcome.same_name_skipped, texts::kOutcomeSkippedHead, texts::kOutcomeSkippedSameName);
+    add(outcome.failed, texts::kOutcomeFailedHead, texts::kOutcomeFailedTail);
+    add(outcome.untried, texts::kOutcomeStoppedHead, texts::kOutcomeStoppedTail);
+    return line;
+}
+
 }  // namespace pixmerle

@@ -34,10 +34,13 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
         }
     };
     try {
-        redraw_for_viewing(*source, target.window, target.size(), raster, [&](int rows) {
-            if (!written.valid() && !no_thread) start_writer();
-            final_rows.reach(rows);
-        });
+        redraw_for_viewing(
+            *source, target.window, target.size(), raster,
+            [&](int rows) {
+                if (!written.valid() && !no_thread) start_writer();
+                final_rows.reach(rows);
+            },
+            *options.work);
     } catch (...) {
         final_rows.abandon();
         if (written.valid()) written.wait();

@@ -17,7 +17,8 @@ namespace pixmerle {
 // Redraws `source` as redraw_for_viewing does (viewing.h) into `raster` at `target` and
 // writes it with `writer` on a second thread, with `options` (their final_rows set here).
 // The source is released once drawn. Throws the drawing's error when it fails, leaving
-// no file; otherwise the writer's.
+// no file; otherwise the writer's. Both halves tell and look at `*options.work`
+// (image_work.h): a stop throws WorkStopped once both have given up.
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
                                const Codec& writer, WriterOptions options);

@@ -51,7 +51,7 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     return image;
 }
 
-ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work) {
     const auto outcome = [](WriteResult result) {
         switch (result) {
             case WriteResult::Written:
@@ -69,10 +69,11 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
             redraw_animation(*image.animation, image.target, raster, image.output, writer));
     WriterOptions options;
     options.lossless_source = image.source->lossless_coding();
+    options.work = &work;
     if (writer.writes_as_drawn && options.threads > 1)
         return outcome(draw_while_writing(std::move(image.source), image.target, raster,
                                           image.output, writer, options));
-    redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {});
+    redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {}, work);
     image.source.reset();
     return outcome(writer.write(raster, image.output, options));
 }

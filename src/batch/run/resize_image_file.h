@@ -16,6 +16,7 @@
 #include "batch/rule/target_size.h"
 #include "batch/run/image_settings.h"
 #include "codecs/codec.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
@@ -54,8 +55,10 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
 // working raster, reused from image to image). The source lives only while it is drawn.
-// Throws Error: the decoder's or the writer's.
-ImageOutcome draw_and_write(PreparedImage image, Raster& raster);
+// Throws Error: the decoder's or the writer's. `work` is told the rows drawn and encoded
+// and looked at between them (image_work.h): a stop throws WorkStopped, leaving no file.
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster,
+                            const ImageWork& work = ImageWork::unwatched());
 
 // Both halves in one, for the output that output_path_for names: Skipped for a taken name.
 ImageOutcome resize_image_file(const std::filesystem::path& source,

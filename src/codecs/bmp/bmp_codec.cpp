@@ -12,8 +12,9 @@ constexpr std::string_view kMimeTypes[] = {"image/bmp"};
 bool recognises(std::span<const std::uint8_t> head) { return starts_with_signature(head, "BM"); }
 
 // The BMP writer's errors have always reached the user as they are, without the prefix.
-WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
-    return BMPSaveToFile(raster, output);
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    return BMPSaveToFile(raster, output, *options.work);
 }
 
 }  // namespace

@@ -39,8 +39,9 @@ std::vector<std::uint8_t> bmp_headers(const Raster& raster) {
 
 }  // namespace
 
-WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    OutputFile output(file_name);
+WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work) {
+    OutputFile output(file_name, work);
     if (!raster.empty()) {
         output.write(bmp_headers(raster));
         // Rows go out in batches so narrow, tall rasters do not cost a write per row.
@@ -61,6 +62,7 @@ WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& fil
             }
             if (batch.size() == batch.capacity() || y == 0) {
                 output.write(batch);
+                work.encoded(static_cast<int>(batch.size() / stride), raster.height());
                 batch.clear();
             }
         }

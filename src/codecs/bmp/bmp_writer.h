@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
@@ -13,6 +14,8 @@ namespace pixmerle {
 // Writes `raster` to `file_name` (54 + 4 x W x H bytes; a raster without pixels gives an
 // empty file). Never replaces an existing file (AlreadyExists) and never leaves a partial
 // one. Errors are raised as they are, e.g. "Cannot create file "%s". %s".
-WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// `work` is told the rows encoded and looked at between them (image_work.h).
+WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -22,8 +22,9 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
     return whole_image_decoder(std::move(file), header, decode_gif);
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
-    return with_error_prefix([&] { return GIFSaveToFile(raster, output); });
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    return with_error_prefix([&] { return GIFSaveToFile(raster, output, *options.work); });
 }
 
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,

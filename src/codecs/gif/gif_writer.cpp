@@ -28,7 +28,7 @@ void append_screen(std::vector<std::uint8_t>& out, int width, int height) {
     out.insert(out.end(), {kScreenPacked, 0, 0});  // background index, aspect ratio
 }
 
-void append_image(std::vector<std::uint8_t>& out, const Raster& raster) {
+void append_image(std::vector<std::uint8_t>& out, const Raster& raster, const ImageWork& work) {
     out.push_back(kImageSeparator);
     append_le16(out, 0);
     append_le16(out, 0);
@@ -46,17 +46,19 @@ void append_image(std::vector<std::uint8_t>& out, const Raster& raster) {
     for (int y = 0; y < raster.height(); ++y) {
         dither.map_row(raster.row(y), indices.data());
         lzw.add(indices);
+        work.encoded(1, raster.height());
     }
     lzw.finish();
 }
 
 }  // namespace
 
-WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work) {
     // Without pixels there is nothing to describe, however long the other side.
     if (!raster.empty() && (raster.width() > kMaxSide || raster.height() > kMaxSide))
         throw Error(std::string(writer_texts::kGifTooLarge));
-    OutputFile output(file_name);
+    OutputFile output(file_name, work);
     std::vector<std::uint8_t> bytes;
     if (raster.empty()) {
         append_screen(bytes, 0, 0);
@@ -66,7 +68,7 @@ WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& fil
                           static_cast<std::size_t>(raster.height()) / 2 +
                       1024);
         append_screen(bytes, raster.width(), raster.height());
-        append_image(bytes, raster);
+        append_image(bytes, raster, work);
     }
     bytes.push_back(kTrailer);
     output.write(bytes);

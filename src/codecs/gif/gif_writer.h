@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
@@ -13,6 +14,8 @@ namespace pixmerle {
 // Writes `raster` to `file_name`. A raster without pixels: the 14-byte file of a 0 x 0
 // screen and no image. A side above 65535: an ordinary error, before any file is created.
 // Never replaces an existing file (AlreadyExists) and never leaves a partial one.
-WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// `work` is told the rows encoded and looked at between them (image_work.h).
+WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -24,12 +24,12 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
 }
 
 WriteResult write_heic(const Raster& raster, const std::filesystem::path& output,
-                       const WriterOptions&) {
-    return with_error_prefix([&] { return HEICSaveToFile(raster, output); });
+                       const WriterOptions& options) {
+    return with_error_prefix([&] { return HEICSaveToFile(raster, output, *options.work); });
 }
 WriteResult write_avif(const Raster& raster, const std::filesystem::path& output,
-                       const WriterOptions&) {
-    return with_error_prefix([&] { return AVIFSaveToFile(raster, output); });
+                       const WriterOptions& options) {
+    return with_error_prefix([&] { return AVIFSaveToFile(raster, output, *options.work); });
 }
 
 }  // namespace

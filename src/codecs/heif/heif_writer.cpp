@@ -71,7 +71,7 @@ heif_error append_bytes(heif_context*, const void* data, std::size_t size, void*
 }
 
 WriteResult save_heif(const Raster& raster, const std::filesystem::path& file_name,
-                      const Coding& coding) {
+                      const Coding& coding, const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels(coding.name));
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) throw Error(kOutOfResources);
@@ -86,17 +86,19 @@ WriteResult save_heif(const Raster& raster, const std::filesystem::path& file_na
     std::vector<std::uint8_t> bytes;
     heif_writer writer{1, append_bytes};
     check(heif_context_write(context.get(), &writer, &bytes), coding);
-    return write_whole_file(file_name, bytes);
+    return write_whole_file(file_name, bytes, work);
 }
 
 }  // namespace
 
-WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_heif(raster, file_name, kHevc);
+WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work) {
+    return save_heif(raster, file_name, kHevc, work);
 }
 
-WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_heif(raster, file_name, kAv1);
+WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work) {
+    return save_heif(raster, file_name, kAv1, work);
 }
 
 }  // namespace pixmerle

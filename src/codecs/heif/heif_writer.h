@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
@@ -13,7 +14,10 @@ namespace pixmerle {
 // Write `raster` to `file_name`. Never replace an existing file (AlreadyExists) and never
 // leave a partial one. A raster without pixels and an encoder this libheif lacks are
 // ordinary errors, raised before any file is created.
-WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
-WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// The encode is one library call: `work` is looked at once it returns (image_work.h).
+WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work = ImageWork::unwatched());
+WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

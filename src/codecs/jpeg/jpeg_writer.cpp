@@ -55,9 +55,15 @@ void end_destination(j_compress_ptr cinfo) {
     destination->size = destination->capacity - destination->manager.free_in_buffer;
 }
 
-// Compresses `rows` (BGRX, top to bottom) into `destination`. Returns 0, or libjpeg's
-// message number when it failed.
-int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination) {
+// Scanlines handed to libjpeg at a time, between two looks at the image's work.
+constexpr JDIMENSION kRowsPerLook = 16;
+// compress()'s result when the work was stopped; libjpeg's message numbers are positive.
+constexpr int kStopped = -1;
+
+// Compresses `rows` (BGRX, top to bottom) into `destination`. Returns 0, kStopped, or
+// libjpeg's message number when it failed.
+int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination,
+             const ImageWork& work) {
     jpeg_compress_struct cinfo;
     JpegErrorTrap trap;
     cinfo.err = install_error_trap(trap, leave_trap);
@@ -76,9 +82,16 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     jpeg_set_quality(&cinfo, 90, TRUE);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height)
-        jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline,
-                             cinfo.image_height - cinfo.next_scanline);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        if (work.stop_requested()) {
+            jpeg_destroy_compress(&cinfo);
+            return kStopped;
+        }
+        const JDIMENSION written =
+            jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline,
+                                 std::min(kRowsPerLook, cinfo.image_height - cinfo.next_scanline));
+        work.count_encoded(static_cast<int>(written), static_cast<int>(height));
+    }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return 0;
@@ -89,7 +102,8 @@ struct FreeBytes {
 };
 
 // The whole JPEG stream of a raster with pixels.
-std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size) {
+std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size,
+                                          const ImageWork& work) {
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
     for (int y = 0; y < raster.height(); ++y)
         rows[static_cast<std::size_t>(y)] =
@@ -106,8 +120,9 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
     destination.manager.term_destination = end_destination;
 
     const int failure = compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
-                                 static_cast<JDIMENSION>(raster.height()), &destination);
+                                 static_cast<JDIMENSION>(raster.height()), &destination, work);
     std::unique_ptr<JOCTET, FreeBytes> bytes(destination.bytes);
+    if (failure == kStopped) throw WorkStopped();
     if (failure != 0) throw Error(writer_texts::jpeg_error(failure));
     size = destination.size;
     return bytes;
@@ -115,11 +130,12 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
 
 }  // namespace
 
-WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    OutputFile output(file_name);
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work) {
+    OutputFile output(file_name, work);
     if (!raster.empty()) {
         std::size_t size = 0;
-        const auto bytes = encode(raster, size);
+        const auto bytes = encode(raster, size, work);
         output.write({bytes.get(), size});
     }
     return output.publish();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
@@ -14,6 +15,8 @@ namespace pixmerle {
 // Writes `raster` to `file_name`. A raster without pixels: an empty file. Never replaces
 // an existing file (AlreadyExists) and never leaves a partial one. libjpeg's own failures
 // are ordinary errors "JPEG error #<message number>".
-WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// `work` is told the rows encoded and looked at between them (image_work.h).
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

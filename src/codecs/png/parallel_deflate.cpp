@@ -40,18 +40,32 @@ class Deflater {
         check(deflateSetDictionary(&stream_, dictionary, static_cast<uInt>(size)));
     }
 
-    // All of `input`, ended by `flush` (Z_SYNC_FLUSH or Z_FINISH), appended to `out`.
-    void compress(std::uint8_t* input, std::size_t size, int flush, Bytes& out) {
-        stream_.next_in = input;
-        stream_.avail_in = static_cast<uInt>(size);
+    // All of `input`, ended by `flush` (Z_SYNC_FLUSH or Z_FINISH), appended to `out`: fed in
+    // slices of kDeflateSliceBytes without a flush between them, which gives zlib's bytes for
+    // one call, with `work` looked at between slices.
+    void compress(std::uint8_t* input, std::size_t size, int flush, Bytes& out,
+                  const ImageWork& work) {
         const std::size_t start = out.size();
         out.resize(start + deflateBound(&stream_, static_cast<uLong>(size)) + 16);
         stream_.next_out = out.data() + start;
         stream_.avail_out = static_cast<uInt>(out.size() - start);
+        std::size_t fed = 0;
         for (;;) {
-            const int status = deflate(&stream_, flush);
+            if (stream_.avail_in == 0 && fed < size) {
+                work.check_stop();
+                const std::size_t slice = std::min(kDeflateSliceBytes, size - fed);
+                stream_.next_in = input + fed;
+                stream_.avail_in = static_cast<uInt>(slice);
+                fed += slice;
+            }
+            const int slice_flush = fed == size ? flush : Z_NO_FLUSH;
+            const int status = deflate(&stream_, slice_flush);
             check(status);
-            if (status == Z_STREAM_END || (stream_.avail_out > 0 && stream_.avail_in == 0)) break;
+            if (status == Z_STREAM_END) break;
+            if (stream_.avail_out > 0 && stream_.avail_in == 0) {
+                if (fed == size) break;
+                continue;
+            }
             const std::size_t used = out.size() - stream_.avail_out;
             out.resize(out.size() * 2);
             stream_.next_out = out.data() + used;
@@ -106,14 +120,14 @@ void fill_rows(const RowFiller& fill_row, std::size_t row_bytes, int first, int 
 }
 
 CompressedChunk compress_chunk(const ChunkPlan& plan, int chunk, const RowFiller& fill_row,
-                               ChunkInput& input) {
+                               ChunkInput& input, const ImageWork& work) {
     const int first = plan.first_row(chunk);
     fill_rows(fill_row, plan.row_bytes, first, plan.end_row(chunk), input.rows);
     CompressedChunk result;
     result.input_bytes = input.rows.size();
     if (plan.chunks == 1) {
         Deflater whole(true);
-        whole.compress(input.rows.data(), input.rows.size(), Z_FINISH, result.bytes);
+        whole.compress(input.rows.data(), input.rows.size(), Z_FINISH, result.bytes, work);
         return result;
     }
     Deflater piece(false);
@@ -127,7 +141,7 @@ CompressedChunk compress_chunk(const ChunkPlan& plan, int chunk, const RowFiller
     }
     const bool last = chunk == plan.chunks - 1;
     piece.compress(input.rows.data(), input.rows.size(), last ? Z_FINISH : Z_SYNC_FLUSH,
-                   result.bytes);
+                   result.bytes, work);
     result.adler =
         adler32(adler32(0, nullptr, 0), input.rows.data(), static_cast<uInt>(input.rows.size()));
     return result;
@@ -166,8 +180,12 @@ class StreamAssembler {
 // the calling thread hands them to the sink in order and frees the slots.
 class ChunkPipeline {
   public:
-    ChunkPipeline(const ChunkPlan& plan, const RowFiller& fill_row, int threads)
-        : plan_(plan), fill_row_(fill_row), slots_(static_cast<std::size_t>(2 * threads)) {}
+    ChunkPipeline(const ChunkPlan& plan, const RowFiller& fill_row, int threads,
+                  const ImageWork& work)
+        : plan_(plan),
+          fill_row_(fill_row),
+          work_(work),
+          slots_(static_cast<std::size_t>(2 * threads)) {}
 
     void run(int threads, StreamAssembler& assembler) {
         std::vector<std::jthread> workers;
@@ -202,7 +220,7 @@ class ChunkPipeline {
                 chunk = next_++;
             }
             try {
-                CompressedChunk compressed = compress_chunk(plan_, chunk, fill_row_, input);
+                CompressedChunk compressed = compress_chunk(plan_, chunk, fill_row_, input, work_);
                 const std::lock_guard lock(mutex_);
                 slot(chunk) = {std::move(compressed), true};
             } catch (...) {
@@ -237,6 +255,7 @@ class ChunkPipeline {
 
     const ChunkPlan& plan_;
     const RowFiller& fill_row_;
+    const ImageWork& work_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::vector<Slot> slots_;
@@ -249,17 +268,17 @@ class ChunkPipeline {
 }  // namespace
 
 void deflate_rows(std::size_t row_bytes, int rows, int threads, const RowFiller& fill_row,
-                  const ByteSink& sink) {
+                  const ByteSink& sink, const ImageWork& work) {
     const ChunkPlan plan(row_bytes, rows);
     StreamAssembler assembler(plan, sink);
     const int workers = std::clamp(threads, 1, plan.chunks);
     if (workers == 1) {
         ChunkInput input;
         for (int chunk = 0; chunk < plan.chunks; ++chunk)
-            assembler.add(chunk, compress_chunk(plan, chunk, fill_row, input));
+            assembler.add(chunk, compress_chunk(plan, chunk, fill_row, input, work));
         return;
     }
-    ChunkPipeline(plan, fill_row, workers).run(workers, assembler);
+    ChunkPipeline(plan, fill_row, workers, work).run(workers, assembler);
 }
 
 }  // namespace pixmerle

@@ -12,6 +12,8 @@
 #include <functional>
 #include <span>
 
+#include "imaging/pixels/image_work.h"
+
 namespace pixmerle {
 
 // A chunk holds as many whole rows as fit in this many bytes, and at least one row.
@@ -27,8 +29,13 @@ using ByteSink = std::function<void(std::span<const std::uint8_t>)>;
 // Compresses rows 0 .. rows - 1 (rows > 0, row_bytes > 0) on at most `threads` threads
 // (the calling thread only, when 1), at most two chunks per thread in memory at a time.
 // Throws Error(kOutOfResources) when zlib cannot have its memory; an exception from
-// `fill_row` or `sink` passes through once every thread has stopped.
+// `fill_row` or `sink` passes through once every thread has stopped. A chunk is fed to zlib
+// in slices of kDeflateSliceBytes (the same bytes as one call), and `work` is looked at
+// between them (image_work.h): a stop throws WorkStopped within a slice's time.
 void deflate_rows(std::size_t row_bytes, int rows, int threads, const RowFiller& fill_row,
-                  const ByteSink& sink);
+                  const ByteSink& sink, const ImageWork& work = ImageWork::unwatched());
+
+// Input zlib is given at a time, between two looks at the work.
+inline constexpr std::size_t kDeflateSliceBytes = std::size_t{64} << 10;
 
 }  // namespace pixmerle

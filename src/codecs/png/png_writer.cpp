@@ -96,9 +96,9 @@ class IdatChunks {
 // Reads row y of the raster once wait_for_rows(y + 1) returns.
 template <class WaitForRows>
 WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name,
-                     WaitForRows wait_for_rows) {
+                     WaitForRows wait_for_rows, const ImageWork& work) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
-    OutputFile output(file_name);
+    OutputFile output(file_name, work);
     output.write(kSignature);
     const std::vector<std::uint8_t> ihdr = ihdr_data(raster);
     write_chunk(output, "IHDR", ihdr.data(), ihdr.size());
@@ -109,8 +109,9 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
             [&](int y, std::uint8_t* scanline) {
                 wait_for_rows(y + 1);
                 filter_row(raster.row(y), raster.width(), scanline);
+                work.encoded(1, raster.height());
             },
-            [&](std::span<const std::uint8_t> bytes) { idat.add(bytes); });
+            [&](std::span<const std::uint8_t> bytes) { idat.add(bytes); }, work);
         idat.finish();
     }
     write_chunk(output, "IEND", nullptr, 0);
@@ -119,13 +120,16 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
 
 }  // namespace
 
-WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_png(raster, file_name, [](int) {});
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work) {
+    return save_png(
+        raster, file_name, [](int) {}, work);
 }
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const FinalRows& final_rows) {
-    return save_png(raster, file_name, [&](int rows) { final_rows.wait_for(rows); });
+                          const FinalRows& final_rows, const ImageWork& work) {
+    return save_png(
+        raster, file_name, [&](int rows) { final_rows.wait_for(rows); }, work);
 }
 
 }  // namespace pixmerle

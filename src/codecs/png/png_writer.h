@@ -10,19 +10,23 @@
 
 #include "codecs/final_rows.h"
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
 
 // Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
 // never leaves a partial one. A raster without pixels is an ordinary error, raised before
-// any file is created.
-WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// any file is created. `work` is told the rows filtered and looked at between them
+// (image_work.h).
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const ImageWork& work = ImageWork::unwatched());
 
 // The same for a raster still being drawn on another thread, already at its final size:
 // each row is read once `final_rows` has it, so compression starts on the top rows while
 // the rest are drawn. Throws DrawingAbandoned, leaving no file, if the drawing stops.
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const FinalRows& final_rows);
+                          const FinalRows& final_rows,
+                          const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

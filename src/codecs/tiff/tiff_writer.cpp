@@ -27,7 +27,8 @@ void set_tags(TIFF* tiff, const Raster& raster) {
 
 }  // namespace
 
-WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("TIFF"));
     TiffHandle memory;
     TIFF* tiff = memory.tiff();
@@ -37,8 +38,9 @@ WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& fi
         bgrx_to_rgb(raster.row(y), raster.width(), row.data());
         if (TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) != 1)
             memory.fail("Cannot write TIFF data");
+        work.encoded(1, raster.height());
     }
-    return write_whole_file(file_name, memory.finish());
+    return write_whole_file(file_name, memory.finish(), work);
 }
 
 }  // namespace pixmerle

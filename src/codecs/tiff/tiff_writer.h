@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
@@ -13,6 +14,8 @@ namespace pixmerle {
 // Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
 // never leaves a partial one. A raster without pixels is an ordinary error, raised before
 // any file is created.
-WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// `work` is told the rows encoded and looked at between them (image_work.h).
+WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

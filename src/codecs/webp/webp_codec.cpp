@@ -28,8 +28,8 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
     return with_error_prefix([&] {
-        return options.lossless_source ? WEBPLosslessSaveToFile(raster, output)
-                                       : WEBPSaveToFile(raster, output);
+        return options.lossless_source ? WEBPLosslessSaveToFile(raster, output, *options.work)
+                                       : WEBPSaveToFile(raster, output, *options.work);
     });
 }
 

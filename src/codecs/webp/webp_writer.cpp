@@ -22,7 +22,21 @@ struct MemoryWriterClear {
     void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
 };
 
-WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless) {
+// libwebp's progress in percent, told to the image's work; 0 (a stop) ends the encode.
+struct EncodeProgress {
+    const ImageWork& work;
+    int told = 0;
+};
+
+int tell_progress(int percent, const WebPPicture* picture) {
+    auto& progress = *static_cast<EncodeProgress*>(picture->user_data);
+    progress.work.count_encoded(percent - progress.told, 100);
+    progress.told = percent;
+    return progress.work.stop_requested() ? 0 : 1;
+}
+
+WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless,
+                      const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("WebP"));
     if (raster.width() > kMaxSide || raster.height() > kMaxSide)
         throw Error(std::string(writer_texts::kWebpTooLarge));
@@ -42,18 +56,27 @@ WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_na
     const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> memory_owner(&memory);
     picture.writer = WebPMemoryWrite;
     picture.custom_ptr = &memory;
-    if (!WebPEncode(&config, &picture)) throw_webp_encoding_error(picture.error_code);
-    return write_whole_file(file_name, {memory.mem, memory.size});
+    EncodeProgress progress{work};
+    picture.progress_hook = tell_progress;
+    picture.user_data = &progress;
+    if (!WebPEncode(&config, &picture)) {
+        work.check_stop();
+        throw_webp_encoding_error(picture.error_code);
+    }
+    work.count_encoded(100 - progress.told, 100);  // libwebp's last report may fall short
+    return write_whole_file(file_name, {memory.mem, memory.size}, work);
 }
 
 }  // namespace
 
-WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_webp(raster, file_name, false);
+WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work) {
+    return save_webp(raster, file_name, false, work);
 }
 
-WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_webp(raster, file_name, true);
+WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                                   const ImageWork& work) {
+    return save_webp(raster, file_name, true, work);
 }
 
 }  // namespace pixmerle

@@ -6,16 +6,20 @@
 #include <filesystem>
 
 #include "codecs/write_result.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
 
 // Writes `raster` to `file_name` as lossy WebP (VP8). Never replaces an existing file
 // (AlreadyExists) and never leaves a partial one. A raster without pixels or with a side
-// above 16383 is an ordinary error, raised before any file is created.
-WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// above 16383 is an ordinary error, raised before any file is created. libwebp's progress
+// hook tells `work` how far the encode is and ends it early on a stop (image_work.h).
+WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const ImageWork& work = ImageWork::unwatched());
 
 // The same as lossless WebP (VP8L): the output of a lossless WebP source stays lossless.
-WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                                   const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -42,8 +42,9 @@ PixelSize shown_size(const SourceStream& source) {
     return oriented_size(source.width(), source.height(), source.metadata().orientation);
 }
 
-void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster) {
-    redraw_for_viewing(source, shown, raster, {});
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const ImageWork& work) {
+    redraw_for_viewing(source, shown, raster, {}, work);
 }
 
 namespace {
@@ -60,13 +61,14 @@ PixelSize whole_source_drawn(const SourceStream& source, const SourceWindow& cut
 }
 
 // The redraw of `cut` (nullopt: the whole source) as stored into `raster` at `stored`,
-// then turned upright and converted; rows_final as redraw_for_viewing says.
+// then turned upright and converted; rows_final and work as redraw_for_viewing says.
 void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, PixelSize stored,
-                Raster& raster, const RowsFinal& rows_final) {
+                Raster& raster, const RowsFinal& rows_final, const ImageWork& work) {
     const ImageMetadata& metadata = source.metadata();
     raster.set_size(stored.width, stored.height);
     const PixelSize started = cut ? whole_source_drawn(source, *cut, stored) : stored;
     source.start(started.width, started.height, true);
+    work.check_stop();  // a whole-image decode cannot be stopped inside: its result is dropped
     const bool final_when_drawn =
         metadata.orientation == Orientation::Upright && metadata.icc_profile.empty();
     const RowsFinal& while_drawn = final_when_drawn ? rows_final : RowsFinal{};
@@ -75,29 +77,31 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
         redraw(
             source,
             rescaled_window(*cut, {source.width(), source.height()}, {layout.width, layout.height}),
-            raster, while_drawn);
+            raster, while_drawn, work);
     } else {
-        redraw(source, raster, while_drawn);
+        redraw(source, raster, while_drawn, work);
     }
     if (final_when_drawn) return;
     finish_for_viewing(metadata, raster);
+    work.check_stop();
     if (rows_final && !raster.empty()) rows_final(raster.height());
 }
 
 }  // namespace
 
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final) {
-    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final);
+                        const RowsFinal& rows_final, const ImageWork& work) {
+    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final, work);
 }
 
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
-                        PixelSize shown, Raster& raster, const RowsFinal& rows_final) {
+                        PixelSize shown, Raster& raster, const RowsFinal& rows_final,
+                        const ImageWork& work) {
     const Orientation orientation = source.metadata().orientation;
     std::optional<SourceWindow> cut;
     if (window) cut = stored_window(*window, shown_size(source), orientation);
     redraw_cut(source, cut, oriented_size(shown.width, shown.height, orientation), raster,
-               rows_final);
+               rows_final, work);
 }
 
 }  // namespace pixmerle

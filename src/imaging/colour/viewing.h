@@ -9,6 +9,7 @@
 #include "imaging/colour/orientation.h"
 #include "imaging/pixels/image.h"
 #include "imaging/pixels/image_metadata.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
@@ -35,18 +36,24 @@ void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
 // stored size and metadata come from its header, and it is started for the stored size it
 // is redrawn to, so a JPEG may shrink on load.
 PixelSize shown_size(const SourceStream& source);
-void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
+// `work` is told the rows drawn and looked at between rows and after the steps that cannot
+// be stopped inside (a whole-image decode, the turn and the conversion): WorkStopped passes
+// through.
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        const ImageWork& work = ImageWork::unwatched());
 
 // The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
 // are drawn when nothing changes them after the redraw (an upright source without a colour
 // profile, delivered top down), otherwise once every row is turned and converted.
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final);
+                        const RowsFinal& rows_final,
+                        const ImageWork& work = ImageWork::unwatched());
 
 // The same with a `window` of the shown image (in its upright pixels; nullopt: the whole
 // image) filling `shown`: a cut and a scale in one redraw. The decoder's reduced scale is
 // chosen for the scale of the window, not of the whole image.
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
-                        PixelSize shown, Raster& raster, const RowsFinal& rows_final);
+                        PixelSize shown, Raster& raster, const RowsFinal& rows_final,
+                        const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

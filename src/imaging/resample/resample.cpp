@@ -1,6 +1,7 @@
 #include "imaging/resample/resample.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
@@ -22,14 +23,17 @@ bool whole_axis(AxisSpan span, int size) { return span.start == 0.0 && span.leng
 // pass, whose tail stays zero.
 class SourceRows {
   public:
-    SourceRows(RowSource& source, const RowLayout& layout, int span)
+    SourceRows(RowSource& source, const RowLayout& layout, int span, const ImageWork& work)
         : source_(source),
+          work_(work),
           width_(to_size(layout.width)),
           span_(to_size(span)),
           opaque_(layout.opaque),
           staging_(kRowsPerPass * span_ * 4, 0) {}
 
     const std::uint8_t* next(int slot) {
+        // A large shrink reads many source rows per target row: a stop is seen between them.
+        work_.check_stop();
         std::uint8_t* staged = staging_.data() + to_size(slot) * span_ * 4;
         const std::uint8_t* pixels = source_.next_row(staged);
         if (!opaque_) {
@@ -45,6 +49,7 @@ class SourceRows {
 
   private:
     RowSource& source_;
+    const ImageWork& work_;
     std::size_t width_;
     std::size_t span_;
     bool opaque_;
@@ -56,7 +61,7 @@ class SourceRows {
 class HorizontalPass {
   public:
     HorizontalPass(RowSource& source, const RowLayout& layout, AxisSpan span, int target_width,
-                   const ResampleKernels& kernels)
+                   const ResampleKernels& kernels, const ImageWork& work)
         : layout_(layout),
           step_(layout.bottom_up ? -1 : 1),
           target_width_(target_width),
@@ -65,7 +70,7 @@ class HorizontalPass {
                      ? AxisTable{}
                      : build_axis_table(layout.width, span, target_width, kHorizontalTapMultiple,
                                         true)),
-          rows_(source, layout, std::max(layout.width, table_.taps)) {}
+          rows_(source, layout, std::max(layout.width, table_.taps), work) {}
 
     // Reads the next source row without filtering it: a row no output needs.
     void skip_row() { rows_.skip(); }
@@ -124,7 +129,7 @@ void report_from_top(const RowLayout& source, const RowsFinal& rows_final, int r
 
 // A height that does not change is the identity: each filtered row is a target row.
 void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                        const RowsFinal& rows_final) {
+                        const RowsFinal& rows_final, const ImageWork& work) {
     for (int pass = 0, first = horizontal.first_row(); pass < target.height();
          pass += kRowsPerPass, first = horizontal.after(first)) {
         horizontal.run(first, [&](int row) { return target.row(row); });
@@ -132,6 +137,7 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
         for (int row = std::min(first, last); row <= std::max(first, last); ++row)
             finish_row(source, target.row(row), target.width());
         report_from_top(source, rows_final, std::max(first, last) + 1);
+        work.drawn(std::abs(last - first) + 1, target.height());
     }
 }
 
@@ -141,7 +147,7 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
 // a source stored bottom up; each is the same weighted sum either way.
 void redraw_through_ring(const RowLayout& source, AxisSpan span, Raster& target,
                          HorizontalPass& horizontal, const ResampleKernels& kernels,
-                         const RowsFinal& rows_final) {
+                         const RowsFinal& rows_final, const ImageWork& work) {
     const AxisTable vertical =
         build_axis_table(source.height, span, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
@@ -175,12 +181,14 @@ void redraw_through_ring(const RowLayout& source, AxisSpan span, Raster& target,
                          row_bytes, target.row(y));
         finish_row(source, target.row(y), target.width());
         report_from_top(source, rows_final, y + 1);
+        work.drawn(1, target.height());
     }
 }
 
 // `window` nullopt: the whole source.
 void redraw_reporting(RowSource& source, const std::optional<SourceWindow>& window, Raster& target,
-                      const ResampleKernels& kernels, const RowsFinal& rows_final) {
+                      const ResampleKernels& kernels, const RowsFinal& rows_final,
+                      const ImageWork& work) {
     if (target.empty()) return;
     const RowLayout layout = source.layout();
     if (layout.width <= 0 || layout.height <= 0) {
@@ -190,11 +198,11 @@ void redraw_reporting(RowSource& source, const std::optional<SourceWindow>& wind
         const AxisSpan across{cut.left, cut.width};
         const AxisSpan down{cut.top, cut.height};
         allocation_failure_as_error([&] {
-            HorizontalPass horizontal(source, layout, across, target.width(), kernels);
+            HorizontalPass horizontal(source, layout, across, target.width(), kernels, work);
             if (whole_axis(down, layout.height) && layout.height == target.height())
-                redraw_same_height(layout, target, horizontal, rows_final);
+                redraw_same_height(layout, target, horizontal, rows_final, work);
             else
-                redraw_through_ring(layout, down, target, horizontal, kernels, rows_final);
+                redraw_through_ring(layout, down, target, horizontal, kernels, rows_final, work);
         });
     }
     if (rows_final) rows_final(target.height());
@@ -203,7 +211,7 @@ void redraw_reporting(RowSource& source, const std::optional<SourceWindow>& wind
 }  // namespace
 
 void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
-    redraw_reporting(source, std::nullopt, target, kernels, {});
+    redraw_reporting(source, std::nullopt, target, kernels, {}, ImageWork::unwatched());
 }
 
 void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
@@ -213,13 +221,13 @@ void redraw_with(const Image& source, Raster& target, const ResampleKernels& ker
 
 void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 
-void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final) {
-    redraw_reporting(source, std::nullopt, target, fastest_kernels(), rows_final);
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final, const ImageWork& work) {
+    redraw_reporting(source, std::nullopt, target, fastest_kernels(), rows_final, work);
 }
 
 void redraw(RowSource& source, const SourceWindow& window, Raster& target,
-            const RowsFinal& rows_final) {
-    redraw_reporting(source, window, target, fastest_kernels(), rows_final);
+            const RowsFinal& rows_final, const ImageWork& work) {
+    redraw_reporting(source, window, target, fastest_kernels(), rows_final, work);
 }
 
 void redraw(const Image& source, const SourceWindow& window, Raster& target) {

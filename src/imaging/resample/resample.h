@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "imaging/pixels/image.h"
+#include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/row_source.h"
 #include "imaging/pixels/source_window.h"
@@ -34,7 +35,10 @@ using RowsFinal = std::function<void(int rows)>;
 
 // The same redraw, reporting finished rows: as they are made when the source comes top
 // down, once at the end when it comes bottom up. Not called when the raster has no rows.
-void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final);
+// `work` is told every row made and looked at between rows (image_work.h): WorkStopped
+// passes through, leaving a partial redraw.
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final,
+            const ImageWork& work = ImageWork::unwatched());
 
 // The same redraw of a `window` of the source (in the pixels source.layout() gives, within
 // them, with sides > 0) into the whole raster: the cut and the scale are one pass, whose
@@ -42,7 +46,7 @@ void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final);
 // unfiltered, rows after it never read. The whole source as the window gives the same
 // bytes as the redraws above.
 void redraw(RowSource& source, const SourceWindow& window, Raster& target,
-            const RowsFinal& rows_final);
+            const RowsFinal& rows_final, const ImageWork& work = ImageWork::unwatched());
 void redraw(const Image& source, const SourceWindow& window, Raster& target);
 
 }  // namespace pixmerle

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -40,6 +41,12 @@ class Recorder : public BatchRunListener {
     void failed(std::size_t index, const std::string& message) override {
         finished("failed " + std::to_string(index) + " " + message);
     }
+    void abandoned(std::size_t index) override { finished("abandoned " + std::to_string(index)); }
+    void progress(std::size_t index, double done) override {
+        const std::lock_guard lock(mutex_);
+        told[index].push_back(done);
+        if (on_progress) on_progress(index, done);
+    }
 
     // The events of one kind ("written", "same name", ...), in order.
     std::vector<std::string> only(const std::string& kind) const {
@@ -50,8 +57,10 @@ class Recorder : public BatchRunListener {
     }
 
     std::vector<std::string> events;
+    std::map<std::size_t, std::vector<double>> told;  // each image's progress, in order
     int most_in_progress = 0;
     std::function<void(std::size_t)> on_started;
+    std::function<void(std::size_t, double)> on_progress;
 
   private:
     void finished(std::string event) {
@@ -272,19 +281,73 @@ TEST_F(BatchRunTest, ImageFailuresCarryTheirMessages) {
                 << writer.name << " " << jobs;
 }
 
-TEST_F(BatchRunTest, StopLetsTheImagesInProgressFinish) {
+// A stop abandons the image in progress between two of its rows, whether it comes while
+// the image is drawn or while a writer encodes it, and leaves no file, hidden ones included.
+TEST_F(BatchRunTest, StopAbandonsTheImagesInProgressAndLeavesNothing) {
     std::vector<fs::path> sources;
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png"}) sources.push_back(source(name));
-    std::stop_source stop;
-    Recorder recorder;
-    recorder.on_started = [&](std::size_t) { stop.request_stop(); };
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        sources.push_back(source(name, 400, 300));
+    const struct {
+        const char* when;
+        std::optional<ImageFormat> format;
+        double at;  // the share of the image done when the stop comes
+    } cases[] = {
+        {"at the start", std::nullopt, 0},
+        {"while drawn, PNG drawn while written", std::nullopt, 0.2},
+        {"while a JPEG is encoded", ImageFormat::Jpeg, 0.6},
+        {"while a BMP is encoded", ImageFormat::Bmp, 0.6},
+        {"while a GIF is encoded", ImageFormat::Gif, 0.6},
+        {"while a TIFF is encoded", ImageFormat::Tiff, 0.6},
+        {"while a WebP is encoded", ImageFormat::Webp, 0.6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        std::stop_source stop;
+        Recorder recorder;
+        recorder.on_started = [&](std::size_t) {
+            if (c.at == 0) stop.request_stop();
+        };
+        recorder.on_progress = [&](std::size_t, double done) {
+            if (c.at > 0 && done >= c.at) stop.request_stop();
+        };
+        BatchRequest stopped = request(sources, 1);
+        stopped.image.output_format = c.format;
+        const BatchRunOutcome outcome = run_batch(stopped, recorder, stop.get_token());
 
-    const BatchRunOutcome outcome = run_batch(request(sources, 1), recorder, stop.get_token());
+        EXPECT_EQ(recorder.only("started"), std::vector<std::string>{"started 0"});
+        EXPECT_EQ(recorder.only("abandoned"), std::vector<std::string>{"abandoned 0"});
+        EXPECT_EQ(outcome.written + outcome.failed + outcome.skipped, 0);
+        EXPECT_EQ(outcome.untried, 4);
+        EXPECT_TRUE(outcome.stopped);
+        EXPECT_EQ(names_in(out), std::vector<std::string>{});
+        if (c.at > 0) EXPECT_FALSE(recorder.told[0].empty());
+    }
+}
 
-    EXPECT_EQ(recorder.events, (std::vector<std::string>{"started 0", "written 0"}));
-    EXPECT_EQ(outcome.written, 1);
-    EXPECT_TRUE(outcome.stopped);
-    EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
+// Each image tells how far it is, in small steps, drawn then encoded: every writer
+// that encodes row by row (or reports, as libwebp does) ends at the whole image; one that
+// encodes in one call (HEIC) at its drawn half.
+TEST_F(BatchRunTest, ProgressGrowsInsideEachImage) {
+    const fs::path big = source("big.png", 400, 300);
+    const struct {
+        std::optional<ImageFormat> format;
+        double last;
+    } cases[] = {{std::nullopt, 1.0},     {ImageFormat::Jpeg, 1.0}, {ImageFormat::Bmp, 1.0},
+                 {ImageFormat::Gif, 1.0}, {ImageFormat::Tiff, 1.0}, {ImageFormat::Webp, 1.0},
+                 {ImageFormat::Heic, 0.5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format ? extensions_of(*c.format).front() : "png");
+        for (const std::string& name : names_in(out)) fs::remove(out / name);
+        Recorder recorder;
+        BatchRequest run = request({big}, 1);
+        run.image.output_format = c.format;
+        ASSERT_EQ(run_batch(run, recorder).written, 1);
+        const std::vector<double>& told = recorder.told[0];
+        ASSERT_GE(told.size(), 20u);  // steps of at most 1/100 of the image
+        EXPECT_GT(told.front(), 0.0);
+        // Two threads (a PNG drawn while written) may tell a step out of order.
+        EXPECT_DOUBLE_EQ(*std::max_element(told.begin(), told.end()), c.last);
+    }
 }
 
 // With room for one image at a time, no second one starts while one runs, however many

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 OutputFile finished_output(const fs::path& name, const std::string& text,
                            TemporaryKind kind = TemporaryKind::Automatic) {
-    OutputFile file(name, kind);
+    OutputFile file(name, ImageWork::unwatched(), kind);
     file.write({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     return file;
 }
