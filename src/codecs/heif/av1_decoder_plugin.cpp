@@ -163,6 +163,8 @@ void set_strict_decoding(void* decoder, int flag) {
 
 heif_error decode_image(void* decoder, heif_image** out) {
     const Decoder& stream = *static_cast<Decoder*>(decoder);
+    // An item without coded bytes holds no picture (and dav1d takes no empty buffer).
+    if (stream.data.empty()) return kNoPicture;
     Dav1dSettings settings;
     dav1d_default_settings(&settings);
     settings.logger.callback = nullptr;  // the reason of this decoder
@@ -177,8 +179,7 @@ heif_error decode_image(void* decoder, heif_image** out) {
     Dav1dData data{};
     std::uint8_t* buffer = dav1d_data_create(&data, stream.data.size());
     if (buffer == nullptr) return kOutOfMemory;
-    // An item without coded bytes gives an empty span, whose data may be null.
-    if (!stream.data.empty()) std::memcpy(buffer, stream.data.data(), stream.data.size());
+    std::memcpy(buffer, stream.data.data(), stream.data.size());
 
     Dav1dPicture picture{};
     for (;;) {
