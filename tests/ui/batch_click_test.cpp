@@ -600,12 +600,13 @@ TEST_F(BatchTest, ClosingDuringARunAsksNothingStopsThenCloses) {
     add_files(sources_named(more_than_the_workers(), 400));
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
-    bool closed_at_once = true;
-    on_first_done([&] { closed_at_once = window->close(); });
     click_batch();
+    // At once: the publisher names a first output only after its sync, by when the workers
+    // may have drawn every image of a small list.
+    ASSERT_TRUE(window->batch_running());
+    EXPECT_FALSE(window->close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
 
-    EXPECT_FALSE(closed_at_once);
     EXPECT_FALSE(window->batch_running());
     EXPECT_TRUE(sink.messages.empty());  // no question, no summary for a run the user ended
     const QStringList rows = statuses();
