@@ -96,18 +96,11 @@ Survey survey(SourceFile& file) {
             if (record != IMAGE_DESC_RECORD_TYPE) continue;
             check(gif, DGifGetImageHeader(gif));
             if (header.frame_count == 0) {
-                const GifImageDesc& frame = gif->Image;
-                if (frame.ColorMap == nullptr && gif->SColorMap == nullptr)
+                if (gif->Image.ColorMap == nullptr && gif->SColorMap == nullptr)
                     throw Error("GIF image has no colour table");
-                const std::int64_t width =
-                    std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
-                const std::int64_t height =
-                    std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
-                if (width > kMaxGifSide || height > kMaxGifSide)
-                    throw Error("GIF image side exceeds 65535 pixels");
-                require_decodable_size(width, height);
-                header.width = static_cast<int>(width);
-                header.height = static_cast<int>(height);
+                const PixelSize canvas = canvas_for_frame(gif);
+                header.width = canvas.width;
+                header.height = canvas.height;
             }
             skip_frame_data(gif);
             found.restores_previous = found.restores_previous || disposal == DISPOSE_PREVIOUS;

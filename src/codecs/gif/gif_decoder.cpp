@@ -152,15 +152,9 @@ FirstFrame read_to_first_frame(Reader& reader) {
     first.map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (first.map == nullptr) throw Error("GIF image has no colour table");
 
-    const std::int64_t width =
-        std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
-    const std::int64_t height =
-        std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
-    if (width > kMaxGifSide || height > kMaxGifSide)
-        throw Error("GIF image side exceeds 65535 pixels");
-    require_decodable_size(width, height);
-    first.canvas_width = static_cast<int>(width);
-    first.canvas_height = static_cast<int>(height);
+    const PixelSize canvas = canvas_for_frame(gif);
+    first.canvas_width = canvas.width;
+    first.canvas_height = canvas.height;
     return first;
 }
 

@@ -1,9 +1,12 @@
 #include "codecs/gif/gif_library.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "base/error.h"
+#include "codecs/gif/gif_decoder.h"
+#include "imaging/pixels/image_buffer.h"
 
 namespace pixmerle {
 
@@ -34,6 +37,18 @@ void check(GifFileType* gif, int status) {
 int read_from_file(GifFileType* gif, GifByteType* out, int length) {
     return static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(std::max(length, 0)),
                                        static_cast<std::FILE*>(gif->UserData)));
+}
+
+PixelSize canvas_for_frame(const GifFileType* gif) {
+    const GifImageDesc& frame = gif->Image;
+    const std::int64_t width =
+        std::max<std::int64_t>(gif->SWidth, std::int64_t{frame.Left} + frame.Width);
+    const std::int64_t height =
+        std::max<std::int64_t>(gif->SHeight, std::int64_t{frame.Top} + frame.Height);
+    if (width > kMaxGifSide || height > kMaxGifSide)
+        throw Error("GIF image side exceeds 65535 pixels");
+    require_decodable_size(width, height);
+    return {static_cast<int>(width), static_cast<int>(height)};
 }
 
 std::vector<int> stored_row_order(int height, bool interlaced) {

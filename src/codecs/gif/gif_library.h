@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/pixels/pixel_size.h"
+
 namespace pixmerle {
 
 struct GifCloser {
@@ -24,6 +26,11 @@ void check(GifFileType* gif, int status);
 
 // An InputFunc over the std::FILE* in gif->UserData; a short read is the end of the data.
 int read_from_file(GifFileType* gif, GifByteType* out, int length);
+
+// The canvas that shows the frame just read (gif->Image): the logical screen, grown to hold
+// a frame that reaches past it, as viewers show it. Throws Error when a side exceeds
+// kMaxGifSide or the canvas the decodable size.
+PixelSize canvas_for_frame(const GifFileType* gif);
 
 // Frame rows in the order the file stores them: four passes when interlaced.
 std::vector<int> stored_row_order(int height, bool interlaced);
