@@ -159,10 +159,11 @@ class Run {
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
         std::string error = image.error.value_or("");
+        std::string note;
         if (!image.error) {
             try {
                 result = allocation_failure_as_error(
-                    [&] { return draw_and_write(std::move(image.image), raster); });
+                    [&] { return draw_and_write(std::move(image.image), raster, &note); });
             } catch (const Error& e) {
                 error = e.what();
             }
@@ -177,6 +178,7 @@ class Run {
             listener_.failed(image.index, error);
         } else if (*result == ImageOutcome::Written) {
             ++outcome_.written;
+            if (!note.empty()) listener_.reduced(image.index, note);
             listener_.written(image.index);
         } else {
             skip(image.index, SkipReason::OutputExists, image.index);

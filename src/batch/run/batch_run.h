@@ -54,6 +54,9 @@ class BatchRunListener {
     virtual ~BatchRunListener() = default;
     virtual void started(std::size_t /*index*/) {}
     virtual void written(std::size_t /*index*/) {}
+    // Before written: the output had to shrink below the rule's size to fit the size
+    // limit; `note` names the file, the size written, its dimensions and quality.
+    virtual void reduced(std::size_t /*index*/, const std::string& /*note*/) {}
     // `earlier`: for SameNameEarlier, the index of the source that takes the name;
     // otherwise `index` itself.
     virtual void skipped(std::size_t /*index*/, SkipReason /*reason*/, std::size_t /*earlier*/) {}

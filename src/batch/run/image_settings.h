@@ -3,15 +3,33 @@
 // plain behaviour, so a default-constructed record writes what the plain run writes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "base/file_types.h"
+#include "codecs/encode_settings.h"
 
 namespace pixmerle {
+
+// "At most max_bytes per output": the highest quality (from the quality chosen down to
+// min_quality) whose file fits, then smaller dimensions (size_limit.h).
+struct SizeLimit {
+    static constexpr int kDefaultMinQuality = 40;
+
+    std::uint64_t max_bytes = 0;
+    int min_quality = kDefaultMinQuality;  // 1..100
+};
 
 struct ImageSettings {
     // The format every output is converted to; nullopt keeps each source's.
     std::optional<ImageFormat> output_format;
+    // The quality and compression of each format.
+    EncodeSettings encode;
+    // A source's transparency is kept by the formats that can hold it; otherwise it is laid
+    // over white.
+    bool keep_transparency = false;
+    // At most this many bytes per output; nullopt: no limit.
+    std::optional<SizeLimit> size_limit;
 };
 
 }  // namespace pixmerle

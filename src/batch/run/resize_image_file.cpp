@@ -8,6 +8,9 @@
 #include "batch/batch_texts.h"
 #include "batch/run/draw_while_writing.h"
 #include "batch/run/output_path.h"
+#include "batch/run/size_limit.h"
+#include "codecs/output_file.h"
+#include "codecs/writer_errors.h"
 #include "codecs/decode.h"
 #include "codecs/registry.h"
 #include "imaging/colour/viewing.h"
@@ -17,6 +20,7 @@ namespace pixmerle {
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings) {
     PreparedImage image;
+    image.source_path = source;
     image.output = std::move(output);
     image.settings = settings;
     image.taken = output_name_taken(image.output);
@@ -34,18 +38,46 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     return image;
 }
 
-ImageOutcome draw_and_write(PreparedImage image, Raster& raster) {
+namespace {
+
+// The smallest output that its size limit allows, redrawn smaller from the source file as
+// often as that takes.
+WriteResult write_within_limit(PreparedImage& image, Raster& raster, const WriterOptions& options,
+                               AlphaResult alpha, std::string* note) {
+    const SizeLimit& limit = *image.settings.size_limit;
+    const std::string name = utf8_from_path(image.source_path.filename());
+    const auto redraw_at = [&](PixelSize size) {
+        const std::unique_ptr<SourceDecoder> source = open_source(image.source_path);
+        redraw_for_viewing(*source, size, raster, {}, alpha);
+    };
+    const FittedOutput fitted =
+        fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);
+    if (fitted.reduced && note != nullptr) *note = reduced_note(name, fitted, limit.max_bytes);
+    return with_error_prefix([&] { return write_whole_file(image.output, fitted.bytes); });
+}
+
+}  // namespace
+
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster, std::string* note) {
     const auto outcome = [](WriteResult result) {
         return result == WriteResult::Written ? ImageOutcome::Written : ImageOutcome::Skipped;
     };
     const Codec& writer = *image.writer;
     WriterOptions options;
     options.lossless_source = image.source->lossless_coding();
-    if (writer.writes_as_drawn && options.threads > 1)
+    options.encode = image.settings.encode;
+    const AlphaResult alpha =
+        image.settings.keep_transparency && (writer.settings & kAlphaSetting) != 0
+            ? AlphaResult::Straight
+            : AlphaResult::OverWhite;
+    if (writer.writes_as_drawn && options.threads > 1 && !image.settings.size_limit)
         return outcome(draw_while_writing(std::move(image.source), image.target, raster,
-                                          image.output, writer, options));
-    redraw_for_viewing(*image.source, image.target, raster);
+                                          image.output, writer, options, alpha));
+    redraw_for_viewing(*image.source, image.target, raster, {}, alpha);
+    options.alpha = alpha == AlphaResult::Straight && !image.source->layout().opaque;
     image.source.reset();
+    if (image.settings.size_limit)
+        return outcome(write_within_limit(image, raster, options, alpha, note));
     return outcome(writer.write(raster, image.output, options));
 }
 

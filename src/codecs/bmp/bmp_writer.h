@@ -3,7 +3,9 @@
 // 255, so readers that take it as alpha show the image opaque.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "codecs/write_result.h"
 #include "imaging/pixels/raster.h"
@@ -14,5 +16,8 @@ namespace pixmerle {
 // empty file). Never replaces an existing file (AlreadyExists) and never leaves a partial
 // one. Errors are raised as they are, e.g. "Cannot create file "%s". %s".
 WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+// The file's bytes held in memory.
+std::vector<std::uint8_t> bmp_bytes(const Raster& raster);
 
 }  // namespace pixmerle

@@ -24,6 +24,10 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output, con
     return with_error_prefix([&] { return GIFSaveToFile(raster, output); });
 }
 
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions&) {
+    return with_error_prefix([&] { return gif_bytes(raster); });
+}
+
 }  // namespace
 
 // The octree of the palette is a fixed 13 MB beside the indexed rows.
@@ -35,6 +39,7 @@ const Codec kGifCodec = {
     .open = open,
     .decode = decode_gif,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 16 << 20},
 };
 

@@ -52,10 +52,18 @@ void append_image(std::vector<std::uint8_t>& out, const Raster& raster) {
 }  // namespace
 
 WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    // Without pixels there is nothing to describe, however long the other side.
+    // Checked before the file is created.
     if (!raster.empty() && (raster.width() > kMaxSide || raster.height() > kMaxSide))
         throw Error(std::string(writer_texts::kGifTooLarge));
     OutputFile output(file_name);
+    output.write(gif_bytes(raster));
+    return output.publish();
+}
+
+std::vector<std::uint8_t> gif_bytes(const Raster& raster) {
+    // Without pixels there is nothing to describe, however long the other side.
+    if (!raster.empty() && (raster.width() > kMaxSide || raster.height() > kMaxSide))
+        throw Error(std::string(writer_texts::kGifTooLarge));
     std::vector<std::uint8_t> bytes;
     if (raster.empty()) {
         append_screen(bytes, 0, 0);
@@ -68,8 +76,7 @@ WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& fil
         append_image(bytes, raster);
     }
     bytes.push_back(kTrailer);
-    output.write(bytes);
-    return output.publish();
+    return bytes;
 }
 
 }  // namespace pixmerle

@@ -3,7 +3,9 @@
 // size 8, and no extensions, transparency or interlacing.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "codecs/write_result.h"
 #include "imaging/pixels/raster.h"
@@ -14,5 +16,8 @@ namespace pixmerle {
 // screen and no image. A side above 65535: an ordinary error, before any file is created.
 // Never replaces an existing file (AlreadyExists) and never leaves a partial one.
 WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+
+// The file's bytes held in memory, with the same errors.
+std::vector<std::uint8_t> gif_bytes(const Raster& raster);
 
 }  // namespace pixmerle

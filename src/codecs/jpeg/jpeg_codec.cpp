@@ -14,8 +14,13 @@ bool recognises(std::span<const std::uint8_t> head) {
     return starts_with_signature(head, "\xFF\xD8\xFF");
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
-    return with_error_prefix([&] { return JPGSaveToFile(raster, output); });
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    return with_error_prefix([&] { return JPGSaveToFile(raster, output, options.encode); });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix([&] { return jpeg_bytes(raster, options.encode); });
 }
 
 }  // namespace
@@ -30,7 +35,9 @@ const Codec kJpegCodec = {
     .open = stream_jpeg,
     .decode = decode_jpeg,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
+    .settings = kQualitySetting | kSubsamplingSetting | kProgressiveSetting,
 };
 
 }  // namespace pixmerle

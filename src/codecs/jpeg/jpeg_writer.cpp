@@ -57,7 +57,8 @@ void end_destination(j_compress_ptr cinfo) {
 
 // Compresses `rows` (BGRX, top to bottom) into `destination`. Returns 0, or libjpeg's
 // message number when it failed.
-int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination) {
+int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, const EncodeSettings& settings,
+             MemoryDestination* destination) {
     jpeg_compress_struct cinfo;
     JpegErrorTrap trap;
     cinfo.err = install_error_trap(trap, leave_trap);
@@ -73,7 +74,12 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_quality(&cinfo, settings.quality, TRUE);
+    if (settings.subsampling == ChromaSubsampling::Full) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
+    if (settings.progressive) jpeg_simple_progression(&cinfo);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height)
@@ -89,7 +95,8 @@ struct FreeBytes {
 };
 
 // The whole JPEG stream of a raster with pixels.
-std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size) {
+std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, const EncodeSettings& settings,
+                                          std::size_t& size) {
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
     for (int y = 0; y < raster.height(); ++y)
         rows[static_cast<std::size_t>(y)] =
@@ -106,7 +113,7 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
     destination.manager.term_destination = end_destination;
 
     const int failure = compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
-                                 static_cast<JDIMENSION>(raster.height()), &destination);
+                                 static_cast<JDIMENSION>(raster.height()), settings, &destination);
     std::unique_ptr<JOCTET, FreeBytes> bytes(destination.bytes);
     if (failure != 0) throw Error(writer_texts::jpeg_error(failure));
     size = destination.size;
@@ -115,14 +122,22 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
 
 }  // namespace
 
-WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const EncodeSettings& settings) {
     OutputFile output(file_name);
     if (!raster.empty()) {
         std::size_t size = 0;
-        const auto bytes = encode(raster, size);
+        const auto bytes = encode(raster, settings, size);
         output.write({bytes.get(), size});
     }
     return output.publish();
+}
+
+std::vector<std::uint8_t> jpeg_bytes(const Raster& raster, const EncodeSettings& settings) {
+    if (raster.empty()) return {};
+    std::size_t size = 0;
+    const auto bytes = encode(raster, settings, size);
+    return {bytes.get(), bytes.get() + size};
 }
 
 }  // namespace pixmerle

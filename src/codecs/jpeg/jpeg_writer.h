@@ -1,10 +1,15 @@
-// JPEG output through libjpeg: baseline YCbCr with 4:2:0 sampling, quality 90 (IJG
-// scaling of the standard tables), the floating-point DCT, standard Huffman tables, a
-// JFIF 1.01 header (aspect ratio 1:1) and no other marker. The stream is built in memory
-// whole and then written.
+// JPEG output through libjpeg: YCbCr, the floating-point DCT, standard Huffman tables, a
+// JFIF 1.01 header (aspect ratio 1:1) and no other marker; by default baseline with 4:2:0
+// sampling at quality 90 (IJG scaling of the standard tables), otherwise the quality,
+// sampling (4:4:4) and progressive scans the settings ask for. The stream is built in
+// memory whole and then written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
+
+#include "codecs/encode_settings.h"
 
 #include "codecs/write_result.h"
 #include "imaging/pixels/raster.h"
@@ -14,6 +19,10 @@ namespace pixmerle {
 // Writes `raster` to `file_name`. A raster without pixels: an empty file. Never replaces
 // an existing file (AlreadyExists) and never leaves a partial one. libjpeg's own failures
 // are ordinary errors "JPEG error #<message number>".
-WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const EncodeSettings& settings = {});
+
+// The same stream held in memory (empty for a raster without pixels).
+std::vector<std::uint8_t> jpeg_bytes(const Raster& raster, const EncodeSettings& settings);
 
 }  // namespace pixmerle

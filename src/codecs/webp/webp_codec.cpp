@@ -23,13 +23,20 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
     return whole_image_decoder(std::move(file), header, decode_webp);
 }
 
-// A lossless source stays lossless.
+// Unless chosen, a lossless source stays lossless and every other one is lossy.
+WebpCoding coding(const WriterOptions& options) {
+    return {.quality = options.encode.quality,
+            .lossless = options.encode.lossless.value_or(options.lossless_source),
+            .alpha = options.alpha};
+}
+
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix([&] {
-        return options.lossless_source ? WEBPLosslessSaveToFile(raster, output)
-                                       : WEBPSaveToFile(raster, output);
-    });
+    return with_error_prefix([&] { return WEBPSaveToFile(raster, output, coding(options)); });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix([&] { return webp_bytes(raster, coding(options)); });
 }
 
 }  // namespace
@@ -42,7 +49,9 @@ const Codec kWebpCodec = {
     .open = open,
     .decode = decode_webp,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
+    .settings = kQualitySetting | kLosslessSetting | kAlphaSetting,
 };
 
 }  // namespace pixmerle

@@ -3,6 +3,7 @@
 #include <webp/encode.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "base/error.h"
@@ -13,13 +14,9 @@ namespace pixmerle {
 namespace {
 
 constexpr int kMaxSide = WEBP_MAX_DIMENSION;
-constexpr float kLossyQuality = 90;
 
 struct PictureFree {
     void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
-};
-struct MemoryWriterClear {
-    void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
 };
 
 const char* reason(WebPEncodingError error) {
@@ -36,52 +33,68 @@ const char* reason(WebPEncodingError error) {
     }
 }
 
-WebPConfig configuration(bool lossless) {
+WebPConfig configuration(const WebpCoding& coding) {
     WebPConfig config;
-    if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, kLossyQuality))
+    if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(coding.quality)))
         throw Error("Unsupported WebP library version");
-    config.lossless = lossless ? 1 : 0;
-    if (lossless) config.quality = 75;  // in lossless mode, libwebp's default effort
+    config.lossless = coding.lossless ? 1 : 0;
+    if (coding.lossless) config.quality = 75;  // in lossless mode, libwebp's default effort
     return config;
 }
 
-WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless) {
+// Frees the encoded bytes on every way out.
+struct EncodedWebp {
+    WebPMemoryWriter memory;
+    EncodedWebp() { WebPMemoryWriterInit(&memory); }
+    ~EncodedWebp() { WebPMemoryWriterClear(&memory); }
+    EncodedWebp(const EncodedWebp&) = delete;
+    EncodedWebp& operator=(const EncodedWebp&) = delete;
+    std::span<const std::uint8_t> bytes() const { return {memory.mem, memory.size}; }
+};
+
+void encode_webp(const Raster& raster, const WebpCoding& coding, EncodedWebp& encoded) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("WebP"));
     if (raster.width() > kMaxSide || raster.height() > kMaxSide)
         throw Error(std::string(writer_texts::kWebpTooLarge));
-    const WebPConfig config = configuration(lossless);
+    const WebPConfig config = configuration(coding);
 
     WebPPicture picture;
     if (!WebPPictureInit(&picture)) throw Error("Unsupported WebP library version");
     const std::unique_ptr<WebPPicture, PictureFree> picture_owner(&picture);
     picture.width = raster.width();
     picture.height = raster.height();
-    picture.use_argb = lossless ? 1 : 0;
-    if (!WebPPictureImportBGRX(&picture, raster.data(), static_cast<int>(raster.stride())))
+    picture.use_argb = coding.lossless ? 1 : 0;
+    const auto import = coding.alpha ? WebPPictureImportBGRA : WebPPictureImportBGRX;
+    if (!import(&picture, raster.data(), static_cast<int>(raster.stride())))
         throw Error(kOutOfResources);
 
-    WebPMemoryWriter memory;
-    WebPMemoryWriterInit(&memory);
-    const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> memory_owner(&memory);
     picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = &memory;
+    picture.custom_ptr = &encoded.memory;
     if (!WebPEncode(&config, &picture)) {
         if (picture.error_code == VP8_ENC_ERROR_OUT_OF_MEMORY ||
             picture.error_code == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY)
             throw Error(kOutOfResources);
         throw Error(writer_texts::encoder_error("WebP", reason(picture.error_code)));
     }
-    return write_whole_file(file_name, {memory.mem, memory.size});
 }
 
 }  // namespace
 
-WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_webp(raster, file_name, false);
+WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const WebpCoding& coding) {
+    EncodedWebp encoded;
+    encode_webp(raster, coding, encoded);
+    return write_whole_file(file_name, encoded.bytes());
 }
 
 WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_webp(raster, file_name, true);
+    return WEBPSaveToFile(raster, file_name, {.lossless = true});
+}
+
+std::vector<std::uint8_t> webp_bytes(const Raster& raster, const WebpCoding& coding) {
+    EncodedWebp encoded;
+    encode_webp(raster, coding, encoded);
+    return {encoded.bytes().begin(), encoded.bytes().end()};
 }
 
 }  // namespace pixmerle

@@ -42,7 +42,7 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster) {
 }
 
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final) {
+                        const RowsFinal& rows_final, AlphaResult alpha) {
     const ImageMetadata& metadata = source.metadata();
     const PixelSize stored = oriented_size(shown.width, shown.height, metadata.orientation);
     raster.set_size(stored.width, stored.height);
@@ -50,10 +50,10 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
     const bool final_when_drawn =
         metadata.orientation == Orientation::Upright && metadata.icc_profile.empty();
     if (final_when_drawn) {
-        redraw(source, raster, rows_final);
+        redraw(source, raster, rows_final, alpha);
         return;
     }
-    redraw(source, raster);
+    redraw(source, raster, {}, alpha);
     finish_for_viewing(metadata, raster);
     if (rows_final && !raster.empty()) rows_final(raster.height());
 }

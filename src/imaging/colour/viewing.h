@@ -36,8 +36,10 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
 
 // The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
 // are drawn when nothing changes them after the redraw (an upright source without a colour
-// profile, delivered top down), otherwise once every row is turned and converted.
+// profile, delivered top down), otherwise once every row is turned and converted. `alpha`
+// says whether the source's alpha is laid over white or kept (resample.h); a colour
+// profile then converts the straight colours.
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final);
+                        const RowsFinal& rows_final, AlphaResult alpha = AlphaResult::OverWhite);
 
 }  // namespace pixmerle

@@ -102,9 +102,21 @@ class HorizontalPass {
     SourceRows rows_;
 };
 
-void finish_row(const RowLayout& source, std::uint8_t* row, int width) {
-    if (!source.opaque) composite_over_white(row, to_size(width));
-}
+// The last step of every target row: what an opaque source gives needs none.
+class RowFinish {
+  public:
+    RowFinish(const RowLayout& source, AlphaResult alpha)
+        : step_(source.opaque                        ? nullptr
+                : alpha == AlphaResult::OverWhite ? composite_over_white
+                                                  : unpremultiply_row) {}
+
+    void operator()(std::uint8_t* row, int width) const {
+        if (step_ != nullptr) step_(row, to_size(width));
+    }
+
+  private:
+    void (*step_)(std::uint8_t* bgra, std::size_t pixels);
+};
 
 // Passes rows_final the rows finished from the top as they come; a bottom-up source
 // finishes none from the top before its last row, which redraw_reporting reports for
@@ -115,13 +127,13 @@ void report_from_top(const RowLayout& source, const RowsFinal& rows_final, int r
 
 // A height that does not change is the identity: each filtered row is a target row.
 void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                        const RowsFinal& rows_final) {
+                        const RowFinish& finish_row, const RowsFinal& rows_final) {
     for (int pass = 0, first = horizontal.first_row(); pass < target.height();
          pass += kRowsPerPass, first = horizontal.after(first)) {
         horizontal.run(first, [&](int row) { return target.row(row); });
         const int last = horizontal.last_row(first);
         for (int row = std::min(first, last); row <= std::max(first, last); ++row)
-            finish_row(source, target.row(row), target.width());
+            finish_row(target.row(row), target.width());
         report_from_top(source, rows_final, std::max(first, last) + 1);
     }
 }
@@ -131,7 +143,8 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
 // rows are made in the order the source rows arrive: from the top, or from the bottom for
 // a source stored bottom up; each is the same weighted sum either way.
 void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                         const ResampleKernels& kernels, const RowsFinal& rows_final) {
+                         const ResampleKernels& kernels, const RowFinish& finish_row,
+                         const RowsFinal& rows_final) {
     const AxisTable vertical =
         build_axis_table(source.height, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
@@ -155,13 +168,13 @@ void redraw_through_ring(const RowLayout& source, Raster& target, HorizontalPass
             window[k] = ring_row(std::min(first + static_cast<int>(k), end - 1));
         kernels.vertical(window.data(), vertical.weights.data() + to_size(y) * taps, vertical.taps,
                          row_bytes, target.row(y));
-        finish_row(source, target.row(y), target.width());
+        finish_row(target.row(y), target.width());
         report_from_top(source, rows_final, y + 1);
     }
 }
 
 void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& kernels,
-                      const RowsFinal& rows_final) {
+                      const RowsFinal& rows_final, AlphaResult alpha) {
     if (target.empty()) return;
     const RowLayout layout = source.layout();
     if (layout.width <= 0 || layout.height <= 0) {
@@ -169,10 +182,11 @@ void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& 
     } else {
         allocation_failure_as_error([&] {
             HorizontalPass horizontal(source, layout, target.width(), kernels);
+            const RowFinish finish_row(layout, alpha);
             if (layout.height == target.height())
-                redraw_same_height(layout, target, horizontal, rows_final);
+                redraw_same_height(layout, target, horizontal, finish_row, rows_final);
             else
-                redraw_through_ring(layout, target, horizontal, kernels, rows_final);
+                redraw_through_ring(layout, target, horizontal, kernels, finish_row, rows_final);
         });
     }
     if (rows_final) rows_final(target.height());
@@ -181,7 +195,7 @@ void redraw_reporting(RowSource& source, Raster& target, const ResampleKernels& 
 }  // namespace
 
 void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
-    redraw_reporting(source, target, kernels, {});
+    redraw_reporting(source, target, kernels, {}, AlphaResult::OverWhite);
 }
 
 void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
@@ -191,8 +205,8 @@ void redraw_with(const Image& source, Raster& target, const ResampleKernels& ker
 
 void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 
-void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final) {
-    redraw_reporting(source, target, fastest_kernels(), rows_final);
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final, AlphaResult alpha) {
+    redraw_reporting(source, target, fastest_kernels(), rows_final, alpha);
 }
 
 void redraw(const Image& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }

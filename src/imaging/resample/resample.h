@@ -1,8 +1,9 @@
 // The high-quality bicubic redraw: the whole source scaled into the whole raster with a
 // separable Keys cubic (a = -0.5) whose support widens with the reduction factor,
 // centres aligned, weights normalised per output pixel in fixed point, edges clamped,
-// premultiplied alpha, composited over white. Every raster pixel is written; the fourth
-// byte becomes 255. Same bytes on every processor (SIMD and scalar kernels agree).
+// premultiplied alpha, composited over white (or, when asked, turned back into straight
+// alpha, unpremultiply_row). Every raster pixel is written; the fourth byte becomes 255
+// (or the alpha kept). Same bytes on every processor (SIMD and scalar kernels agree).
 //
 // A source with a 0 side leaves the raster white; a raster with a 0 side is left alone.
 // Working memory is two coefficient tables and a few rows, never a whole intermediate
@@ -27,12 +28,19 @@ void redraw(const Image& source, Raster& target);
 // partial redraw.
 void redraw(RowSource& source, Raster& target);
 
+// What becomes of a source's alpha in the raster.
+enum class AlphaResult {
+    OverWhite,  // composited over white, the fourth byte 255
+    Straight,   // kept as straight alpha in the fourth byte, no colour under alpha 0
+};
+
 // Told `rows` each time the raster's rows 0 .. rows - 1 are final, so that a writer can
 // start on them while the rest is drawn; the last call gives the raster's height.
 using RowsFinal = std::function<void(int rows)>;
 
 // The same redraw, reporting finished rows: as they are made when the source comes top
 // down, once at the end when it comes bottom up. Not called when the raster has no rows.
-void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final);
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final,
+            AlphaResult alpha = AlphaResult::OverWhite);
 
 }  // namespace pixmerle
