@@ -452,7 +452,12 @@ std::string usage_text() {
     for (const Option& option : options()) {
         std::string head = "  " + std::string(option.name);
         if (!option.value.empty()) head += " " + std::string(option.value);
-        head.resize(std::max(kColumn, head.size() + 2), ' ');
+        // A name and value too long for the column have the help start on the next line.
+        if (head.size() + 2 > kColumn) {
+            text += head + "\n";
+            head.clear();
+        }
+        head.resize(kColumn, ' ');
         for (const std::string& line : wrapped(option.help, kHelpWidth)) {
             text += head + line + "\n";
             head = std::string(kColumn, ' ');
