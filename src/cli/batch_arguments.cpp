@@ -190,18 +190,20 @@ const auto& options() {
                    "coloured text)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    if (value != "420" && value != "444")
-                       throw UsageError(std::string(option) + ": the sampling must be 420 or 444, not '" +
+                       throw UsageError(std::string(option) +
+                                        ": the sampling must be 420 or 444, not '" +
                                         std::string(value) + "'");
                    p.result.image.encode.subsampling =
                        value == "444" ? ChromaSubsampling::Full : ChromaSubsampling::Half;
                },
                InPresets::Yes, kSubsamplingSetting},
-        Option{"--progressive", "",
-               "progressive " + codecs_reading(kProgressiveSetting) + " outputs (default: baseline)",
-               [](Parser& p, std::string_view, std::string_view) {
-                   p.result.image.encode.progressive = true;
-               },
-               InPresets::Yes, kProgressiveSetting},
+        Option{
+            "--progressive", "",
+            "progressive " + codecs_reading(kProgressiveSetting) + " outputs (default: baseline)",
+            [](Parser& p, std::string_view, std::string_view) {
+                p.result.image.encode.progressive = true;
+            },
+            InPresets::Yes, kProgressiveSetting},
         Option{"--lossless", "",
                "lossless " + codecs_reading(kLosslessSetting) +
                    " outputs (default: lossless only from a lossless source)",
@@ -225,7 +227,8 @@ const auto& options() {
                        {"lzw", TiffCompression::Lzw},
                        {"deflate", TiffCompression::Deflate},
                        {"none", TiffCompression::None}};
-                   const auto found = std::ranges::find(kNames, value, &std::pair<std::string_view, TiffCompression>::first);
+                   const auto found = std::ranges::find(
+                       kNames, value, &std::pair<std::string_view, TiffCompression>::first);
                    if (found == std::end(kNames))
                        throw UsageError(std::string(option) +
                                         ": the compression must be lzw, deflate or none, not '" +
@@ -374,7 +377,8 @@ void Parser::apply_preset(const Preset& preset) {
         const bool sets_rule = std::ranges::find(kRuleOptions, entry->name) != kRuleOptions.end();
         if (given_.contains(entry->name) || (sets_rule && rule_given)) continue;
         if (entry->value.empty() != setting.value.empty())
-            throw UsageError(head + name + (entry->value.empty() ? " takes no value" : " needs a value"));
+            throw UsageError(head + name +
+                             (entry->value.empty() ? " takes no value" : " needs a value"));
         try {
             entry->apply(*this, entry->name, setting.value);
         } catch (const UsageError& e) {

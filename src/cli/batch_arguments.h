@@ -29,9 +29,9 @@
 namespace pixmerle::cli {
 
 enum class BatchCommand {
-    Run,      // resize FILE...
-    Help,     // --help: print the usage and the options
-    Version,  // --version: print the program's version
+    Run,          // resize FILE...
+    Help,         // --help: print the usage and the options
+    Version,      // --version: print the program's version
     ListPresets,  // --list-presets: print the presets and their settings
 };
 

@@ -76,7 +76,6 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
-
 // The presets of the config.ini the window uses (common/data_module.h); each one skipped
 // is said on standard error.
 std::vector<pixmerle::Preset> presets() {

@@ -61,11 +61,11 @@ struct WriterOptions {
 // The settings of WriterOptions a codec's writer reads, one bit each, so that a choice no
 // output of a run would read can be refused.
 enum WriterSetting : unsigned {
-    kQualitySetting = 1u << 0,      // EncodeSettings::quality
-    kSubsamplingSetting = 1u << 1,  // EncodeSettings::subsampling
-    kProgressiveSetting = 1u << 2,  // EncodeSettings::progressive
-    kLosslessSetting = 1u << 3,     // EncodeSettings::lossless
-    kPngLevelSetting = 1u << 4,     // EncodeSettings::png_level
+    kQualitySetting = 1u << 0,          // EncodeSettings::quality
+    kSubsamplingSetting = 1u << 1,      // EncodeSettings::subsampling
+    kProgressiveSetting = 1u << 2,      // EncodeSettings::progressive
+    kLosslessSetting = 1u << 3,         // EncodeSettings::lossless
+    kPngLevelSetting = 1u << 4,         // EncodeSettings::png_level
     kTiffCompressionSetting = 1u << 5,  // EncodeSettings::tiff_compression
     kAlphaSetting = 1u << 6,            // WriterOptions::alpha
 };

@@ -210,8 +210,8 @@ std::string ini_set_section(std::string_view ini_text, std::string_view section,
     for (size_t i = 0; i < begin; ++i) {
         result += ini.lines[i].content;
         // The last line gains a line end when a section follows it.
-        result += ini.lines[i].ending.empty() && !section_lines.empty() ? line_end
-                                                                         : ini.lines[i].ending;
+        result +=
+            ini.lines[i].ending.empty() && !section_lines.empty() ? line_end : ini.lines[i].ending;
     }
     append_section();
     for (size_t i = end; i < ini.lines.size(); ++i)

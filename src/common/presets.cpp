@@ -97,9 +97,9 @@ std::optional<std::string> preset_name_problem(std::string_view name) {
 void save_preset(const std::filesystem::path& config_file, const Preset& preset) {
     check_name(preset.name);
     create_private_folders(config_file.parent_path());  // a settings folder made on demand
-    replace_file_contents(config_file, ini_set_section(file_text(config_file),
-                                                       section_of(preset.name),
-                                                       entries_of(preset)));
+    replace_file_contents(
+        config_file,
+        ini_set_section(file_text(config_file), section_of(preset.name), entries_of(preset)));
 }
 
 void delete_preset(const std::filesystem::path& config_file, std::string_view name) {

@@ -129,12 +129,29 @@ TEST(OutputSettings, EachOptionReachesTheImageSettings) {
     EXPECT_FALSE(plain.keep_transparency);
     EXPECT_FALSE(plain.size_limit);
 
-    const ImageSettings chosen =
-        parsed({"--width", "9", "--output", "o", "--quality=55", "--subsampling", "444",
-                "--progressive", "--lossless", "--png-level", "0", "--tiff-compression", "none",
-                "--keep-transparency", "--max-size", "500K", "--min-quality", "20", "a.jpg",
-                "b.webp", "c.png", "d.tif"})
-            .image;
+    const ImageSettings chosen = parsed({"--width",
+                                         "9",
+                                         "--output",
+                                         "o",
+                                         "--quality=55",
+                                         "--subsampling",
+                                         "444",
+                                         "--progressive",
+                                         "--lossless",
+                                         "--png-level",
+                                         "0",
+                                         "--tiff-compression",
+                                         "none",
+                                         "--keep-transparency",
+                                         "--max-size",
+                                         "500K",
+                                         "--min-quality",
+                                         "20",
+                                         "a.jpg",
+                                         "b.webp",
+                                         "c.png",
+                                         "d.tif"})
+                                     .image;
     EXPECT_EQ(chosen.encode.quality, 55);
     EXPECT_EQ(chosen.encode.subsampling, ChromaSubsampling::Full);
     EXPECT_TRUE(chosen.encode.progressive);
@@ -156,17 +173,38 @@ TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
         const char* files;  // the one source
         const char* error;
     } cases[] = {
-        {{"--quality", "0"}, "a.jpg", "--quality: the quality must be a whole number from 1 to 100, not '0'"},
-        {{"--quality", "101"}, "a.jpg", "--quality: the quality must be a whole number from 1 to 100, not '101'"},
-        {{"--png-level", "10"}, "a.png", "--png-level: the level must be a whole number from 0 to 9, not '10'"},
-        {{"--subsampling", "422"}, "a.jpg", "--subsampling: the sampling must be 420 or 444, not '422'"},
-        {{"--tiff-compression", "zip"}, "a.tif", "--tiff-compression: the compression must be lzw, deflate or none, not 'zip'"},
-        {{"--max-size", "500KB"}, "a.jpg", "--max-size: the size must be such as 500K or 2M, not '500KB'"},
+        {{"--quality", "0"},
+         "a.jpg",
+         "--quality: the quality must be a whole number from 1 to 100, not '0'"},
+        {{"--quality", "101"},
+         "a.jpg",
+         "--quality: the quality must be a whole number from 1 to 100, not '101'"},
+        {{"--png-level", "10"},
+         "a.png",
+         "--png-level: the level must be a whole number from 0 to 9, not '10'"},
+        {{"--subsampling", "422"},
+         "a.jpg",
+         "--subsampling: the sampling must be 420 or 444, not '422'"},
+        {{"--tiff-compression", "zip"},
+         "a.tif",
+         "--tiff-compression: the compression must be lzw, deflate or none, not 'zip'"},
+        {{"--max-size", "500KB"},
+         "a.jpg",
+         "--max-size: the size must be such as 500K or 2M, not '500KB'"},
         {{"--min-quality", "30"}, "a.jpg", "--min-quality needs --max-size"},
-        {{"--png-level", "3"}, "a.jpg", "--png-level applies to PNG outputs, and this run writes none"},
-        {{"--quality", "80"}, "a.png", "--quality applies to JPG, WebP, HEIC or AVIF outputs, and this run writes none"},
-        {{"--lossless", "--format", "png"}, "a.webp", "--lossless applies to WebP outputs, and this run writes none"},
-        {{"--keep-transparency"}, "a.jpg", "--keep-transparency applies to PNG, WebP, HEIC, AVIF or TIFF outputs, and this run writes none"},
+        {{"--png-level", "3"},
+         "a.jpg",
+         "--png-level applies to PNG outputs, and this run writes none"},
+        {{"--quality", "80"},
+         "a.png",
+         "--quality applies to JPG, WebP, HEIC or AVIF outputs, and this run writes none"},
+        {{"--lossless", "--format", "png"},
+         "a.webp",
+         "--lossless applies to WebP outputs, and this run writes none"},
+        {{"--keep-transparency"},
+         "a.jpg",
+         "--keep-transparency applies to PNG, WebP, HEIC, AVIF or TIFF outputs, and this run "
+         "writes none"},
     };
     for (const auto& c : cases) {
         std::vector<std::string_view> arguments = {"--width", "9", "--output", "o"};
@@ -175,7 +213,8 @@ TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
         EXPECT_EQ(usage_error(arguments), c.error);
     }
     // The format chosen is the one that counts, and one output that reads it is enough.
-    EXPECT_NO_THROW(parsed({"--width", "9", "--output", "o", "--format", "png", "--png-level", "1", "a.jpg"}));
+    EXPECT_NO_THROW(
+        parsed({"--width", "9", "--output", "o", "--format", "png", "--png-level", "1", "a.jpg"}));
     EXPECT_NO_THROW(parsed({"--width", "9", "--output", "o", "--quality", "70", "a.png", "b.jpg"}));
 }
 
@@ -186,7 +225,8 @@ const std::vector<Preset> kPresets = {
 };
 
 TEST(Presets, SettingsComeFirstAndTheOptionsBesideThemWin) {
-    const cli::BatchArguments shop = parsed({"--preset", "shop", "--output", "o", "a.png"}, kPresets);
+    const cli::BatchArguments shop =
+        parsed({"--preset", "shop", "--output", "o", "a.png"}, kPresets);
     EXPECT_EQ(shop.rule.mode, ResizeMode::ByOneSide);
     EXPECT_EQ(shop.rule.width_text, "1600");
     EXPECT_EQ(shop.image.encode.quality, 82);
@@ -200,8 +240,8 @@ TEST(Presets, SettingsComeFirstAndTheOptionsBesideThemWin) {
     EXPECT_TRUE(overridden.image.keep_transparency);
 
     // A preset's quality for JPEG never stops a run that writes only PNG.
-    EXPECT_NO_THROW(parsed({"--preset", "网页", "--width", "9", "--output", "o", "a.png"},
-                           built_in_presets()));
+    EXPECT_NO_THROW(
+        parsed({"--preset", "网页", "--width", "9", "--output", "o", "a.png"}, built_in_presets()));
 }
 
 TEST(Presets, UnknownOrDamagedPresetsAreUsageErrorsNamingThem) {
@@ -209,8 +249,9 @@ TEST(Presets, UnknownOrDamagedPresetsAreUsageErrorsNamingThem) {
               "--preset: there is no preset called 'nope' (see --list-presets)");
     EXPECT_EQ(usage_error({"--preset", "bad", "--width", "9", "--output", "o", "a.png"}, kPresets),
               "preset 'bad': a preset cannot hold --jobs");
-    EXPECT_EQ(usage_error({"--preset", "broken", "--width", "9", "--output", "o", "a.jpg"}, kPresets),
-              "preset 'broken': --quality: the quality must be a whole number from 1 to 100, not 'high'");
+    EXPECT_EQ(
+        usage_error({"--preset", "broken", "--width", "9", "--output", "o", "a.jpg"}, kPresets),
+        "preset 'broken': --quality: the quality must be a whole number from 1 to 100, not 'high'");
     EXPECT_EQ(cli::preset_list_text(kPresets),
               "shop: --width 1600 --quality 82 --keep-transparency\nbad: --jobs 3\n"
               "broken: --quality high\n");

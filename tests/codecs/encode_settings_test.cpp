@@ -25,9 +25,9 @@ using testing::ScratchFolder;
 using testing_rasters::Bgrx;
 
 struct JpegHeader {
-    int luminance_first = 0;   // quantisation table 0, entry 0
-    int chrominance_max = 0;   // the largest entry of table 1
-    int luma_sampling = 0;     // h x 16 + v of component 1
+    int luminance_first = 0;  // quantisation table 0, entry 0
+    int chrominance_max = 0;  // the largest entry of table 1
+    int luma_sampling = 0;    // h x 16 + v of component 1
     bool progressive = false;
 };
 
@@ -40,8 +40,8 @@ JpegHeader jpeg_header(const Bytes& file) {
     jpeg_read_header(&cinfo, TRUE);
     JpegHeader header;
     header.luminance_first = cinfo.quant_tbl_ptrs[0]->quantval[0];
-    header.chrominance_max =
-        *std::max_element(cinfo.quant_tbl_ptrs[1]->quantval, cinfo.quant_tbl_ptrs[1]->quantval + 64);
+    header.chrominance_max = *std::max_element(cinfo.quant_tbl_ptrs[1]->quantval,
+                                               cinfo.quant_tbl_ptrs[1]->quantval + 64);
     header.luma_sampling = cinfo.comp_info[0].h_samp_factor * 16 + cinfo.comp_info[0].v_samp_factor;
     header.progressive = cinfo.progressive_mode != 0;
     jpeg_destroy_decompress(&cinfo);
@@ -115,8 +115,7 @@ PngImage read_png(const Bytes& file) {
 Raster translucent_raster() {
     return testing_rasters::raster_of(9, 7, [](int x, int y) {
         const auto alpha = static_cast<std::uint8_t>(x == 0 ? 0 : 30 * x - y);
-        return x == 0 ? Bgrx{0, 0, 0, 0}
-                      : Bgrx{static_cast<std::uint8_t>(20 * y), 90, 200, alpha};
+        return x == 0 ? Bgrx{0, 0, 0, 0} : Bgrx{static_cast<std::uint8_t>(20 * y), 90, 200, alpha};
     });
 }
 
@@ -220,10 +219,10 @@ TEST(HeifSettings, AlphaIsAnAlphaPlaneAndQualityShrinksTheFile) {
         EXPECT_LT(worse.size(), best.size());
         heif_context* context = heif_context_alloc();
         heif_image_handle* handle = nullptr;
-        ASSERT_EQ(heif_context_read_from_memory_without_copy(context, worse.data(), worse.size(),
-                                                             nullptr)
-                      .code,
-                  heif_error_Ok);
+        ASSERT_EQ(
+            heif_context_read_from_memory_without_copy(context, worse.data(), worse.size(), nullptr)
+                .code,
+            heif_error_Ok);
         ASSERT_EQ(heif_context_get_primary_image_handle(context, &handle).code, heif_error_Ok);
         EXPECT_TRUE(heif_image_handle_has_alpha_channel(handle));
         heif_image_handle_release(handle);

@@ -253,8 +253,8 @@ TEST(WebpWriter, SidesAbove16383AreAPrefixedError) {
 TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
     const ScratchFolder folder;
     const Raster raster = testing_rasters::gradient_raster(30, 20);
-    using HeifWriter = WriteResult (*)(const Raster&, const std::filesystem::path&,
-                                       const HeifCoding&);
+    using HeifWriter =
+        WriteResult (*)(const Raster&, const std::filesystem::path&, const HeifCoding&);
     const struct {
         HeifWriter write;
         const char* name;

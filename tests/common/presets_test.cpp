@@ -41,7 +41,8 @@ TEST(Presets, SavedOnesComeBackAfterTheBuiltInOnesAndTheFileKeepsItsOtherLines) 
 
     const LoadedPresets loaded = load_presets(file);
     EXPECT_TRUE(loaded.problems.empty());
-    EXPECT_EQ(names(loaded), (std::vector<std::string>{"网页", "电子邮件", "店铺 photos", "second"}));
+    EXPECT_EQ(names(loaded),
+              (std::vector<std::string>{"网页", "电子邮件", "店铺 photos", "second"}));
     EXPECT_EQ(find_preset(loaded.presets, "店铺 photos")->settings, shop.settings);
     EXPECT_TRUE(find_preset(loaded.presets, "网页")->built_in);
     EXPECT_EQ(ini_lookup(text_of(file), "cfg", "outputdir"), "/home/me/out");

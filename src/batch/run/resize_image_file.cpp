@@ -9,10 +9,10 @@
 #include "batch/run/draw_while_writing.h"
 #include "batch/run/output_path.h"
 #include "batch/run/size_limit.h"
-#include "codecs/output_file.h"
-#include "codecs/writer_errors.h"
 #include "codecs/decode.h"
+#include "codecs/output_file.h"
 #include "codecs/registry.h"
+#include "codecs/writer_errors.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {

@@ -64,7 +64,8 @@ std::optional<FittedOutput> search_quality(Tries& tries, int floor, int first) {
     int low = floor;
     int high = first - 1;
     std::optional<FittedOutput> best;
-    int probe = std::clamp(guessed_quality(floor, first, tries.last_size(), tries.max_bytes()), low, high);
+    int probe =
+        std::clamp(guessed_quality(floor, first, tries.last_size(), tries.max_bytes()), low, high);
     while (low <= high && tries.encodes() < kMaxQualityEncodes) {
         if (auto bytes = tries.at(probe)) {
             best = FittedOutput{.bytes = std::move(*bytes), .quality = probe};
@@ -119,8 +120,8 @@ FittedOutput fit_to_limit(const Codec& codec, const WriterOptions& options, cons
         smallest_bytes = tries.last_size();
     }
     std::string message = std::string(texts::kCannotFitHead) + "\"" + std::string(shown_name) +
-                          "\"" + std::string(texts::kCannotFitWithin) + limit_text(limit.max_bytes) +
-                          ": " + dimensions(smallest) + " pixels";
+                          "\"" + std::string(texts::kCannotFitWithin) +
+                          limit_text(limit.max_bytes) + ": " + dimensions(smallest) + " pixels";
     if (has_quality) message += " at quality " + std::to_string(stepped_quality);
     message += " still take " + kilobytes(smallest_bytes);
     throw Error(message);
@@ -134,8 +135,8 @@ std::string limit_text(std::uint64_t bytes) {
 
 std::string reduced_note(std::string_view shown_name, const FittedOutput& fitted,
                          std::uint64_t max_bytes) {
-    std::string note = std::string(shown_name) + ": reduced to " + dimensions(fitted.size) +
-                       " pixels";
+    std::string note =
+        std::string(shown_name) + ": reduced to " + dimensions(fitted.size) + " pixels";
     if (fitted.quality) note += " at quality " + std::to_string(*fitted.quality);
     return note + " to fit " + limit_text(max_bytes) + " (" + kilobytes(fitted.bytes.size()) +
            " written)";

@@ -1,7 +1,6 @@
 #include "codecs/bmp/bmp_codec.h"
 
 #include "base/error.h"
-
 #include "codecs/bmp/bmp_decoder.h"
 #include "codecs/bmp/bmp_writer.h"
 #include "codecs/signature.h"

@@ -77,7 +77,8 @@ std::vector<std::uint8_t> bmp_bytes(const Raster& raster) {
     std::vector<std::uint8_t> bytes = bmp_headers(raster);
     bytes.resize(kHeadersSize + raster.stride() * static_cast<std::size_t>(raster.height()));
     std::uint8_t* rows = bytes.data() + kHeadersSize;
-    for (int y = raster.height() - 1; y >= 0; --y, rows += raster.stride()) file_row(raster, y, rows);
+    for (int y = raster.height() - 1; y >= 0; --y, rows += raster.stride())
+        file_row(raster, y, rows);
     return bytes;
 }
 

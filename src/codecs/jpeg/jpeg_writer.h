@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "codecs/encode_settings.h"
-
 #include "codecs/write_result.h"
 #include "imaging/pixels/raster.h"
 

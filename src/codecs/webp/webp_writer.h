@@ -19,9 +19,9 @@ struct WebpCoding {
     bool alpha = false;  // the fourth byte is straight alpha
 };
 
-// Writes `raster` to `file_name` as lossy WebP (VP8) or as `coding` asks. Never replaces an existing file
-// (AlreadyExists) and never leaves a partial one. A raster without pixels or with a side
-// above 16383 is an ordinary error, raised before any file is created.
+// Writes `raster` to `file_name` as lossy WebP (VP8) or as `coding` asks. Never replaces an
+// existing file (AlreadyExists) and never leaves a partial one. A raster without pixels or with a
+// side above 16383 is an ordinary error, raised before any file is created.
 WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                            const WebpCoding& coding = {});
 

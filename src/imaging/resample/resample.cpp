@@ -106,7 +106,7 @@ class HorizontalPass {
 class RowFinish {
   public:
     RowFinish(const RowLayout& source, AlphaResult alpha)
-        : step_(source.opaque                        ? nullptr
+        : step_(source.opaque                     ? nullptr
                 : alpha == AlphaResult::OverWhite ? composite_over_white
                                                   : unpremultiply_row) {}
 

@@ -93,8 +93,7 @@ TEST(KeptTransparency, ChangesNothingWhereThereIsNoAlphaToKeep) {
         Raster raster;
         resize_image_file(c.source, plain.path().string(), k17x13, raster,
                           settings(c.format, false));
-        resize_image_file(c.source, kept.path().string(), k17x13, raster,
-                          settings(c.format, true));
+        resize_image_file(c.source, kept.path().string(), k17x13, raster, settings(c.format, true));
         const std::vector<std::string> names = names_in(plain.path());
         ASSERT_EQ(names.size(), 1u);
         EXPECT_EQ(read_bytes(kept / names[0]), read_bytes(plain / names[0])) << names[0];

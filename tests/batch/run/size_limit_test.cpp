@@ -28,7 +28,8 @@ Image photo_like(int width, int height) {
             std::uint8_t* pixel = image.bgra.data() + (static_cast<std::size_t>(y) * width + x) * 4;
             const int base[3] = {(x * 255) / width, (y * 255) / height, ((x ^ y) & 64) * 3};
             for (int c = 0; c < 3; ++c)
-                pixel[c] = static_cast<std::uint8_t>(std::clamp(base[c] + noise(generator), 0, 255));
+                pixel[c] =
+                    static_cast<std::uint8_t>(std::clamp(base[c] + noise(generator), 0, 255));
             pixel[3] = 255;
         }
     return image;
@@ -43,12 +44,13 @@ struct Fitting {
         redraw_for_viewing(source, {source.width, source.height}, raster);
         WriterOptions options;
         options.encode.quality = quality;
-        return fit_to_limit(codec_for(format), options, {.max_bytes = limit}, raster,
-                            [&](PixelSize size) {
-                                ++redraws;
-                                redraw_for_viewing(source, size, raster);
-                            },
-                            "photo.jpg");
+        return fit_to_limit(
+            codec_for(format), options, {.max_bytes = limit}, raster,
+            [&](PixelSize size) {
+                ++redraws;
+                redraw_for_viewing(source, size, raster);
+            },
+            "photo.jpg");
     }
 
     std::size_t jpeg_size(int quality) const {
@@ -127,7 +129,10 @@ TEST(SizeLimit, LimitsAndNotesReadAsTheUserWroteThem) {
     EXPECT_EQ(limit_text(500 * 1024), "500 KB");
     EXPECT_EQ(limit_text(2 * 1024 * 1024), "2 MB");
     EXPECT_EQ(limit_text(1000), "1000 bytes");
-    const FittedOutput fitted{.bytes = std::vector<std::uint8_t>(1536), .size = {288, 216}, .quality = 40, .reduced = true};
+    const FittedOutput fitted{.bytes = std::vector<std::uint8_t>(1536),
+                              .size = {288, 216},
+                              .quality = 40,
+                              .reduced = true};
     EXPECT_EQ(reduced_note("a.jpg", fitted, 2048),
               "a.jpg: reduced to 288 x 216 pixels at quality 40 to fit 2 KB (1.5 KB written)");
 }
