@@ -1,5 +1,7 @@
 #include "ui/batch_relay.h"
 
+#include <map>
+
 namespace pixmerle::ui {
 namespace {
 
@@ -9,7 +11,19 @@ class QueuedRelay : public BatchRunListener {
   public:
     explicit QueuedRelay(BatchRelay& run) : run_(run) {}
 
-    void written(std::size_t index) override { post(index, RowOutcome::Written, {}); }
+    // The note travels with the written row that follows it, from the same worker.
+    void reduced(std::size_t index, const std::string& note) override {
+        notes_[index] = QString::fromStdString(note);
+    }
+    void written(std::size_t index) override {
+        const auto note = notes_.find(index);
+        QString text;
+        if (note != notes_.end()) {
+            text = note->second;
+            notes_.erase(note);
+        }
+        post(index, RowOutcome::Written, text);
+    }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
         post(index, RowOutcome::Skipped, {});
     }
@@ -29,6 +43,7 @@ class QueuedRelay : public BatchRunListener {
     }
 
     BatchRelay& run_;
+    std::map<std::size_t, QString> notes_;  // calls never overlap (batch_run.h)
 };
 
 }  // namespace

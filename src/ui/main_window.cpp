@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFont>
@@ -29,6 +30,8 @@
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
 #include "ui/output_format_choice.h"
+#include "ui/output_settings_page.h"
+#include "ui/preset_choice.h"
 #include "ui/preview_worker.h"
 #include "ui/window_texts.h"
 
@@ -78,6 +81,10 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
     connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
+    connect(cbKeepTransparency, &QCheckBox::toggled, this, &TfrmMain::cbKeepTransparencyChange);
+    presetChoice->set_bindings(option_bindings());
+    connect(presetChoice, &PresetChoice::applied, pgOutputSettings,
+            &OutputSettingsPage::remember_all);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "ui/busy_state.h"
+#include "ui/option_binding.h"
 #include "ui/resize_pages.h"
 
 class QCheckBox;
@@ -49,12 +50,17 @@ namespace pixmerle::ui {
 
 class BatchRelay;
 class MoreSettingsDialog;
+class OutputSettingsPage;
+class PresetChoice;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
 class PreviewWorker;
 struct ImageEntry;
 enum class RowOutcome;
+
+// cfg/keep-transparency: "on" when the box is checked.
+inline constexpr char kKeepTransparencyKey[] = "keep-transparency";
 
 struct MainWindowServices {
     const TDM& dm;            // AppPath, OutputDir and the settings file
@@ -85,8 +91,13 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbPNG = nullptr;
     QCheckBox* cbBMP = nullptr;
     QCheckBox* cbGIF = nullptr;
-    QLabel* Label9 = nullptr;        // "输出格式"
-    QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
+    QLabel* Label9 = nullptr;              // "输出格式"
+    QComboBox* cmbFormat = nullptr;        // the output format (output_format_choice.h)
+    PresetChoice* presetChoice = nullptr;  // cmbPreset and btnPreset (preset_choice.h)
+    // Transparent sources stay transparent where the output format can hold it.
+    QCheckBox* cbKeepTransparency = nullptr;
+    // The quality and size-limit page of dlgMoreSettings (output_settings_page.h).
+    OutputSettingsPage* pgOutputSettings = nullptr;
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;
@@ -130,6 +141,8 @@ class TfrmMain : public QWidget, public ResizePages {
     void btnDirClick();
     // The user picked another output format: it is remembered in config.ini.
     void cmbFormatChange();
+    // The keep-transparency box changed: remembered in config.ini.
+    void cbKeepTransparencyChange();
     void btnBatchClick();
     void btnStopClick();
     void ListView1Click();
@@ -154,6 +167,8 @@ class TfrmMain : public QWidget, public ResizePages {
 
   private:
     void build_layout();
+    // The settings that presets save and apply, each bound to its control.
+    OptionBindings option_bindings();
     void connect_keys_and_menus();
     void FormShow();
 

@@ -23,6 +23,8 @@
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
+#include "ui/output_settings_page.h"
+#include "ui/preset_choice.h"
 
 namespace pixmerle::ui {
 
@@ -36,6 +38,8 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.output_dir_text = w.edtDir->text().toStdString();
     request.rule = read_resize_rule(w);
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
+    request.image.keep_transparency = w.cbKeepTransparency->isChecked();
+    w.pgOutputSettings->read_into(request.image);
     for (int row = 0; row < w.imageList->count(); ++row)
         request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
     return request;
@@ -91,7 +95,8 @@ void TfrmMain::btnStopClick() {
 void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) {
     switch (outcome) {
         case RowOutcome::Written:
-            imageList->set_status(row, QString::fromUtf8(kStatusDone));
+            // The tooltip says so when the output shrank to fit its size limit.
+            imageList->set_status(row, QString::fromUtf8(kStatusDone), error);
             break;
         case RowOutcome::Skipped:
             imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
@@ -124,9 +129,9 @@ void TfrmMain::end_run(const BatchRunOutcome& outcome) {
 
 void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP,
-                                         cbGIF, cmbFormat, btnBatch}) {
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP, cbGIF, cmbFormat,
+             presetChoice->combo, presetChoice->button, cbKeepTransparency, btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);
