@@ -203,8 +203,8 @@ TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
          "--lossless applies to WebP outputs, and this run writes none"},
         {{"--keep-transparency"},
          "a.jpg",
-         "--keep-transparency applies to PNG, WebP, HEIC, AVIF or TIFF outputs, and this run "
-         "writes none"},
+         "--keep-transparency applies to PNG, GIF, WebP, HEIC, AVIF or TIFF outputs, and this "
+         "run writes none"},
     };
     for (const auto& c : cases) {
         std::vector<std::string_view> arguments = {"--width", "9", "--output", "o"};

@@ -1,5 +1,6 @@
 // The quality and compression settings and kept alpha, read back from each output by the
 // format's own library (libjpeg, libpng, libtiff, libwebp, libheif), never by our decoders.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
 #include <png.h>
@@ -228,6 +229,64 @@ TEST(HeifSettings, AlphaIsAnAlphaPlaneAndQualityShrinksTheFile) {
         heif_image_handle_release(handle);
         heif_context_free(context);
     }
+}
+
+struct GifRead {
+    std::string version;
+    int transparent = -1;  // the graphic control extension's index, -1 without one
+    std::vector<std::uint8_t> indices;
+};
+
+GifRead read_gif(const Bytes& file) {
+    struct Reader {
+        const Bytes& bytes;
+        std::size_t at = 0;
+    } reader{file};
+    const auto read = [](GifFileType* gif, GifByteType* out, int size) {
+        auto& r = *static_cast<Reader*>(gif->UserData);
+        const std::size_t n = std::min<std::size_t>(size, r.bytes.size() - r.at);
+        std::copy_n(r.bytes.begin() + static_cast<std::ptrdiff_t>(r.at), n, out);
+        r.at += n;
+        return static_cast<int>(n);
+    };
+    GifRead result;
+    result.version = std::string(file.begin() + 3, file.begin() + 6);
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, read, &error);
+    if (gif == nullptr || DGifSlurp(gif) != GIF_OK || gif->ImageCount != 1) return result;
+    GraphicsControlBlock control;
+    if (DGifSavedExtensionToGCB(gif, 0, &control) == GIF_OK)
+        result.transparent = control.TransparentColor;
+    const SavedImage& image = gif->SavedImages[0];
+    result.indices.assign(image.RasterBits,
+                          image.RasterBits + image.ImageDesc.Width * image.ImageDesc.Height);
+    DGifCloseFile(gif, &error);
+    return result;
+}
+
+TEST(GifSettings, PixelsUnderHalfCoverageTakeTheTransparentIndex) {
+    const Raster raster = translucent_raster();
+    WriterOptions options;
+    const GifRead plain = read_gif(codec_for(ImageFormat::Gif).encode(raster, options));
+    EXPECT_EQ(plain.version, "87a");
+    EXPECT_EQ(plain.transparent, -1);
+    options.alpha = true;
+    const GifRead kept = read_gif(codec_for(ImageFormat::Gif).encode(raster, options));
+    EXPECT_EQ(kept.version, "89a");
+    EXPECT_EQ(kept.transparent, 255);
+    ASSERT_EQ(kept.indices.size(), static_cast<std::size_t>(raster.width() * raster.height()));
+    for (int y = 0; y < raster.height(); ++y)
+        for (int x = 0; x < raster.width(); ++x) {
+            const bool hidden = raster.row(y)[4 * x + 3] < 128;
+            EXPECT_EQ(kept.indices[static_cast<std::size_t>(y * raster.width() + x)] == 255, hidden)
+                << x << "," << y;
+        }
+    // A raster whose pixels all show stays the plain file.
+    const Raster opaque = testing_rasters::raster_of(9, 7, [](int x, int y) {
+        return Bgrx{static_cast<std::uint8_t>(9 * x), 80, static_cast<std::uint8_t>(30 * y), 255};
+    });
+    EXPECT_EQ(codec_for(ImageFormat::Gif).encode(opaque, options),
+              codec_for(ImageFormat::Gif).encode(opaque, WriterOptions{}));
 }
 
 }  // namespace

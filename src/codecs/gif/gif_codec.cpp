@@ -20,12 +20,13 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
     return whole_image_decoder(std::move(file), header, decode_gif);
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
-    return with_error_prefix([&] { return GIFSaveToFile(raster, output); });
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    return with_error_prefix([&] { return GIFSaveToFile(raster, output, options.alpha); });
 }
 
-std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions&) {
-    return with_error_prefix([&] { return gif_bytes(raster); });
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix([&] { return gif_bytes(raster, options.alpha); });
 }
 
 }  // namespace
@@ -41,6 +42,7 @@ const Codec kGifCodec = {
     .write = write,
     .encode = encode,
     .writer_need = {3, 16 << 20},
+    .settings = kAlphaSetting,
 };
 
 }  // namespace pixmerle

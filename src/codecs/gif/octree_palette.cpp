@@ -47,11 +47,17 @@ struct Node {
     }
 };
 
+// Without `skip_transparent` every pixel counts (the fourth byte ignored); with it, only
+// those the GIF shows (is_shown_in_gif).
+template <bool skip_transparent>
 std::vector<Node> gather_leaves(const Raster& raster) {
     std::vector<Node> bins(std::size_t{1} << kLeafKeyBits);
     for (int y = 0; y < raster.height(); ++y) {
         const std::uint8_t* pixel = raster.row(y);
         for (int x = 0; x < raster.width(); ++x, pixel += 4) {
+            if constexpr (skip_transparent) {
+                if (!is_shown_in_gif(pixel[3])) continue;
+            }
             Node& bin =
                 bins[kKeyTables.r[pixel[2]] | kKeyTables.g[pixel[1]] | kKeyTables.b[pixel[0]]];
             ++bin.count;
@@ -131,9 +137,13 @@ std::uint8_t mean(std::uint64_t sum, std::uint64_t count) {
 
 }  // namespace
 
-LeafPalette octree_palette(const Raster& raster) {
-    std::vector<Node> leaves = gather_leaves(raster);
-    while (leaves.size() > kMaxLeaves) leaves = reduce_level(leaves);
+LeafPalette octree_palette(const Raster& raster, bool keep_transparent_slot) {
+    std::vector<Node> leaves =
+        keep_transparent_slot ? gather_leaves<true>(raster) : gather_leaves<false>(raster);
+    // The nearest-colour search also looks at the black entry after the leaves, so two
+    // entries stay out of the leaves' reach for the transparent one to be the last.
+    const std::size_t most = keep_transparent_slot ? kMaxLeaves - 2 : kMaxLeaves;
+    while (leaves.size() > most) leaves = reduce_level(leaves);
 
     LeafPalette palette;
     palette.used = static_cast<int>(leaves.size());
