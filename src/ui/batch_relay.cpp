@@ -1,5 +1,6 @@
 #include "ui/batch_relay.h"
 
+#include <map>
 #include <set>
 
 namespace pixmerle::ui {
@@ -20,13 +21,23 @@ class QueuedRelay : public BatchRunListener {
         });
     }
     void abandoned(std::size_t index) override { post(index, RowOutcome::Abandoned, {}); }
-    // The listener's calls never overlap, so the set needs no lock.
+    // The listener's calls never overlap, so the set and the notes need no lock; both
+    // travel with the written row that follows them.
     void first_frame_only(std::size_t index) override { first_frame_only_.insert(index); }
+    void reduced(std::size_t index, const std::string& note) override {
+        notes_[index] = QString::fromStdString(note);
+    }
     void written(std::size_t index) override {
+        const auto note = notes_.find(index);
+        QString text;
+        if (note != notes_.end()) {
+            text = note->second;
+            notes_.erase(note);
+        }
         post(index,
              first_frame_only_.erase(index) > 0 ? RowOutcome::WrittenFirstFrameOnly
                                                 : RowOutcome::Written,
-             {});
+             text);
     }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
         post(index, RowOutcome::Skipped, {});
@@ -50,6 +61,7 @@ class QueuedRelay : public BatchRunListener {
 
     BatchRelay& run_;
     std::set<std::size_t> first_frame_only_;
+    std::map<std::size_t, QString> notes_;
 };
 
 }  // namespace

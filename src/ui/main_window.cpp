@@ -33,7 +33,9 @@
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
 #include "ui/output_format_choice.h"
+#include "ui/output_settings_page.h"
 #include "ui/path_bytes.h"
+#include "ui/preset_choice.h"
 #include "ui/preview_worker.h"
 #include "ui/size_probe.h"
 #include "ui/window_settings.h"
@@ -112,6 +114,10 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(cbKeepGoing, &QCheckBox::clicked, this, &TfrmMain::keep_going_changed);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmMain::sort_by_column);
+    connect(cbKeepTransparency, &QCheckBox::toggled, this, &TfrmMain::cbKeepTransparencyChange);
+    presetChoice->set_bindings(option_bindings());
+    connect(presetChoice, &PresetChoice::applied, pgOutputSettings,
+            &OutputSettingsPage::remember_all);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);

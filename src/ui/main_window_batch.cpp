@@ -27,7 +27,9 @@
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
+#include "ui/output_settings_page.h"
 #include "ui/path_bytes.h"
+#include "ui/preset_choice.h"
 #include "ui/window_settings.h"
 #include "ui/window_texts.h"
 
@@ -62,6 +64,8 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
     request.image.keep_animations = w.cbKeepAnimations->isChecked();
     request.keep_going = w.cbKeepGoing->isChecked();
+    request.image.keep_transparency = w.cbKeepTransparency->isChecked();
+    w.pgOutputSettings->read_into(request.image);
     for (int row = 0; row < w.imageList->count(); ++row)
         request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
     return request;
@@ -161,12 +165,15 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
     std::erase_if(in_progress_, [row](const auto& entry) { return entry.first == row; });
     switch (outcome) {
         case RowOutcome::Written:
-            imageList->set_status(row, QString::fromUtf8(kStatusDone));
+            // The tooltip says so when the output shrank to fit its size limit.
+            imageList->set_status(row, QString::fromUtf8(kStatusDone), error);
             break;
-        case RowOutcome::WrittenFirstFrameOnly:
-            imageList->set_status(row, QString::fromUtf8(kStatusDone),
-                                  QString::fromUtf8(kFirstFrameOnlyTip));
+        case RowOutcome::WrittenFirstFrameOnly: {
+            QString tip = QString::fromUtf8(kFirstFrameOnlyTip);
+            if (!error.isEmpty()) tip += '\n' + error;
+            imageList->set_status(row, QString::fromUtf8(kStatusDone), tip);
             break;
+        }
         case RowOutcome::Skipped:
             imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
             break;
@@ -213,7 +220,8 @@ void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
     for (QWidget* control : std::initializer_list<QWidget*>{
              PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP, cbGIF,
-             cmbFormat, cbKeepAnimations, cbKeepGoing, btnBatch}) {
+             cmbFormat, presetChoice->combo, presetChoice->button, cbKeepTransparency,
+             cbKeepAnimations, cbKeepGoing, btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

@@ -67,6 +67,7 @@ class Run {
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
           first_frame_only_(request.sources.size()),
+          reduced_notes_(request.sources.size()),
           publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
                      [this](const OutputPublisher::Named& named) { named_output(named); }) {}
@@ -99,12 +100,15 @@ class Run {
     // waits.
     class HandOff final : public OutputHandOff {
       public:
-        HandOff(Run& run, std::size_t row) : run_(run), row_(row) {}
+        // `note`: the row's reduced note, complete before its output is handed over.
+        HandOff(Run& run, std::size_t row, const std::string& note)
+            : run_(run), row_(row), note_(note) {}
         void take(OutputFile file) override {
             const std::uint64_t bytes = file.size();
             {
                 const std::lock_guard lock(run_.mutex_);
                 run_.in_use_ += bytes;
+                run_.reduced_notes_[row_] = note_;
             }
             try {
                 run_.publisher_.take(row_, std::move(file));
@@ -118,6 +122,7 @@ class Run {
       private:
         Run& run_;
         std::size_t row_;
+        const std::string& note_;
     };
 
     // An image let start: prepared (its source open), or failed on the way.
@@ -207,8 +212,9 @@ class Run {
         std::optional<ImageOutcome> result;
         std::string error = image.error.value_or("");
         bool abandoned = false;
+        std::string note;
         if (!image.error) {
-            HandOff hand_off(*this, image.index);
+            HandOff hand_off(*this, image.index, note);
             const OutputHandOffScope scope(&hand_off);
             const ImageWork work(stop_, [this, index = image.index](double done) {
                 const std::lock_guard lock(mutex_);
@@ -216,7 +222,7 @@ class Run {
             });
             try {
                 result = allocation_failure_as_error(
-                    [&] { return draw_and_write(std::move(image.image), raster, work); });
+                    [&] { return draw_and_write(std::move(image.image), raster, work, &note); });
             } catch (const Error& e) {
                 error = e.what();
             } catch (const WorkStopped&) {
@@ -232,6 +238,7 @@ class Run {
         } else if (!result) {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
+            reduced_notes_[image.index] = std::move(note);
             write(image.index);
         } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
@@ -241,6 +248,7 @@ class Run {
 
     void write(std::size_t index) {
         ++outcome_.written;
+        if (!reduced_notes_[index].empty()) listener_.reduced(index, reduced_notes_[index]);
         if (first_frame_only_[index]) listener_.first_frame_only(index);
         listener_.written(index);
     }
@@ -285,6 +293,9 @@ class Run {
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
     std::vector<char> first_frame_only_;    // by row, set at its start
+    // By row: the note of an output that shrank to fit its size limit, set by the time its
+    // output is handed over or written.
+    std::vector<std::string> reduced_notes_;
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.

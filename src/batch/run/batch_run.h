@@ -60,6 +60,9 @@ class BatchRunListener {
     // Told just before written() when the source is animated and its output holds the
     // first frame only (animations not kept, or a format that holds none).
     virtual void first_frame_only(std::size_t /*index*/) {}
+    // Before written: the output had to shrink below the rule's size to fit the size
+    // limit; `note` names the file, the size written, its dimensions and quality.
+    virtual void reduced(std::size_t /*index*/, const std::string& /*note*/) {}
     // `earlier`: for SameNameEarlier, the index of the source that takes the name;
     // otherwise `index` itself.
     virtual void skipped(std::size_t /*index*/, SkipReason /*reason*/, std::size_t /*earlier*/) {}

@@ -12,14 +12,19 @@ namespace pixmerle {
 
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
-                               const Codec& writer, WriterOptions options) {
+                               const Codec& writer, WriterOptions options, AlphaResult alpha) {
     FinalRows final_rows;
     std::future<WriteResult> written;
     bool no_thread = false;
     // Started by the first final rows, once the raster has its size and the source its
     // start. Without a thread to be had, the raster is written once drawn, as any other
     // output.
+    // Once the source has started, its layout says whether it has alpha to keep.
+    const auto keep_alpha = [&] {
+        options.alpha = alpha == AlphaResult::Straight && !source->layout().opaque;
+    };
     const auto start_writer = [&] {
+        keep_alpha();
         WriterOptions drawn = options;
         drawn.final_rows = &final_rows;
         try {
@@ -40,12 +45,13 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
                 if (!written.valid() && !no_thread) start_writer();
                 final_rows.reach(rows);
             },
-            *options.work);
+            *options.work, alpha);
     } catch (...) {
         final_rows.abandon();
         if (written.valid()) written.wait();
         throw;
     }
+    keep_alpha();
     source.reset();
     // Also a raster without rows, which reports none: the writer's own error for it.
     if (!written.valid()) return writer.write(raster, output, options);

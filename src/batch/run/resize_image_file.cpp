@@ -9,8 +9,11 @@
 #include "batch/run/draw_while_writing.h"
 #include "batch/run/output_path.h"
 #include "batch/run/redraw_animation.h"
+#include "batch/run/size_limit.h"
 #include "codecs/decode.h"
+#include "codecs/output_file.h"
 #include "codecs/registry.h"
+#include "codecs/writer_errors.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {
@@ -18,6 +21,7 @@ namespace pixmerle {
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings) {
     PreparedImage image;
+    image.source_path = source;
     image.output = std::move(output);
     image.settings = settings;
     image.taken = output_name_taken(image.output);
@@ -31,7 +35,9 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     image.writer = &codec_for(*format);
     std::unique_ptr<AnimationReader> animation = open_animation_source(source);
     if (animation && animation->header().frame_count > 1) {
-        if (settings.keep_animations && image.writer->start_animation != nullptr) {
+        // Under a size limit only a still output is weighed and fitted: the first frame.
+        if (settings.keep_animations && image.writer->start_animation != nullptr &&
+            !settings.size_limit) {
             const AnimationHeader& header = animation->header();
             try {
                 require_composable(header);
@@ -51,7 +57,29 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     return image;
 }
 
-ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work) {
+namespace {
+
+// The smallest output that its size limit allows, redrawn smaller from the source file as
+// often as that takes (the rule's window of it, if any, at each smaller size).
+WriteResult write_within_limit(PreparedImage& image, Raster& raster, const WriterOptions& options,
+                               AlphaResult alpha, std::string* note) {
+    const SizeLimit& limit = *image.settings.size_limit;
+    const std::string name = utf8_from_path(image.source_path.filename());
+    const auto redraw_at = [&](PixelSize size) {
+        const std::unique_ptr<SourceDecoder> source = open_source(image.source_path);
+        redraw_for_viewing(*source, image.target.window, size, raster, {}, *options.work, alpha);
+    };
+    const FittedOutput fitted =
+        fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);
+    if (fitted.reduced && note != nullptr) *note = reduced_note(name, fitted, limit.max_bytes);
+    return with_error_prefix(
+        [&] { return write_whole_file(image.output, fitted.bytes, *options.work); });
+}
+
+}  // namespace
+
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work,
+                            std::string* note) {
     const auto outcome = [](WriteResult result) {
         switch (result) {
             case WriteResult::Written:
@@ -65,16 +93,25 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     };
     const Codec& writer = *image.writer;
     if (image.animation)
-        return outcome(
-            redraw_animation(*image.animation, image.target, raster, image.output, writer));
+        return outcome(redraw_animation(*image.animation, image.target, raster, image.output,
+                                        writer, image.settings.encode));
     WriterOptions options;
     options.lossless_source = image.source->lossless_coding();
     options.work = &work;
-    if (writer.writes_as_drawn && options.threads > 1)
+    options.encode = image.settings.encode;
+    const AlphaResult alpha =
+        image.settings.keep_transparency && (writer.settings & kAlphaSetting) != 0
+            ? AlphaResult::Straight
+            : AlphaResult::OverWhite;
+    if (writer.writes_as_drawn && options.threads > 1 && !image.settings.size_limit)
         return outcome(draw_while_writing(std::move(image.source), image.target, raster,
-                                          image.output, writer, options));
-    redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {}, work);
+                                          image.output, writer, options, alpha));
+    redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {}, work,
+                       alpha);
+    options.alpha = alpha == AlphaResult::Straight && !image.source->layout().opaque;
     image.source.reset();
+    if (image.settings.size_limit)
+        return outcome(write_within_limit(image, raster, options, alpha, note));
     return outcome(writer.write(raster, image.output, options));
 }
 

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/file_types.h"
@@ -29,6 +30,7 @@ enum class ImageOutcome {
 };
 
 struct PreparedImage {
+    std::filesystem::path source_path;
     std::filesystem::path output;
     bool taken = false;  // the output name is taken: nothing below was looked at
     const Codec* writer = nullptr;
@@ -54,11 +56,16 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
                             const ResizeRule& rule, const ImageSettings& settings);
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
-// working raster, reused from image to image). The source lives only while it is drawn.
-// Throws Error: the decoder's or the writer's. `work` is told the rows drawn and encoded
-// and looked at between them (image_work.h): a stop throws WorkStopped, leaving no file.
+// working raster, reused from image to image), with its settings: the quality chosen, the
+// transparency kept where the writer can hold it, a size limit met (size_limit.h; the
+// source is then opened again for each smaller size). The source lives only while it is
+// drawn. When the output had to shrink to fit its limit, `note` (if given) says so
+// (reduced_note). Throws Error: the decoder's, the writer's, or that nothing fits. `work`
+// is told the rows drawn and encoded and looked at between them (image_work.h): a stop
+// throws WorkStopped, leaving no file.
 ImageOutcome draw_and_write(PreparedImage image, Raster& raster,
-                            const ImageWork& work = ImageWork::unwatched());
+                            const ImageWork& work = ImageWork::unwatched(),
+                            std::string* note = nullptr);
 
 // Both halves in one, for the output that output_path_for names: Skipped for a taken name.
 ImageOutcome resize_image_file(const std::filesystem::path& source,

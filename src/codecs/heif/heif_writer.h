@@ -1,9 +1,12 @@
 // HEIF output through libheif: HEIC (HEVC, encoded by x265) or AVIF (AV1, encoded by
-// aom), lossy at quality 90, 8 bits, 4:2:0 chroma, opaque (the fourth byte is not
-// alpha), with libheif's sRGB colour description (nclx) and no metadata.
+// aom), lossy at quality 90 unless asked otherwise, 8 bits, 4:2:0 chroma, opaque (the
+// fourth byte is not alpha) unless asked to write it as an alpha plane, with libheif's
+// sRGB colour description (nclx) and no metadata.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
@@ -11,13 +14,24 @@
 
 namespace pixmerle {
 
+struct HeifCoding {
+    int quality = 90;    // 1..100
+    bool alpha = false;  // the fourth byte is straight alpha
+};
+
 // Write `raster` to `file_name`. Never replace an existing file (AlreadyExists) and never
 // leave a partial one. A raster without pixels and an encoder this libheif lacks are
 // ordinary errors, raised before any file is created.
 // The encode is one library call: `work` is looked at once it returns (image_work.h).
 WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const HeifCoding& settings = {},
                            const ImageWork& work = ImageWork::unwatched());
 WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const HeifCoding& settings = {},
                            const ImageWork& work = ImageWork::unwatched());
+
+// The files' bytes held in memory, with the same errors.
+std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings);
+std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings);
 
 }  // namespace pixmerle

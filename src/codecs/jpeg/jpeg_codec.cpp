@@ -16,7 +16,12 @@ bool recognises(std::span<const std::uint8_t> head) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix([&] { return JPGSaveToFile(raster, output, *options.work); });
+    return with_error_prefix(
+        [&] { return JPGSaveToFile(raster, output, options.encode, *options.work); });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix([&] { return jpeg_bytes(raster, options.encode, *options.work); });
 }
 
 }  // namespace
@@ -31,7 +36,9 @@ const Codec kJpegCodec = {
     .open = stream_jpeg,
     .decode = decode_jpeg,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
+    .settings = kQualitySetting | kSubsamplingSetting | kProgressiveSetting,
 };
 
 }  // namespace pixmerle

@@ -62,8 +62,8 @@ constexpr int kStopped = -1;
 
 // Compresses `rows` (BGRX, top to bottom) into `destination`. Returns 0, kStopped, or
 // libjpeg's message number when it failed.
-int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination,
-             const ImageWork& work) {
+int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, const EncodeSettings& settings,
+             MemoryDestination* destination, const ImageWork& work) {
     jpeg_compress_struct cinfo;
     JpegErrorTrap trap;
     cinfo.err = install_error_trap(trap, leave_trap);
@@ -79,7 +79,12 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_quality(&cinfo, settings.quality, TRUE);
+    if (settings.subsampling == ChromaSubsampling::Full) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
+    if (settings.progressive) jpeg_simple_progression(&cinfo);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -102,8 +107,8 @@ struct FreeBytes {
 };
 
 // The whole JPEG stream of a raster with pixels.
-std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size,
-                                          const ImageWork& work) {
+std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, const EncodeSettings& settings,
+                                          std::size_t& size, const ImageWork& work) {
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
     for (int y = 0; y < raster.height(); ++y)
         rows[static_cast<std::size_t>(y)] =
@@ -119,8 +124,9 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
     destination.manager.empty_output_buffer = grow_destination;
     destination.manager.term_destination = end_destination;
 
-    const int failure = compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
-                                 static_cast<JDIMENSION>(raster.height()), &destination, work);
+    const int failure =
+        compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
+                 static_cast<JDIMENSION>(raster.height()), settings, &destination, work);
     std::unique_ptr<JOCTET, FreeBytes> bytes(destination.bytes);
     if (failure == kStopped) throw WorkStopped();
     if (failure != 0) throw Error(writer_texts::jpeg_error(failure));
@@ -131,14 +137,22 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
 }  // namespace
 
 WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const ImageWork& work) {
+                          const EncodeSettings& settings, const ImageWork& work) {
     OutputFile output(file_name, work);
     if (!raster.empty()) {
         std::size_t size = 0;
-        const auto bytes = encode(raster, size, work);
+        const auto bytes = encode(raster, settings, size, work);
         output.write({bytes.get(), size});
     }
     return output.publish();
+}
+
+std::vector<std::uint8_t> jpeg_bytes(const Raster& raster, const EncodeSettings& settings,
+                                     const ImageWork& work) {
+    if (raster.empty()) return {};
+    std::size_t size = 0;
+    const auto bytes = encode(raster, settings, size, work);
+    return {bytes.get(), bytes.get() + size};
 }
 
 }  // namespace pixmerle

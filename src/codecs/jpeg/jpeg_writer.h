@@ -1,11 +1,15 @@
-// JPEG output through libjpeg: baseline YCbCr with 4:2:0 sampling, quality 90 (IJG
-// scaling of the standard tables), the floating-point DCT, standard Huffman tables, a
-// JFIF 1.01 header (aspect ratio 1:1) and no other marker. The stream is built in memory
-// whole and then written.
+// JPEG output through libjpeg: YCbCr, the floating-point DCT, standard Huffman tables, a
+// JFIF 1.01 header (aspect ratio 1:1) and no other marker; by default baseline with 4:2:0
+// sampling at quality 90 (IJG scaling of the standard tables), otherwise the quality,
+// sampling (4:4:4) and progressive scans the settings ask for. The stream is built in
+// memory whole and then written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
+#include "codecs/encode_settings.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
@@ -17,6 +21,11 @@ namespace pixmerle {
 // are ordinary errors "JPEG error #<message number>".
 // `work` is told the rows encoded and looked at between them (image_work.h).
 WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const EncodeSettings& settings = {},
                           const ImageWork& work = ImageWork::unwatched());
+
+// The same stream held in memory (empty for a raster without pixels).
+std::vector<std::uint8_t> jpeg_bytes(const Raster& raster, const EncodeSettings& settings,
+                                     const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

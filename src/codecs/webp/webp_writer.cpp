@@ -3,6 +3,7 @@
 #include <webp/encode.h>
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "base/error.h"
@@ -18,9 +19,6 @@ constexpr int kMaxSide = WEBP_MAX_DIMENSION;
 struct PictureFree {
     void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
 };
-struct MemoryWriterClear {
-    void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
-};
 
 // libwebp's progress in percent, told to the image's work; 0 (a stop) ends the encode.
 struct EncodeProgress {
@@ -35,27 +33,35 @@ int tell_progress(int percent, const WebPPicture* picture) {
     return progress.work.stop_requested() ? 0 : 1;
 }
 
-WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless,
-                      const ImageWork& work) {
+// Frees the encoded bytes on every way out.
+struct EncodedWebp {
+    WebPMemoryWriter memory;
+    EncodedWebp() { WebPMemoryWriterInit(&memory); }
+    ~EncodedWebp() { WebPMemoryWriterClear(&memory); }
+    EncodedWebp(const EncodedWebp&) = delete;
+    EncodedWebp& operator=(const EncodedWebp&) = delete;
+    std::span<const std::uint8_t> bytes() const { return {memory.mem, memory.size}; }
+};
+
+void encode_webp(const Raster& raster, const WebpCoding& coding, const ImageWork& work,
+                 EncodedWebp& encoded) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("WebP"));
     if (raster.width() > kMaxSide || raster.height() > kMaxSide)
         throw Error(std::string(writer_texts::kWebpTooLarge));
-    const WebPConfig config = webp_configuration(lossless);
+    const WebPConfig config = webp_configuration(coding.lossless, coding.quality);
 
     WebPPicture picture;
     if (!WebPPictureInit(&picture)) throw Error("Unsupported WebP library version");
     const std::unique_ptr<WebPPicture, PictureFree> picture_owner(&picture);
     picture.width = raster.width();
     picture.height = raster.height();
-    picture.use_argb = lossless ? 1 : 0;
-    if (!WebPPictureImportBGRX(&picture, raster.data(), static_cast<int>(raster.stride())))
+    picture.use_argb = coding.lossless ? 1 : 0;
+    const auto import = coding.alpha ? WebPPictureImportBGRA : WebPPictureImportBGRX;
+    if (!import(&picture, raster.data(), static_cast<int>(raster.stride())))
         throw Error(kOutOfResources);
 
-    WebPMemoryWriter memory;
-    WebPMemoryWriterInit(&memory);
-    const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> memory_owner(&memory);
     picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = &memory;
+    picture.custom_ptr = &encoded.memory;
     EncodeProgress progress{work};
     picture.progress_hook = tell_progress;
     picture.user_data = &progress;
@@ -64,19 +70,27 @@ WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_na
         throw_webp_encoding_error(picture.error_code);
     }
     work.count_encoded(100 - progress.told, 100);  // libwebp's last report may fall short
-    return write_whole_file(file_name, {memory.mem, memory.size}, work);
 }
 
 }  // namespace
 
 WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const ImageWork& work) {
-    return save_webp(raster, file_name, false, work);
+                           const WebpCoding& coding, const ImageWork& work) {
+    EncodedWebp encoded;
+    encode_webp(raster, coding, work, encoded);
+    return write_whole_file(file_name, encoded.bytes(), work);
 }
 
 WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                                    const ImageWork& work) {
-    return save_webp(raster, file_name, true, work);
+    return WEBPSaveToFile(raster, file_name, {.lossless = true}, work);
+}
+
+std::vector<std::uint8_t> webp_bytes(const Raster& raster, const WebpCoding& coding,
+                                     const ImageWork& work) {
+    EncodedWebp encoded;
+    encode_webp(raster, coding, work, encoded);
+    return {encoded.bytes().begin(), encoded.bytes().end()};
 }
 
 }  // namespace pixmerle

@@ -61,9 +61,10 @@ PixelSize whole_source_drawn(const SourceStream& source, const SourceWindow& cut
 }
 
 // The redraw of `cut` (nullopt: the whole source) as stored into `raster` at `stored`,
-// then turned upright and converted; rows_final and work as redraw_for_viewing says.
+// then turned upright and converted; rows_final, work and alpha as redraw_for_viewing says.
 void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, PixelSize stored,
-                Raster& raster, const RowsFinal& rows_final, const ImageWork& work) {
+                Raster& raster, const RowsFinal& rows_final, const ImageWork& work,
+                AlphaResult alpha) {
     const ImageMetadata& metadata = source.metadata();
     raster.set_size(stored.width, stored.height);
     const PixelSize started = cut ? whole_source_drawn(source, *cut, stored) : stored;
@@ -77,9 +78,9 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
         redraw(
             source,
             rescaled_window(*cut, {source.width(), source.height()}, {layout.width, layout.height}),
-            raster, while_drawn, work);
+            raster, while_drawn, work, alpha);
     } else {
-        redraw(source, raster, while_drawn, work);
+        redraw(source, raster, while_drawn, work, alpha);
     }
     if (final_when_drawn) return;
     finish_for_viewing(metadata, raster);
@@ -90,18 +91,18 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
 }  // namespace
 
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final, const ImageWork& work) {
-    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final, work);
+                        const RowsFinal& rows_final, const ImageWork& work, AlphaResult alpha) {
+    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final, work, alpha);
 }
 
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
                         PixelSize shown, Raster& raster, const RowsFinal& rows_final,
-                        const ImageWork& work) {
+                        const ImageWork& work, AlphaResult alpha) {
     const Orientation orientation = source.metadata().orientation;
     std::optional<SourceWindow> cut;
     if (window) cut = stored_window(*window, shown_size(source), orientation);
     redraw_cut(source, cut, oriented_size(shown.width, shown.height, orientation), raster,
-               rows_final, work);
+               rows_final, work, alpha);
 }
 
 }  // namespace pixmerle
