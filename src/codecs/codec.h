@@ -21,6 +21,7 @@
 #include "imaging/pixels/image.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
+#include "platform/file_publish.h"
 
 namespace pixmerle {
 
@@ -49,6 +50,9 @@ struct WriterOptions {
     // The source was coded without loss in a format that also has a lossy coding
     // (SourceDecoder::lossless_coding); a writer of that format keeps the lossless coding.
     bool lossless_source = false;
+    // Where the output goes when its name is taken at publishing (the name taken
+    // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
+    NextName next_name;
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part.

@@ -1,6 +1,7 @@
 #include "codecs/output_file.h"
 
 #include <system_error>
+#include <utility>
 
 #include "base/error.h"
 #include "codecs/writer_texts.h"
@@ -25,10 +26,24 @@ decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
     }
 }
 
+thread_local NextName current_next_name;
+
 }  // namespace
+
+NextNameScope::NextNameScope(NextName next_name)
+    : previous_(std::exchange(current_next_name, std::move(next_name))) {}
+
+NextNameScope::~NextNameScope() { current_next_name = std::move(previous_); }
+
+WriteResult write_output(const Codec& writer, const Raster& raster,
+                         const std::filesystem::path& output, const WriterOptions& options) {
+    const NextNameScope scope(options.next_name);
+    return writer.write(raster, output, options);
+}
 
 OutputFile::OutputFile(const std::filesystem::path& final_path)
     : shown_path_(absolute_or_given(final_path)),
+      next_name_(current_next_name),
       file_(reporting(shown_path_, writer_texts::cannot_create_file,
                       [&] { return PublishingFile(final_path, PublishMode::NeverReplace); })) {}
 
@@ -39,8 +54,8 @@ void OutputFile::write(std::span<const std::uint8_t> bytes) {
 
 WriteResult OutputFile::publish() {
     reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.finish(); });
-    const PublishOutcome outcome =
-        reporting(shown_path_, writer_texts::cannot_create_file, [&] { return file_.publish(); });
+    const PublishOutcome outcome = reporting(shown_path_, writer_texts::cannot_create_file,
+                                             [&] { return file_.publish(next_name_); });
     return outcome == PublishOutcome::Published ? WriteResult::Written : WriteResult::AlreadyExists;
 }
 

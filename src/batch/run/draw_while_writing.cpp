@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "codecs/final_rows.h"
+#include "codecs/output_file.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {
@@ -23,7 +24,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize 
         drawn.final_rows = &final_rows;
         try {
             written = std::async(std::launch::async, [&raster, &output, &writer, drawn] {
-                return writer.write(raster, output, drawn);
+                return write_output(writer, raster, output, drawn);
             });
         } catch (const std::system_error&) {
             no_thread = true;
@@ -41,7 +42,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize 
     }
     source.reset();
     // Also a raster without rows, which reports none: the writer's own error for it.
-    if (!written.valid()) return writer.write(raster, output, options);
+    if (!written.valid()) return write_output(writer, raster, output, options);
     return written.get();
 }
 

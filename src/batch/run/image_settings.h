@@ -6,12 +6,15 @@
 #include <optional>
 
 #include "base/file_types.h"
+#include "batch/run/output_name.h"
 
 namespace pixmerle {
 
 struct ImageSettings {
     // The format every output is converted to; nullopt keeps each source's.
     std::optional<ImageFormat> output_format;
+    // The output's name pattern and what a taken name does (output_name.h).
+    OutputNaming naming;
 };
 
 }  // namespace pixmerle
