@@ -2,6 +2,8 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <algorithm>
+#include <iterator>
 
 namespace pixmerle::ui {
 namespace {
@@ -10,29 +12,37 @@ bool is_chosen_image(const QFileInfo& file, const QStringList& extensions) {
     return extensions.contains(file.suffix().toLower());
 }
 
-QStringList images_under(const QString& folder, const QStringList& extensions) {
-    QStringList found;
-    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
-                      QDirIterator::Subdirectories);
+// Without QDir::Hidden the walk leaves out dot names, files and folders alike, and it
+// follows no link to a folder.
+std::vector<CollectedImage> images_under(const QString& folder, const QStringList& extensions) {
+    const QDir root(folder);
+    const QString name = QDir(QFileInfo(folder).canonicalFilePath()).dirName();
+    std::vector<CollectedImage> found;
+    QDirIterator walk(folder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QFileInfo file(walk.next());
-        if (is_chosen_image(file, extensions)) found << file.absoluteFilePath();
+        if (!is_chosen_image(file, extensions)) continue;
+        const QString place = root.relativeFilePath(file.absolutePath());
+        QStringList parts{name};
+        if (place != QLatin1String(".")) parts << place;
+        parts.removeAll(QString());  // the root folder has no name of its own
+        found.push_back({file.absoluteFilePath(), parts.join(QLatin1Char('/'))});
     }
-    found.sort();
+    std::ranges::sort(found, {}, &CollectedImage::path);
     return found;
 }
 
 }  // namespace
 
-QStringList collect_images(const QStringList& paths, const ImageTypeChoice& types) {
+std::vector<CollectedImage> collect_images(const QStringList& paths, const ImageTypeChoice& types) {
     const QStringList extensions = chosen_extensions(types) + more_type_extensions();
-    QStringList images;
+    std::vector<CollectedImage> images;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         if (info.isDir()) {
-            images << images_under(path, extensions);
+            std::ranges::move(images_under(path, extensions), std::back_inserter(images));
         } else if (info.isFile() && is_chosen_image(info, extensions)) {
-            images << path;
+            images.push_back({path, {}});
         }
     }
     return images;

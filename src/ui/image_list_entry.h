@@ -25,6 +25,9 @@ struct ImageEntry {
     QString size_kb;     // e.g. "1.5"; empty when the size could not be learned
     QString status;      // one of the status texts above
     QString status_tip;  // the error of a failed row; empty otherwise
+    // Where the output goes under the output folder (a folder's tree kept); empty: the
+    // output folder itself.
+    QString subfolder = {};
 };
 
 // The extension of the file name of `path` (the part after the name's last "."),

@@ -61,7 +61,10 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
     const ImageEntry& row = entry(index.row());
     if (role == Qt::DisplayRole) return column_text(row, index.column());
     if (role != Qt::ToolTipRole) return {};
-    if (index.column() == PathColumn) return row.path;
+    if (index.column() == PathColumn) {
+        const QString output = output_tip_ ? output_tip_(index.row()) : QString();
+        return output.isEmpty() ? row.path : row.path + QStringLiteral("\n输出：") + output;
+    }
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "ui/image_list_entry.h"
@@ -31,7 +32,8 @@ class ImageListModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // DisplayRole: the entry's text of that column. ToolTipRole: the whole path in the
-    // path column, the error of a failed row in the status column.
+    // path column (and a line "输出：<where the output goes>" once the window tells it,
+    // set_output_tip), the error of a failed row in the status column.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Horizontal DisplayRole: column_header; nothing else.
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -51,12 +53,19 @@ class ImageListModel : public QAbstractTableModel {
     // (and no change) when `row` does not exist.
     bool set_status(int row, const QString& status, const QString& tip = QString());
 
+    // Where row's output goes under the output folder, asked for as its tooltip shows;
+    // an empty text adds no line.
+    void set_output_tip(std::function<QString(int row)> output_tip) {
+        output_tip_ = std::move(output_tip);
+    }
+
     int count() const { return static_cast<int>(entries_.size()); }
     // The entry of `row`; `row` must be in 0..count()-1.
     const ImageEntry& entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
 
   private:
     std::vector<ImageEntry> entries_;
+    std::function<QString(int row)> output_tip_;
 };
 
 }  // namespace pixmerle::ui

@@ -76,6 +76,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     }
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
+    connect(btnAddFolder, &QPushButton::clicked, this, &TfrmMain::btnAddFolderClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
     connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);

@@ -12,12 +12,16 @@
 #include <QTimer>
 
 #include "base/error.h"
+#include "batch/rule/rule_label.h"
+#include "batch/run/output_path.h"
 #include "common/messages.h"
 #include "ui/dropped_files.h"
 #include "ui/file_dialogs.h"
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/naming_settings_page.h"
+#include "ui/output_format_choice.h"
 #include "ui/preview.h"
 #include "ui/preview_worker.h"
 #include "ui/window_texts.h"
@@ -50,6 +54,11 @@ void TfrmMain::btnAddClick() {
     clear_preview();
 }
 
+void TfrmMain::btnAddFolderClick() {
+    const auto chosen = services_.dialogs.choose_folder(this, QString::fromUtf8(kAddFolderTitle));
+    if (chosen) add_files({*chosen});
+}
+
 void TfrmMain::add_files(const QStringList& paths) {
     if (paths.isEmpty()) return;
     if (!busy_.idle()) {
@@ -58,7 +67,30 @@ void TfrmMain::add_files(const QStringList& paths) {
     }
     const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
                                 cbGIF->isChecked()};
-    imageList->append_new(make_image_entries(collect_images(paths, types)));
+    std::vector<ImageEntry> entries;
+    for (const CollectedImage& image : collect_images(paths, types)) {
+        entries.push_back(make_image_entry(image.path));
+        entries.back().subfolder = image.subfolder;
+    }
+    imageList->append_new(std::move(entries));
+}
+
+QString TfrmMain::output_path_tip(int row) const {
+    const OutputNaming naming = pgNaming->naming();
+    if (pattern_problem(naming.pattern)) return {};
+    const ImageEntry& entry = imageList->entry(row);
+    const std::string rule = rule_label(read_resize_rule(*this));
+    const NameFields fields{.row = static_cast<std::size_t>(row) + 1,
+                            .rows = static_cast<std::size_t>(imageList->count()),
+                            .rule = rule};
+    try {
+        const QString name = QString::fromStdString(output_file_name(
+            to_fs_path(entry.path), format_for_extension(chosen_output_extension(*cmbFormat)),
+            naming.pattern, fields));
+        return entry.subfolder.isEmpty() ? name : entry.subfolder + QLatin1Char('/') + name;
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 void TfrmMain::remove_selected_rows() {
