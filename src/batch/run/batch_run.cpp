@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <map>
+#include <unordered_map>
 #include <mutex>
 #include <thread>
 
@@ -134,7 +134,7 @@ class Run {
         };
         image.output = path_of(image.unnumbered_name);
         admitted.named = true;
-        const auto [claim, unclaimed] = claimed_.emplace(image.output, index);
+        const auto [claim, unclaimed] = claimed_.emplace(image.output.native(), index);
         if (request_.image.naming.if_exists == IfExists::Skip) {
             if (!unclaimed)
                 admitted.skip = SkipReason::SameNameEarlier;
@@ -146,8 +146,8 @@ class Run {
         if (unclaimed && !output_name_taken(image.output)) return true;
         do {
             image.output = path_of(numbered_name(image.unnumbered_name, ++image.number));
-        } while (claimed_.contains(image.output) || output_name_taken(image.output));
-        claimed_.emplace(image.output, index);
+        } while (claimed_.contains(image.output.native()) || output_name_taken(image.output));
+        claimed_.emplace(image.output.native(), index);
         return true;
     }
 
@@ -243,7 +243,8 @@ class Run {
     const bool name_needs_size_;
     const int writer_threads_;
     // Every output name given out so far, with the source it went to (the picker's alone).
-    std::map<std::filesystem::path, std::size_t> claimed_;
+    // Kept as plain text: a path object would hold a list of its parts for each of them.
+    std::unordered_map<std::filesystem::path::string_type, std::size_t> claimed_;
 
     std::mutex mutex_;
     std::condition_variable_any changed_;
