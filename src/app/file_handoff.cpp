@@ -1,6 +1,9 @@
 #include "app/file_handoff.h"
 
 #include <QLocalSocket>
+#include <cstdio>
+
+#include "ui/path_bytes.h"
 
 namespace pixmerle::app {
 namespace {
@@ -11,7 +14,7 @@ constexpr char kReceipt = '\1';
 QStringList split_paths(const QByteArray& message) {
     QStringList files;
     for (const QByteArray& part : message.split('\0')) {
-        if (!part.isEmpty()) files << QString::fromUtf8(part);
+        if (!part.isEmpty()) files << ui::path_text(part);
     }
     return files;
 }
@@ -22,7 +25,8 @@ QString handoff_socket_path(const std::filesystem::path& lock_file) {
     return QString::fromStdString(lock_file.string() + ".files");
 }
 
-FileHandoffServer::FileHandoffServer(QObject* parent) : QObject(parent) {
+FileHandoffServer::FileHandoffServer(qsizetype max_message_bytes, QObject* parent)
+    : QObject(parent), max_message_bytes_(max_message_bytes) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &FileHandoffServer::take_connection);
 }
@@ -39,6 +43,15 @@ void FileHandoffServer::take_connection() {
         auto message = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
             *message += socket->readAll();
+            if (message->size() > max_message_bytes_) {
+                std::fprintf(stderr,
+                             "pixmerle: dropped a list of files handed over by another start: "
+                             "it is longer than %lld bytes\n",
+                             static_cast<long long>(max_message_bytes_));
+                message->clear();
+                socket->abort();
+                return;
+            }
             if (!message->endsWith(QByteArray(2, '\0'))) return;
             socket->write(QByteArray(1, kReceipt));
             socket->flush();
@@ -54,7 +67,7 @@ bool hand_over_files(const QString& socket_path, const QStringList& files) {
     if (!socket.waitForConnected(kWaitMs)) return false;
     QByteArray message;
     for (const QString& file : files) {
-        if (!file.isEmpty()) message += file.toUtf8() + '\0';
+        if (!file.isEmpty()) message += ui::path_bytes(file) + '\0';
     }
     message += '\0';
     socket.write(message);

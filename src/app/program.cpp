@@ -1,8 +1,7 @@
 #include "app/program.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
+#include <cstdio>
 #include <optional>
 
 #include "app/file_handoff.h"
@@ -12,6 +11,7 @@
 #include "platform/instance_lock.h"
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
+#include "ui/path_bytes.h"
 #include "ui/qt_translations.h"
 #include "update/main_window_update.h"
 
@@ -20,25 +20,32 @@ namespace {
 
 constexpr char kLockName[] = "Tessiva.exe";
 constexpr char kAlreadyRunning[] = "应用程序已经运行。 ";
+constexpr char kSettingsUnreadable[] = "无法读取设置文件，本次使用默认设置启动，该文件保持不变。\n";
 
 // Anything but another running copy lets the start go on: a lock that cannot be set up
-// must not keep the user from working.
+// must not keep the user from working, but it is said, since two windows may then run.
 bool another_copy_runs(std::optional<InstanceLock>& lock, std::filesystem::path& lock_file) {
     try {
         lock_file = session_lock_file(kLockName);
         lock.emplace(lock_file);
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        std::fprintf(stderr, "pixmerle: %s; starting without the check for a running copy\n",
+                     error.what());
         return false;
     }
     return lock->state() == LockState::HeldByAnother;
 }
 
 // The files named after the program's name, made absolute against this start's folder
-// (the running copy may have another).
+// (the running copy may have another), their bytes kept as they are (ui/path_bytes.h).
 QStringList command_line_files(int argc, char** argv) {
     QStringList files;
     for (int i = 1; i < argc; ++i) {
-        files << QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath());
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ignored);
+        std::filesystem::path clean = absolute.lexically_normal();
+        if (clean.has_relative_path() && !clean.has_filename()) clean = clean.parent_path();
+        files << ui::path_text(clean);
     }
     return files;
 }
@@ -75,6 +82,7 @@ int run_program(int argc, char** argv, MessageSink& sink) {
         ShowError(error.what());
         return 1;
     }
+    if (DM.SettingsProblem) ShowWarning(kSettingsUnreadable + *DM.SettingsProblem);
 
     ui::QtFileDialogs dialogs;
     ui::TfrmMain frmMain({DM, dialogs, PIXMERLE_PRODUCT_URL, &open_with_default_handler});

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/path_bytes.h"
+
 namespace pixmerle::ui {
 
 namespace {
@@ -22,10 +24,10 @@ const std::array<ListColumn, ImageListModel::ColumnCount> kColumns{{
 
 bool is_column(int column) { return column >= 0 && column < ImageListModel::ColumnCount; }
 
-const QString& column_text(const ImageEntry& entry, int column) {
+QString column_text(const ImageEntry& entry, int column) {
     switch (column) {
         case ImageListModel::PathColumn:
-            return entry.path;
+            return shown_path(entry.path);
         case ImageListModel::TypeColumn:
             return entry.type;
         case ImageListModel::SizeColumn:
@@ -63,7 +65,8 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::ToolTipRole) return {};
     if (index.column() == PathColumn) {
         const QString output = output_tip_ ? output_tip_(index.row()) : QString();
-        return output.isEmpty() ? row.path : row.path + QStringLiteral("\n输出：") + output;
+        const QString shown = shown_path(row.path);
+        return output.isEmpty() ? shown : shown + QStringLiteral("\n输出：") + output;
     }
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
     return {};

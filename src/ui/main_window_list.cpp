@@ -22,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
+#include "ui/path_bytes.h"
 #include "ui/preview.h"
 #include "ui/preview_worker.h"
 #include "ui/window_texts.h"
@@ -30,10 +31,14 @@ namespace pixmerle::ui {
 
 namespace {
 
+// A file URL percent-encodes every byte of a name that is not valid UTF-8; decoded here
+// to the bytes themselves (toLocalFile would replace them).
 QStringList local_files(const QMimeData& data) {
     QStringList paths;
     for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) paths << url.toLocalFile();
+        if (url.isLocalFile())
+            paths << path_text(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     }
     return paths;
 }
@@ -84,10 +89,11 @@ QString TfrmMain::output_path_tip(int row) const {
                             .rows = static_cast<std::size_t>(imageList->count()),
                             .rule = rule};
     try {
-        const QString name = QString::fromStdString(output_file_name(
+        const QString name = path_text(QByteArrayView(output_file_name(
             to_fs_path(entry.path), format_for_extension(chosen_output_extension(*cmbFormat)),
-            naming.pattern, fields));
-        return entry.subfolder.isEmpty() ? name : entry.subfolder + QLatin1Char('/') + name;
+            naming.pattern, fields)));
+        return shown_path(entry.subfolder.isEmpty() ? name
+                                                    : entry.subfolder + QLatin1Char('/') + name);
     } catch (const Error&) {
         return {};
     }
