@@ -25,6 +25,7 @@
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
+#include "platform/file_publish.h"
 
 namespace pixmerle {
 
@@ -63,6 +64,9 @@ struct WriterOptions {
     // The raster's fourth byte is straight alpha to be kept (colour 0 where it is 0):
     // only for a codec whose settings include WriterSetting::Alpha.
     bool alpha = false;
+    // Where the output goes when its name is taken at publishing (the name taken
+    // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
+    NextName next_name;
 };
 
 // The settings of WriterOptions a codec's writer reads, one bit each, so that a choice no

@@ -1,6 +1,6 @@
 // The window's settings that are command-line options (option_binding.h): the rule and
-// never-enlarge, the output format, kept transparency, kept animations and the output
-// settings page. Presets save and apply exactly these.
+// never-enlarge, the output format, kept transparency, kept animations, the output
+// settings page and the naming page. Presets save and apply exactly these.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include "common/data_module.h"
 #include "common/messages.h"
 #include "ui/main_window.h"
+#include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
 #include "ui/output_settings_page.h"
 #include "ui/resize_pages.h"
@@ -157,6 +158,8 @@ OptionBindings TfrmMain::option_bindings() {
     bindings.insert(bindings.end(), others.begin(), others.end());
     const OptionBindings& page = pgOutputSettings->bindings();
     bindings.insert(bindings.end(), page.begin(), page.end());
+    const OptionBindings naming = pgNaming->bindings();
+    bindings.insert(bindings.end(), naming.begin(), naming.end());
     return bindings;
 }
 

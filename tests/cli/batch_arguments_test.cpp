@@ -245,7 +245,7 @@ TEST(Presets, SettingsComeFirstAndTheOptionsBesideThemWin) {
         parsed({"--preset", "网页", "--width", "9", "--output", "o", "a.png"}, built_in_presets()));
 }
 
-TEST(Presets, TheBuiltInJobsAndTheSizeRulesAnimationsAndNeverEnlargeOfAPreset) {
+TEST(Presets, TheBuiltInJobsAndARulesNeverEnlargeAnimationsAndNamingInAPreset) {
     const auto preset = [](const char* name, std::vector<std::string_view> more = {}) {
         std::vector<std::string_view> arguments = {"--preset", name, "--output", "o"};
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -269,13 +269,20 @@ TEST(Presets, TheBuiltInJobsAndTheSizeRulesAnimationsAndNeverEnlargeOfAPreset) {
     EXPECT_EQ(preset("缩略图", {"--short-edge", "100"}).rule.mode, ResizeMode::ShortEdge);
     EXPECT_EQ(preset("网页", {"--fill", "10x20"}).rule.mode, ResizeMode::FillBox);
 
-    const std::vector<Preset> saved = {
-        {"square", {{"fill", "500x500"}, {"no-enlarge", ""}, {"animation", "keep"}}, false}};
+    const std::vector<Preset> saved = {{"square",
+                                        {{"fill", "500x500"},
+                                         {"no-enlarge", ""},
+                                         {"animation", "keep"},
+                                         {"name", "{name}_sq"},
+                                         {"if-exists", "number"}},
+                                        false}};
     const cli::BatchArguments square =
         parsed({"--preset", "square", "--output", "o", "a.gif"}, saved);
     EXPECT_EQ(square.rule.mode, ResizeMode::FillBox);
     EXPECT_TRUE(square.rule.no_enlarge);
     EXPECT_TRUE(square.image.keep_animations);
+    EXPECT_EQ(square.image.naming.pattern, "{name}_sq");
+    EXPECT_EQ(square.image.naming.if_exists, IfExists::Number);
     // An explicit rule keeps the preset's never-enlarge, which is a setting of its own.
     const cli::BatchArguments narrower = parsed(
         {"--width", "100", "--animation", "first", "--preset", "square", "--output", "o", "a.gif"},

@@ -21,6 +21,7 @@
 #include "ui/image_list_model.h"
 #include "ui/left_panel_band.h"
 #include "ui/more_settings_dialog.h"
+#include "ui/naming_settings_page.h"
 #include "ui/output_settings_page.h"
 #include "ui/preset_choice.h"
 #include "ui/qt_text.h"
@@ -123,7 +124,7 @@ TEST_F(OutputSettingsTest, SavedPresetComesBackAfterARestartAndPutsEverySettingB
     EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(OutputSettingsTest, TheSizeRulesNeverEnlargeAndAnimationsJoinPresets) {
+TEST_F(OutputSettingsTest, TheSizeRulesNeverEnlargeAnimationsAndNamingJoinPresets) {
     start_window();
     window->PageControl1->setCurrentIndex(kBoxPage);
     window->rbFill->setChecked(true);
@@ -131,10 +132,15 @@ TEST_F(OutputSettingsTest, TheSizeRulesNeverEnlargeAndAnimationsJoinPresets) {
     window->edtHeight_4->setText("400");
     window->cbNoEnlarge->setChecked(true);
     window->cbKeepAnimations->setChecked(true);
+    window->pgNaming->edtNamePattern->setText("{name}_{rule}");
+    window->pgNaming->cmbIfExists->setCurrentIndex(1);
     dialogs.text_answers.push_back(QStringLiteral("横幅"));
     window->presetChoice->save_current();
-    EXPECT_EQ(saved("横幅"), (std::vector<PresetSetting>{
-                                 {"fill", "600x400"}, {"no-enlarge", ""}, {"animation", "keep"}}));
+    EXPECT_EQ(saved("横幅"), (std::vector<PresetSetting>{{"fill", "600x400"},
+                                                         {"no-enlarge", ""},
+                                                         {"animation", "keep"},
+                                                         {"name", "{name}_{rule}"},
+                                                         {"if-exists", "number"}}));
 
     restart();
     choose("缩略图");  // a built-in rule on the box page; never-enlarge and animations reset
@@ -143,7 +149,11 @@ TEST_F(OutputSettingsTest, TheSizeRulesNeverEnlargeAndAnimationsJoinPresets) {
     EXPECT_EQ(window->edtWidth_4->text(), "320");
     EXPECT_EQ(window->edtHeight_4->text(), "320");
     EXPECT_FALSE(window->cbNoEnlarge->isChecked());
+    EXPECT_EQ(window->pgNaming->naming().pattern, "{name}");
     choose("横幅");
+    EXPECT_EQ(window->pgNaming->naming().pattern, "{name}_{rule}");
+    EXPECT_EQ(window->pgNaming->naming().if_exists, IfExists::Number);
+    EXPECT_EQ(stored("if_exists"), "number");
     EXPECT_TRUE(window->rbFill->isChecked());
     EXPECT_EQ(window->edtWidth_4->text(), "600");
     EXPECT_TRUE(window->cbNoEnlarge->isChecked());

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "base/file_types.h"
+#include "batch/run/output_name.h"
 #include "codecs/encode_settings.h"
 
 namespace pixmerle {
@@ -33,6 +34,8 @@ struct ImageSettings {
     bool keep_transparency = false;
     // At most this many bytes per output; nullopt: no limit.
     std::optional<SizeLimit> size_limit;
+    // The output's name pattern and what a taken name does (output_name.h).
+    OutputNaming naming;
 };
 
 }  // namespace pixmerle

@@ -21,13 +21,18 @@ namespace pixmerle {
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings) {
     PreparedImage image;
-    image.source_path = source;
     image.output = std::move(output);
+    image.unnumbered_name = utf8_from_path(image.output.filename());
     image.settings = settings;
     image.taken = output_name_taken(image.output);
-    if (image.taken) return image;
+    if (!image.taken) open_image(image, source, rule);
+    return image;
+}
 
-    const std::optional<ImageFormat> format = output_format_for(source, settings.output_format);
+void open_image(PreparedImage& image, const std::filesystem::path& source, const ResizeRule& rule) {
+    image.source_path = source;
+    const std::optional<ImageFormat> format =
+        output_format_for(source, image.settings.output_format);
     if (!format) {
         throw Error(std::string(texts::kUnknownExtension) + "\"" +
                     utf8_from_path(source.filename()) + "\"");
@@ -36,8 +41,8 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     std::unique_ptr<AnimationReader> animation = open_animation_source(source);
     if (animation && animation->header().frame_count > 1) {
         // Under a size limit only a still output is weighed and fitted: the first frame.
-        if (settings.keep_animations && image.writer->start_animation != nullptr &&
-            !settings.size_limit) {
+        if (image.settings.keep_animations && image.writer->start_animation != nullptr &&
+            !image.settings.size_limit) {
             const AnimationHeader& header = animation->header();
             try {
                 require_composable(header);
@@ -46,7 +51,7 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
             }
             image.target = compute_target_size(rule, header.width, header.height);
             image.animation = std::move(animation);
-            return image;
+            return;
         }
         image.first_frame_only = true;
     }
@@ -54,7 +59,6 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     image.source = open_source(source);
     const PixelSize shown = shown_size(*image.source);
     image.target = compute_target_size(rule, shown.width, shown.height);
-    return image;
 }
 
 namespace {
@@ -72,6 +76,8 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
     const FittedOutput fitted =
         fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);
     if (fitted.reduced && note != nullptr) *note = reduced_note(name, fitted, limit.max_bytes);
+    // The file goes on to the numbered names, as a writer's would.
+    const NextNameScope next_names(options.next_name);
     return with_error_prefix(
         [&] { return write_whole_file(image.output, fitted.bytes, *options.work); });
 }
@@ -92,12 +98,18 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
         return ImageOutcome::Handed;
     };
     const Codec& writer = *image.writer;
-    if (image.animation)
+    WriterOptions options;
+    options.work = &work;
+    if (image.settings.naming.if_exists == IfExists::Number)
+        options.next_name = numbered_names(image.output.parent_path(),
+                                           std::move(image.unnumbered_name), image.number);
+    if (image.animation) {
+        // The animation's writer starts its output itself, under the same next names.
+        const NextNameScope next_names(options.next_name);
         return outcome(redraw_animation(*image.animation, image.target, raster, image.output,
                                         writer, image.settings.encode));
-    WriterOptions options;
+    }
     options.lossless_source = image.source->lossless_coding();
-    options.work = &work;
     options.encode = image.settings.encode;
     const AlphaResult alpha =
         image.settings.keep_transparency && (writer.settings & kAlphaSetting) != 0
@@ -112,7 +124,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     image.source.reset();
     if (image.settings.size_limit)
         return outcome(write_within_limit(image, raster, options, alpha, note));
-    return outcome(writer.write(raster, image.output, options));
+    return outcome(write_output(writer, raster, image.output, options));
 }
 
 ImageOutcome resize_image_file(const std::filesystem::path& source,
