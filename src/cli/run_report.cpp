@@ -13,6 +13,13 @@ std::string error_line(const std::string& message) {
 
 void RunReport::written(std::size_t index) { done(index); }
 
+void RunReport::noted(std::size_t index, const std::vector<std::string>& notes) {
+    std::string line = shown_path(index) + ":";
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        line += (i == 0 ? " " : "; ") + visible_text(notes[i]);
+    progress_.note(line);
+}
+
 void RunReport::skipped(std::size_t index, SkipReason reason, std::size_t earlier) {
     if (reason == SkipReason::SameNameEarlier) {
         progress_.note("skipped " + shown_path(index) + ": " + shown_path(earlier) +

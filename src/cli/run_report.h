@@ -1,6 +1,8 @@
 // What pixmerle-batch says during a run, on standard error: the progress line after each
 // image that is done, a line for each source skipped because an earlier one in the list
-// takes its output name, and, with --keep-going, a line for each image that fails.
+// takes its output name, a line for each output that could not keep all it was asked to
+// keep of its source (its metadata, its date), and, with --keep-going, a line for each
+// image that fails.
 #pragma once
 
 #include <cstddef>
@@ -20,6 +22,7 @@ class RunReport : public BatchRunListener {
         : sources_(sources), keep_going_(keep_going), progress_(progress) {}
 
     void written(std::size_t index) override;
+    void noted(std::size_t index, const std::vector<std::string>& notes) override;
     void skipped(std::size_t index, SkipReason reason, std::size_t earlier) override;
     void failed(std::size_t index, const std::string& message) override;
 

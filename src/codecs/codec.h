@@ -15,6 +15,7 @@
 
 #include "base/file_types.h"
 #include "codecs/final_rows.h"
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/source_file.h"
 #include "codecs/write_result.h"
 #include "codecs/writer_threads.h"
@@ -49,6 +50,9 @@ struct WriterOptions {
     // The source was coded without loss in a format that also has a lossy coding
     // (SourceDecoder::lossless_coding); a writer of that format keeps the lossless coding.
     bool lossless_source = false;
+    // The source's metadata and colour profile to embed, edited for this output, when the
+    // user keeps them (carries_metadata codecs only); the writer lists what it left out.
+    OutputMetadata* metadata = nullptr;
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part.
@@ -86,6 +90,10 @@ struct Codec {
     // The writer can start on the top rows while the rest are still drawn
     // (WriterOptions::final_rows).
     bool writes_as_drawn = false;
+
+    // The writer embeds WriterOptions::metadata: the format carries EXIF, XMP or a colour
+    // profile. Sources of the others are always converted to sRGB.
+    bool carries_metadata = false;
 };
 
 // Bytes every codec's recognises() is given: enough for each signature (a HEIF "ftyp"

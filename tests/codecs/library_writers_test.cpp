@@ -257,7 +257,12 @@ TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
         Writer write;
         const char* name;
         const char* brand;
-    } cases[] = {{HEICSaveToFile, "out.heic", "heic"}, {AVIFSaveToFile, "out.avif", "avif"}};
+    } cases[] = {
+        {[](const Raster& r, const std::filesystem::path& p) { return HEICSaveToFile(r, p); },
+         "out.heic", "heic"},
+        {[](const Raster& r, const std::filesystem::path& p) { return AVIFSaveToFile(r, p); },
+         "out.avif", "avif"},
+    };
     for (const auto& c : cases) {
         ASSERT_EQ(c.write(raster, folder / c.name), WriteResult::Written);
         const Bytes file = read_bytes(folder / c.name);

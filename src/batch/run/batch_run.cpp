@@ -158,11 +158,12 @@ class Run {
 
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
+        std::vector<std::string> notes;
         std::string error = image.error.value_or("");
         if (!image.error) {
             try {
                 result = allocation_failure_as_error(
-                    [&] { return draw_and_write(std::move(image.image), raster); });
+                    [&] { return draw_and_write(std::move(image.image), raster, &notes); });
             } catch (const Error& e) {
                 error = e.what();
             }
@@ -177,6 +178,7 @@ class Run {
             listener_.failed(image.index, error);
         } else if (*result == ImageOutcome::Written) {
             ++outcome_.written;
+            if (!notes.empty()) listener_.noted(image.index, notes);
             listener_.written(image.index);
         } else {
             skip(image.index, SkipReason::OutputExists, image.index);

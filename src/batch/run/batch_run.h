@@ -54,6 +54,10 @@ class BatchRunListener {
     virtual ~BatchRunListener() = default;
     virtual void started(std::size_t /*index*/) {}
     virtual void written(std::size_t /*index*/) {}
+    // Just before written: what the output could not keep of its source (its damaged or
+    // oversized metadata blocks, its file date), each a sentence ("EXIF left out: damaged");
+    // never an error.
+    virtual void noted(std::size_t /*index*/, const std::vector<std::string>& /*notes*/) {}
     // `earlier`: for SameNameEarlier, the index of the source that takes the name;
     // otherwise `index` itself.
     virtual void skipped(std::size_t /*index*/, SkipReason /*reason*/, std::size_t /*earlier*/) {}

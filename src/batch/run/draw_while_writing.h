@@ -6,20 +6,27 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "codecs/codec.h"
+#include "imaging/colour/viewing.h"
 #include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
 
-// Redraws `source` as redraw_for_viewing does (viewing.h) into `raster` at `shown` and
-// writes it with `writer` on a second thread, with `options` (their final_rows set here).
-// The source is released once drawn. Throws the drawing's error when it fails, leaving
-// no file; otherwise the writer's.
+// Completes a writer's options from its source once the source has started (its
+// metadata then whole), just before the writer starts.
+using OptionsFromSource = std::function<void(const SourceStream& source, WriterOptions& options)>;
+
+// Redraws `source` as redraw_for_viewing does (viewing.h, with `colours`) into `raster` at
+// `shown` and writes it with `writer` on a second thread, with `options` (their
+// final_rows set here, the rest completed by `complete`). The source is released once
+// drawn. Throws the drawing's error when it fails, leaving no file; otherwise the writer's.
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, PixelSize shown,
                                Raster& raster, const std::filesystem::path& output,
-                               const Codec& writer, WriterOptions options);
+                               const Codec& writer, WriterOptions options, ColourOutput colours,
+                               const OptionsFromSource& complete);
 
 }  // namespace pixmerle

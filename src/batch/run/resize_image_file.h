@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
@@ -26,6 +28,7 @@ enum class ImageOutcome {
 };
 
 struct PreparedImage {
+    std::filesystem::path source_path;
     std::filesystem::path output;
     bool taken = false;  // the output name is taken: nothing below was looked at
     const Codec* writer = nullptr;
@@ -44,8 +47,12 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
 // working raster, reused from image to image). The source lives only while it is drawn.
-// Throws Error: the decoder's or the writer's.
-ImageOutcome draw_and_write(PreparedImage image, Raster& raster);
+// With its settings, the output keeps the source's metadata, colours and file date.
+// Throws Error: the decoder's or the writer's. What the output could not keep is never
+// an error: each such fact is added to `notes` ("EXIF left out: damaged", "file date not
+// set: <reason>").
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster,
+                            std::vector<std::string>* notes = nullptr);
 
 // Both halves in one, for the output that output_path_for names: Skipped for a taken name.
 ImageOutcome resize_image_file(const std::filesystem::path& source,

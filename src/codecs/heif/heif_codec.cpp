@@ -24,12 +24,12 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
 }
 
 WriteResult write_heic(const Raster& raster, const std::filesystem::path& output,
-                       const WriterOptions&) {
-    return with_error_prefix([&] { return HEICSaveToFile(raster, output); });
+                       const WriterOptions& options) {
+    return with_error_prefix([&] { return HEICSaveToFile(raster, output, options.metadata); });
 }
 WriteResult write_avif(const Raster& raster, const std::filesystem::path& output,
-                       const WriterOptions&) {
-    return with_error_prefix([&] { return AVIFSaveToFile(raster, output); });
+                       const WriterOptions& options) {
+    return with_error_prefix([&] { return AVIFSaveToFile(raster, output, options.metadata); });
 }
 
 }  // namespace
@@ -45,6 +45,7 @@ const Codec kHeicCodec = {
     .decode = decode_heif,
     .write = write_heic,
     .writer_need = {20, 16 << 20},
+    .carries_metadata = true,
 };
 
 const Codec kAvifCodec = {
@@ -56,6 +57,7 @@ const Codec kAvifCodec = {
     .decode = decode_heif,
     .write = write_avif,
     .writer_need = {23, 16 << 20},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

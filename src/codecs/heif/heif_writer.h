@@ -1,10 +1,12 @@
 // HEIF output through libheif: HEIC (HEVC, encoded by x265) or AVIF (AV1, encoded by
 // aom), lossy at quality 90, 8 bits, 4:2:0 chroma, opaque (the fourth byte is not
-// alpha), with libheif's sRGB colour description (nclx) and no metadata.
+// alpha), with libheif's sRGB colour description (nclx) and no metadata unless it is
+// kept.
 #pragma once
 
 #include <filesystem>
 
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/raster.h"
 
@@ -13,7 +15,11 @@ namespace pixmerle {
 // Write `raster` to `file_name`. Never replace an existing file (AlreadyExists) and never
 // leave a partial one. A raster without pixels and an encoder this libheif lacks are
 // ordinary errors, raised before any file is created.
-WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
-WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// With `metadata`, its profile ("prof" colour), EXIF and XMP items go with the image
+// (HEIF holds no IPTC block nor comments: those are not carried).
+WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const OutputMetadata* metadata = nullptr);
+WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const OutputMetadata* metadata = nullptr);
 
 }  // namespace pixmerle

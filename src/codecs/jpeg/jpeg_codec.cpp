@@ -14,8 +14,9 @@ bool recognises(std::span<const std::uint8_t> head) {
     return starts_with_signature(head, "\xFF\xD8\xFF");
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
-    return with_error_prefix([&] { return JPGSaveToFile(raster, output); });
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    return with_error_prefix([&] { return JPGSaveToFile(raster, output, options.metadata); });
 }
 
 }  // namespace
@@ -31,6 +32,7 @@ const Codec kJpegCodec = {
     .decode = decode_jpeg,
     .write = write,
     .writer_need = {3, 0},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "codecs/jpeg/jpeg_error_trap.h"
+#include "codecs/jpeg/jpeg_metadata.h"
 #include "codecs/output_file.h"
 #include "codecs/writer_texts.h"
 
@@ -57,7 +58,8 @@ void end_destination(j_compress_ptr cinfo) {
 
 // Compresses `rows` (BGRX, top to bottom) into `destination`. Returns 0, or libjpeg's
 // message number when it failed.
-int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination) {
+int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination,
+             const std::vector<JpegSegment>& segments, std::span<const std::uint8_t> icc_profile) {
     jpeg_compress_struct cinfo;
     JpegErrorTrap trap;
     cinfo.err = install_error_trap(trap, leave_trap);
@@ -76,6 +78,12 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     jpeg_set_quality(&cinfo, 90, TRUE);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
+    for (const JpegSegment& segment : segments)
+        jpeg_write_marker(&cinfo, segment.marker, segment.data.data(),
+                          static_cast<unsigned>(segment.data.size()));
+    if (!icc_profile.empty())
+        jpeg_write_icc_profile(&cinfo, icc_profile.data(),
+                               static_cast<unsigned>(icc_profile.size()));
     while (cinfo.next_scanline < cinfo.image_height)
         jpeg_write_scanlines(&cinfo, rows + cinfo.next_scanline,
                              cinfo.image_height - cinfo.next_scanline);
@@ -84,12 +92,16 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     return 0;
 }
 
+// What 255 APP2 segments hold, each after its 14-byte ICC header.
+constexpr std::size_t kMaxIccBytes = 255 * (65533 - 14);
+
 struct FreeBytes {
     void operator()(JOCTET* bytes) const { std::free(bytes); }
 };
 
 // The whole JPEG stream of a raster with pixels.
-std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size) {
+std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, OutputMetadata* metadata,
+                                          std::size_t& size) {
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
     for (int y = 0; y < raster.height(); ++y)
         rows[static_cast<std::size_t>(y)] =
@@ -105,8 +117,16 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
     destination.manager.empty_output_buffer = grow_destination;
     destination.manager.term_destination = end_destination;
 
-    const int failure = compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
-                                 static_cast<JDIMENSION>(raster.height()), &destination);
+    const std::vector<JpegSegment> segments =
+        metadata != nullptr ? jpeg_segments_for(*metadata) : std::vector<JpegSegment>{};
+    std::span<const std::uint8_t> icc_profile;
+    if (metadata != nullptr && metadata->icc_profile.size() <= kMaxIccBytes)
+        icc_profile = metadata->icc_profile;
+    else if (metadata != nullptr)
+        metadata->left_out.emplace_back("ICC profile left out: too large for JPEG");
+    const int failure =
+        compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
+                 static_cast<JDIMENSION>(raster.height()), &destination, segments, icc_profile);
     std::unique_ptr<JOCTET, FreeBytes> bytes(destination.bytes);
     if (failure != 0) throw Error(writer_texts::jpeg_error(failure));
     size = destination.size;
@@ -115,11 +135,12 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
 
 }  // namespace
 
-WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          OutputMetadata* metadata) {
     OutputFile output(file_name);
     if (!raster.empty()) {
         std::size_t size = 0;
-        const auto bytes = encode(raster, size);
+        const auto bytes = encode(raster, metadata, size);
         output.write({bytes.get(), size});
     }
     return output.publish();

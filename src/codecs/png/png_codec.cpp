@@ -20,9 +20,9 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output,
     if (options.final_rows != nullptr) {
         // DrawingAbandoned passes through as it is: the drawing's error is the one to tell.
         return with_error_prefix(
-            [&] { return PNGSaveToFile(raster, output, *options.final_rows); });
+            [&] { return PNGSaveToFile(raster, output, *options.final_rows, options.metadata); });
     }
-    return with_error_prefix([&] { return PNGSaveToFile(raster, output); });
+    return with_error_prefix([&] { return PNGSaveToFile(raster, output, options.metadata); });
 }
 
 }  // namespace
@@ -38,6 +38,7 @@ const Codec kPngCodec = {
     .write = write,
     .writer_need = {3, 0},
     .writes_as_drawn = true,
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

@@ -13,6 +13,7 @@
 #include "codecs/byte_order.h"
 #include "codecs/output_file.h"
 #include "codecs/png/parallel_deflate.h"
+#include "codecs/png/png_metadata.h"
 #include "codecs/writer_texts.h"
 #include "codecs/writer_threads.h"
 
@@ -23,8 +24,7 @@ constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '
 constexpr std::size_t kIdatSize = 65535;
 constexpr std::uint8_t kFilterSub = 1;
 
-void write_chunk(OutputFile& output, const char (&type)[5], const std::uint8_t* data,
-                 std::size_t size) {
+void write_chunk(OutputFile& output, const char* type, const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> head;
     append_be32(head, static_cast<std::uint32_t>(size));
     head.insert(head.end(), type, type + 4);
@@ -96,12 +96,16 @@ class IdatChunks {
 // Reads row y of the raster once wait_for_rows(y + 1) returns.
 template <class WaitForRows>
 WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name,
-                     WaitForRows wait_for_rows) {
+                     const OutputMetadata* metadata, WaitForRows wait_for_rows) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     OutputFile output(file_name);
     output.write(kSignature);
     const std::vector<std::uint8_t> ihdr = ihdr_data(raster);
     write_chunk(output, "IHDR", ihdr.data(), ihdr.size());
+    if (metadata != nullptr) {
+        for (const PngChunk& chunk : png_metadata_chunks(*metadata))
+            write_chunk(output, chunk.type.data(), chunk.data.data(), chunk.data.size());
+    }
     {
         IdatChunks idat(output);
         deflate_rows(
@@ -119,13 +123,14 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
 
 }  // namespace
 
-WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
-    return save_png(raster, file_name, [](int) {});
+WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const OutputMetadata* metadata) {
+    return save_png(raster, file_name, metadata, [](int) {});
 }
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const FinalRows& final_rows) {
-    return save_png(raster, file_name, [&](int rows) { final_rows.wait_for(rows); });
+                          const FinalRows& final_rows, const OutputMetadata* metadata) {
+    return save_png(raster, file_name, metadata, [&](int rows) { final_rows.wait_for(rows); });
 }
 
 }  // namespace pixmerle

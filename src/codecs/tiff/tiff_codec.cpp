@@ -18,8 +18,9 @@ bool recognises(std::span<const std::uint8_t> head) {
            starts_with_signature(head, "II+\0"sv) || starts_with_signature(head, "MM\0+"sv);
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output, const WriterOptions&) {
-    return with_error_prefix([&] { return TIFFSaveToFile(raster, output); });
+WriteResult write(const Raster& raster, const std::filesystem::path& output,
+                  const WriterOptions& options) {
+    return with_error_prefix([&] { return TIFFSaveToFile(raster, output, options.metadata); });
 }
 
 }  // namespace
@@ -33,6 +34,7 @@ const Codec kTiffCodec = {
     .decode = decode_tiff,
     .write = write,
     .writer_need = {3, 0},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

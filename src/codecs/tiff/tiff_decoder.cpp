@@ -10,6 +10,7 @@
 
 #include "base/error.h"
 #include "codecs/tiff/tiff_handle.h"
+#include "codecs/tiff/tiff_metadata.h"
 #include "imaging/pixels/image_buffer.h"
 #include "imaging/pixels/pixel_buffer.h"
 
@@ -75,6 +76,7 @@ ImageMetadata metadata_of(TIFF* tiff, std::uint16_t photometric) {
         TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile != nullptr &&
         size <= kMaxIccProfileBytes)
         metadata.icc_profile.assign(profile, profile + size);
+    metadata.blocks = tiff_metadata_blocks(tiff);
     return metadata;
 }
 

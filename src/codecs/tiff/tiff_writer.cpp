@@ -7,6 +7,7 @@
 #include "codecs/output_file.h"
 #include "codecs/rgb_rows.h"
 #include "codecs/tiff/tiff_handle.h"
+#include "codecs/tiff/tiff_metadata.h"
 #include "codecs/writer_texts.h"
 
 namespace pixmerle {
@@ -27,11 +28,13 @@ void set_tags(TIFF* tiff, const Raster& raster) {
 
 }  // namespace
 
-WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name) {
+WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const OutputMetadata* metadata) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("TIFF"));
     TiffHandle memory;
     TIFF* tiff = memory.tiff();
     set_tags(tiff, raster);
+    if (metadata != nullptr) set_metadata_tags(tiff, *metadata);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(raster.width()) * 3);
     for (int y = 0; y < raster.height(); ++y) {
         bgrx_to_rgb(raster.row(y), raster.width(), row.data());

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/raster.h"
 
@@ -12,7 +13,9 @@ namespace pixmerle {
 
 // Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
 // never leaves a partial one. A raster without pixels is an ordinary error, raised before
-// any file is created.
-WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name);
+// any file is created. With `metadata`, its profile, XMP and IPTC tags are added
+// (tiff_metadata.h).
+WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const OutputMetadata* metadata = nullptr);
 
 }  // namespace pixmerle

@@ -27,8 +27,8 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
     return with_error_prefix([&] {
-        return options.lossless_source ? WEBPLosslessSaveToFile(raster, output)
-                                       : WEBPSaveToFile(raster, output);
+        return options.lossless_source ? WEBPLosslessSaveToFile(raster, output, options.metadata)
+                                       : WEBPSaveToFile(raster, output, options.metadata);
     });
 }
 
@@ -43,6 +43,7 @@ const Codec kWebpCodec = {
     .decode = decode_webp,
     .write = write,
     .writer_need = {3, 0},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

@@ -4,6 +4,9 @@
 // rule applies to the shown (upright) size.
 #pragma once
 
+#include <cstdint>
+#include <span>
+
 #include "imaging/colour/orientation.h"
 #include "imaging/pixels/image.h"
 #include "imaging/pixels/image_metadata.h"
@@ -14,14 +17,27 @@
 
 namespace pixmerle {
 
+// What the finish does with a source's colours.
+enum class ColourOutput : std::uint8_t {
+    Srgb,           // converted into sRGB
+    SourceColours,  // kept as the source's RGB profile describes them (kept_profile)
+};
+
+// The profile an output carries for `colours`: with SourceColours, the source's profile
+// when it describes RGB colours (describes_rgb_colours); empty otherwise, and then the
+// pixels are converted into sRGB as with Srgb.
+std::span<const std::uint8_t> kept_profile(const ImageMetadata& metadata, ColourOutput colours);
+
 // The size a viewer shows for `image`: its stored size, sides swapped when its
 // orientation turns it by 90 degrees. The size rule is applied to this.
 PixelSize shown_size(const Image& image);
 
 // Turns `raster`, redrawn from a source with `metadata` in the source's stored
-// orientation, upright (orient_raster) and into sRGB. Throws Error(kOutOfResources)
-// when memory runs out; a profile that cannot be used is ignored.
-void finish_for_viewing(const ImageMetadata& metadata, Raster& raster);
+// orientation, upright (orient_raster) and into sRGB unless its colours are kept
+// (kept_profile). Throws Error(kOutOfResources) when memory runs out; a profile that
+// cannot be used is ignored.
+void finish_for_viewing(const ImageMetadata& metadata, Raster& raster,
+                        ColourOutput colours = ColourOutput::Srgb);
 
 // `source` redrawn so that the shown image fills `shown`, leaving `raster` at `shown`,
 // upright and in sRGB: redrawn as stored, then finished (finish_for_viewing). Throws what
@@ -30,14 +46,16 @@ void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
 
 // The batch's redraw: the same from a source being decoded (open_source, decode.h): its
 // stored size and metadata come from its header, and it is started for the stored size it
-// is redrawn to, so a JPEG may shrink on load.
+// is redrawn to, so a JPEG may shrink on load; `colours` as finish_for_viewing's.
 PixelSize shown_size(const SourceStream& source);
-void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster);
+void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
+                        ColourOutput colours = ColourOutput::Srgb);
 
 // The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
 // are drawn when nothing changes them after the redraw (an upright source without a colour
-// profile, delivered top down), otherwise once every row is turned and converted.
+// profile to convert, delivered top down), otherwise once every row is turned and
+// converted.
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final);
+                        const RowsFinal& rows_final, ColourOutput colours = ColourOutput::Srgb);
 
 }  // namespace pixmerle

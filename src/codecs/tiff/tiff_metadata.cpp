@@ -1,0 +1,41 @@
+#include "codecs/tiff/tiff_metadata.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace pixmerle {
+
+MetadataBlocks tiff_metadata_blocks(TIFF* tiff) {
+    MetadataBlocks blocks;
+    std::uint32_t size = 0;
+    const char* xmp = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &size, &xmp) == 1 && xmp != nullptr)
+        blocks.xmp.assign(xmp, size);
+    // libtiff counts this tag in 4-byte units whatever type the file gives it.
+    std::uint32_t longs = 0;
+    const std::uint8_t* iptc = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &longs, &iptc) == 1 && iptc != nullptr)
+        blocks.iptc.assign(iptc, iptc + std::size_t{longs} * 4);
+    return blocks;
+}
+
+void set_metadata_tags(TIFF* tiff, const OutputMetadata& metadata) {
+    if (!metadata.icc_profile.empty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE,
+                     static_cast<std::uint32_t>(metadata.icc_profile.size()),
+                     metadata.icc_profile.data());
+    }
+    const MetadataBlocks& blocks = metadata.blocks;
+    if (!blocks.xmp.empty()) {
+        TIFFSetField(tiff, TIFFTAG_XMLPACKET, static_cast<std::uint32_t>(blocks.xmp.size()),
+                     blocks.xmp.data());
+    }
+    if (!blocks.iptc.empty()) {
+        std::vector<std::uint8_t> padded = blocks.iptc;
+        padded.resize((padded.size() + 3) / 4 * 4, 0);
+        TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(padded.size() / 4),
+                     padded.data());
+    }
+}
+
+}  // namespace pixmerle
