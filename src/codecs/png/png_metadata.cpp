@@ -15,6 +15,7 @@ namespace pixmerle {
 namespace {
 
 constexpr std::string_view kXmpKeyword = "XML:com.adobe.xmp";
+constexpr std::string_view kCommentKeyword = "Comment";
 constexpr std::size_t kMaxKeyword = 79;
 
 std::vector<std::uint8_t> deflated(std::string_view bytes) {
@@ -170,7 +171,11 @@ MetadataBlocks png_metadata_blocks(png_structp png, png_infop info) {
             .language = international && text.lang != nullptr ? text.lang : "",
             .translated_keyword = international && text.lang_key != nullptr ? text.lang_key : "",
         };
-        if (!take_raw_profile(entry, blocks)) blocks.texts.push_back(std::move(entry));
+        if (take_raw_profile(entry, blocks)) continue;
+        if (!international && entry.keyword == kCommentKeyword)
+            blocks.comments.push_back(std::move(entry.text));
+        else
+            blocks.texts.push_back(std::move(entry));
     }
     return blocks;
 }
@@ -200,7 +205,7 @@ std::vector<PngChunk> png_metadata_chunks(const OutputMetadata& metadata) {
     for (const TextEntry& entry : blocks.texts)
         if (keyword_fits(entry.keyword)) chunks.push_back(text_chunk(entry));
     for (const std::string& comment : blocks.comments)
-        chunks.push_back(text_chunk({.keyword = "Comment", .text = comment}));
+        chunks.push_back(text_chunk({.keyword = std::string(kCommentKeyword), .text = comment}));
     return chunks;
 }
 

@@ -1,7 +1,6 @@
 #include "codecs/tiff/tiff_metadata.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace pixmerle {
 
@@ -11,11 +10,11 @@ MetadataBlocks tiff_metadata_blocks(TIFF* tiff) {
     const char* xmp = nullptr;
     if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &size, &xmp) == 1 && xmp != nullptr)
         blocks.xmp.assign(xmp, size);
-    // libtiff counts this tag in 4-byte units whatever type the file gives it.
-    std::uint32_t longs = 0;
+    // libtiff gives this tag as bytes, whatever type the file stores it as.
+    std::uint32_t bytes = 0;
     const std::uint8_t* iptc = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &longs, &iptc) == 1 && iptc != nullptr)
-        blocks.iptc.assign(iptc, iptc + std::size_t{longs} * 4);
+    if (TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &bytes, &iptc) == 1 && iptc != nullptr)
+        blocks.iptc.assign(iptc, iptc + bytes);
     return blocks;
 }
 
@@ -31,10 +30,8 @@ void set_metadata_tags(TIFF* tiff, const OutputMetadata& metadata) {
                      blocks.xmp.data());
     }
     if (!blocks.iptc.empty()) {
-        std::vector<std::uint8_t> padded = blocks.iptc;
-        padded.resize((padded.size() + 3) / 4 * 4, 0);
-        TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(padded.size() / 4),
-                     padded.data());
+        TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(blocks.iptc.size()),
+                     blocks.iptc.data());
     }
 }
 
