@@ -139,16 +139,19 @@ std::optional<std::vector<std::uint8_t>> edited_iptc(const std::vector<std::uint
 }
 
 // Runs one block's edit: its result, or nullopt (and the block named in `damaged`) when
-// the block does not parse or the library gives up on it.
+// the block does not parse, the library gives up on it, or it logs an error on the way
+// (it then leaves damaged parts out).
 template <class Edit>
 auto edit_or_note(Edit edit, const char* name, std::vector<std::string>& damaged)
     -> decltype(edit()) {
     decltype(edit()) result;
+    const Exiv2ErrorWatch watch;
     try {
         result = edit();
     } catch (const std::exception&) {
         result.reset();
     }
+    if (watch.logged_error()) result.reset();
     if (!result) damaged.emplace_back(name);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -38,7 +39,8 @@ std::string output_of(const std::string& command) {
     std::FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return text;
     char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) text.append(buffer, n);
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
     pclose(pipe);
     return text;
 }
@@ -171,6 +173,176 @@ TEST_P(MetadataChoiceRun, EachTagIsKeptRemovedOrUpdatedAsTheChoiceSays) {
 INSTANTIATE_TEST_SUITE_P(Choices, MetadataChoiceRun,
                          ::testing::Values(MetadataChoice::Remove, MetadataChoice::Keep,
                                            MetadataChoice::KeepWithoutLocation));
+
+// A plain JPEG with `segments` (marker, data after the length) put after its SOI.
+Bytes jpeg_with_segments(const std::vector<std::pair<int, std::string>>& segments) {
+    const Bytes plain = read_bytes(fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg");
+    Bytes file(plain.begin(), plain.begin() + 2);
+    for (const auto& [marker, data] : segments) {
+        const std::size_t length = data.size() + 2;
+        file.insert(file.end(), {0xFF, static_cast<std::uint8_t>(marker),
+                                 static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(length & 0xFF)});
+        file.insert(file.end(), data.begin(), data.end());
+    }
+    file.insert(file.end(), plain.begin() + 2, plain.end());
+    return file;
+}
+
+struct KeptRun {
+    ImageOutcome outcome;
+    std::vector<std::string> notes;
+};
+
+KeptRun run_one(const fs::path& source, const fs::path& output, const ImageSettings& settings) {
+    Raster raster;
+    KeptRun run;
+    run.outcome =
+        draw_and_write(prepare_image(source, output, kHalf, settings), raster, &run.notes);
+    return run;
+}
+
+const std::string kExifId("Exif\0\0", 6);
+const std::string kPhotoshopId("Photoshop 3.0\0", 14);
+const std::string kXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
+// A little-endian TIFF header whose first directory is at `offset`.
+std::string tiff_header(std::uint32_t offset) {
+    std::string header = "II*";
+    header += '\0';
+    for (int i = 0; i < 4; ++i) header += static_cast<char>(offset >> (8 * i));
+    return header;
+}
+// One 12-byte directory entry, little-endian.
+std::string entry(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    std::string bytes;
+    for (const std::uint32_t part : {std::uint32_t{tag}, std::uint32_t{type}})
+        bytes += {static_cast<char>(part), static_cast<char>(part >> 8)};
+    for (const std::uint32_t part : {count, value})
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>(part >> (8 * i));
+    return bytes;
+}
+std::string count16(std::uint16_t n) { return {static_cast<char>(n), static_cast<char>(n >> 8)}; }
+
+TEST(DamagedMetadata, TheImageIsWrittenWithoutTheBlockAndTheBlockIsNamed) {
+    const std::string comment = "kept";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> segments;
+        const char* damaged;  // the note's block
+    };
+    const Case cases[] = {
+        {"EXIF cut off in its first directory",
+         {{0xE1, kExifId + tiff_header(8) + count16(40) + entry(0x010F, 2, 6, 0)}},
+         "EXIF"},
+        {"EXIF whose first directory lies beyond its end",
+         {{0xE1, kExifId + tiff_header(0xFFFFFF00u)}},
+         "EXIF"},
+        {"EXIF that is no TIFF structure", {{0xE1, kExifId + "not a tiff header"}}, "EXIF"},
+        {"XMP that is not XML", {{0xE1, kXmpId + "<x:xmpmeta><rdf:RDF <<<"}}, "XMP"},
+        {"IPTC whose record runs past its end",
+         {{0xED,
+           kPhotoshopId + std::string("8BIM\x04\x04\0\0\0\0\0\x08\x1c\x02\x78\x7f\xff\0\0\0", 20)}},
+         "IPTC"},
+    };
+    const ScratchFolder folder;
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    int n = 0;
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, std::string>> segments = c.segments;
+        segments.emplace_back(0xFE, comment);
+        const fs::path source = folder / ("source" + std::to_string(n) + ".jpg");
+        const fs::path output = folder / ("output" + std::to_string(n++) + ".jpg");
+        const Bytes bytes = jpeg_with_segments(segments);
+        write_text_file(source, std::string(bytes.begin(), bytes.end()));
+        const KeptRun run = run_one(source, output, settings);
+        ASSERT_EQ(run.outcome, ImageOutcome::Written) << c.what;
+        EXPECT_EQ(run.notes,
+                  std::vector<std::string>{std::string(c.damaged) + " left out: damaged"})
+            << c.what;
+        const Image written = decode_file(output);
+        EXPECT_TRUE(written.metadata.blocks.exif.empty()) << c.what;
+        EXPECT_TRUE(written.metadata.blocks.xmp.empty()) << c.what;
+        EXPECT_TRUE(written.metadata.blocks.iptc.empty()) << c.what;
+        EXPECT_EQ(written.metadata.blocks.comments, std::vector<std::string>{comment}) << c.what;
+    }
+}
+
+TEST(OversizedMetadata, ABlockTooLargeForTheOutputIsLeftOutAndNamed) {
+    const ScratchFolder folder;
+    const fs::path source = folder / "large_xmp.png";
+    fs::copy_file(metadata_fixture("tagged.png"), source);
+    // 70000 characters of description: more than a JPEG segment holds, nothing for PNG.
+    output_of("exiftool -q -q -overwrite_original -XMP-dc:Description=" + std::string(70000, 'x') +
+              " '" + source.string() + "'");
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    for (const char* extension : {"jpg", "png"}) {
+        settings.output_format = format_for_extension(extension);
+        const fs::path output = folder / (std::string("out.") + extension);
+        const KeptRun run = run_one(source, output, settings);
+        ASSERT_EQ(run.outcome, ImageOutcome::Written) << extension;
+        const auto rows = exiftool_table({"-XMP-dc:Title", "-IFD0:Make"}, {{"", "", output}});
+        ASSERT_EQ(rows.size(), 1u);
+        const bool fits = std::string(extension) == "png";
+        EXPECT_EQ(rows[0], (std::vector<std::string>{fits ? "Holiday" : "-", "Canon"}))
+            << extension;
+        EXPECT_EQ(run.notes,
+                  fits ? std::vector<std::string>{}
+                       : std::vector<std::string>{"XMP left out: too large for a JPEG segment"})
+            << extension;
+    }
+}
+
+TEST(KeptColours, TheSourceProfileIsEmbeddedAndThePixelsAreNotConverted) {
+    const ScratchFolder folder;
+    const fs::path source = fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "display_p3.png";
+    const ResizeRule same{ResizeMode::Percent, "100", "100", ChosenSide::Width};
+    Raster raster;
+    fs::create_directory(folder / "keep");
+    fs::create_directory(folder / "plain");
+    ImageSettings keep;
+    keep.keep_colours = true;  // with the metadata removed: the colours still need it
+    ASSERT_EQ(resize_image_file(source, (folder / "keep").string() + "/", same, raster, keep),
+              ImageOutcome::Written);
+    const Image original = decode_file(source);
+    const Image kept = decode_file(folder / "keep" / "display_p3.png");
+    ASSERT_FALSE(original.metadata.icc_profile.empty());
+    EXPECT_EQ(kept.metadata.icc_profile, original.metadata.icc_profile);
+    EXPECT_EQ(kept.bgra, original.bgra);
+    EXPECT_EQ(
+        exiftool_table({"-ProfileDescription"}, {{"", "", folder / "keep" / "display_p3.png"}}),
+        (std::vector<std::vector<std::string>>{{"Test Display P3"}}));
+
+    // A format without a profile is converted as by default.
+    for (const auto& [dir, settings] :
+         {std::pair{"keep", keep}, std::pair{"plain", ImageSettings{}}}) {
+        ImageSettings to_gif = settings;
+        to_gif.output_format = format_for_extension("gif");
+        ASSERT_EQ(resize_image_file(source, (folder / dir).string() + "/", same, raster, to_gif),
+                  ImageOutcome::Written);
+    }
+    EXPECT_EQ(read_bytes(folder / "keep" / "display_p3.gif"),
+              read_bytes(folder / "plain" / "display_p3.gif"));
+}
+
+TEST(KeptFileDate, TheOutputTakesTheSourceModificationTimeOnlyWhenAsked) {
+    const ScratchFolder folder;
+    const fs::path source = folder / "old.png";
+    write_gradient_png(source, 8, 6);
+    const auto old_time = fs::last_write_time(source) - std::chrono::hours(24 * 365 * 10);
+    fs::last_write_time(source, old_time);
+    Raster raster;
+    for (const bool keep_date : {true, false}) {
+        ImageSettings settings;
+        settings.keep_file_date = keep_date;
+        const fs::path dir = folder / (keep_date ? "kept" : "plain");
+        fs::create_directory(dir);
+        ASSERT_EQ(resize_image_file(source, dir.string() + "/", kHalf, raster, settings),
+                  ImageOutcome::Written);
+        EXPECT_EQ(fs::last_write_time(dir / "old.png") == old_time, keep_date);
+    }
+}
 
 }  // namespace
 }  // namespace pixmerle
