@@ -164,19 +164,21 @@ const auto& options() {
                                         "'");
                    }
                }},
-        Option{"--metadata", "none|keep|no-location",
-               "the sources' EXIF, XMP, IPTC and comments: removed (none,\n"
-               "the default), kept with the orientation, size and thumbnail\n"
-               "made true of the output (keep), or kept without GPS, places,\n"
-               "serial numbers, owner and maker notes (no-location); " +
+        Option{"--metadata", "MODE",
+               "the sources' EXIF, XMP, IPTC and comments: none (the\n"
+               "default) removes them; keep keeps them, made true of the\n"
+               "output (upright, its size, no thumbnail); no-location keeps\n"
+               "them without GPS, places, serial numbers, owner and maker\n"
+               "notes. " +
                    formats_without_metadata() + " outputs carry none",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.image.metadata = one_of(option, value, kMetadataChoices);
                }},
-        Option{"--colour", "srgb|keep",
-               "convert the colours into sRGB (the default), or keep the\n"
-               "source's colours with its profile embedded; " +
-                   formats_without_metadata() + "\noutputs are always converted",
+        Option{"--colour", "MODE",
+               "srgb (the default) converts the colours into sRGB; keep\n"
+               "keeps the source's colours with its profile embedded\n"
+               "(" +
+                   formats_without_metadata() + " outputs are converted)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.image.keep_colours = one_of(option, value, kColourChoices);
                }},
