@@ -9,7 +9,15 @@ class QueuedRelay : public BatchRunListener {
   public:
     explicit QueuedRelay(BatchRelay& run) : run_(run) {}
 
-    void written(std::size_t index) override { post(index, RowOutcome::Written, {}); }
+    // noted comes just before written, from the same worker: its text goes with the row.
+    void noted(std::size_t, const std::vector<std::string>& notes) override {
+        for (const std::string& note : notes)
+            notes_ += (notes_.isEmpty() ? "" : "\n") + QString::fromStdString(note);
+    }
+    void written(std::size_t index) override {
+        post(index, RowOutcome::Written, notes_);
+        notes_.clear();
+    }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
         post(index, RowOutcome::Skipped, {});
     }
@@ -29,6 +37,7 @@ class QueuedRelay : public BatchRunListener {
     }
 
     BatchRelay& run_;
+    QString notes_;
 };
 
 }  // namespace

@@ -32,7 +32,8 @@ class BatchRelay : public QObject {
     int total() const { return static_cast<int>(request_.sources.size()); }
 
   signals:
-    // Image `index` of the request is done; `error` is the message of a failed one.
+    // Image `index` of the request is done; `error` is the message of a failed one, or
+    // what a written one could not keep (its metadata, its date; BatchRunListener::noted).
     void imageDone(int index, pixmerle::ui::RowOutcome outcome, const QString& error);
     // The run has ended; no imageDone follows.
     void finished(const pixmerle::BatchRunOutcome& outcome);

@@ -28,6 +28,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
+#include "ui/metadata_settings.h"
 #include "ui/output_format_choice.h"
 #include "ui/preview_worker.h"
 #include "ui/window_texts.h"
@@ -150,6 +151,7 @@ void TfrmMain::FormShow() {
         edtDir->setText(QString::fromStdString(trim_blanks(remembered)));
     }
     select_output_format(*cmbFormat, services_.dm.OutputFormat);
+    metadataSettings->load();
     emit formShown();
 }
 

@@ -48,6 +48,7 @@ struct BatchRunOutcome;
 namespace pixmerle::ui {
 
 class BatchRelay;
+class MetadataSettings;
 class MoreSettingsDialog;
 class ClickLabel;
 class FileDialogs;
@@ -87,6 +88,9 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbGIF = nullptr;
     QLabel* Label9 = nullptr;        // "输出格式"
     QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
+    // What the outputs keep of their sources: cmbMetadata here, colour and date on a page
+    // of dlgMoreSettings (metadata_settings.h).
+    MetadataSettings* metadataSettings = nullptr;
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;

@@ -22,6 +22,7 @@
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
+#include "ui/metadata_settings.h"
 #include "ui/output_format_choice.h"
 
 namespace pixmerle::ui {
@@ -36,6 +37,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.output_dir_text = w.edtDir->text().toStdString();
     request.rule = read_resize_rule(w);
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
+    w.metadataSettings->apply_to(request.image);
     for (int row = 0; row < w.imageList->count(); ++row)
         request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
     return request;
@@ -91,7 +93,7 @@ void TfrmMain::btnStopClick() {
 void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) {
     switch (outcome) {
         case RowOutcome::Written:
-            imageList->set_status(row, QString::fromUtf8(kStatusDone));
+            imageList->set_status(row, QString::fromUtf8(kStatusDone), error);
             break;
         case RowOutcome::Skipped:
             imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
@@ -126,7 +128,8 @@ void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
     for (QWidget* control :
          std::initializer_list<QWidget*>{PageControl1, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP,
-                                         cbGIF, cmbFormat, btnBatch}) {
+                                         cbGIF, cmbFormat, metadataSettings->cmbMetadata,
+                                         btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

@@ -19,6 +19,7 @@
 #include "ui/left_panel_band.h"
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
+#include "ui/metadata_settings.h"
 #include "ui/output_format_choice.h"
 #include "ui/window_texts.h"
 
@@ -127,6 +128,7 @@ void TfrmMain::build_layout() {
     Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
     dlgMoreSettings = new MoreSettingsDialog(this);
+    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
     btnMoreSettings->setGeometry(left_band::kMoreSettings);
