@@ -1,6 +1,7 @@
 #include "app/file_handoff.h"
 
 #include <QLocalSocket>
+#include <cstdio>
 
 namespace pixmerle::app {
 namespace {
@@ -22,7 +23,8 @@ QString handoff_socket_path(const std::filesystem::path& lock_file) {
     return QString::fromStdString(lock_file.string() + ".files");
 }
 
-FileHandoffServer::FileHandoffServer(QObject* parent) : QObject(parent) {
+FileHandoffServer::FileHandoffServer(qsizetype max_message_bytes, QObject* parent)
+    : QObject(parent), max_message_bytes_(max_message_bytes) {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     connect(&server_, &QLocalServer::newConnection, this, &FileHandoffServer::take_connection);
 }
@@ -39,6 +41,15 @@ void FileHandoffServer::take_connection() {
         auto message = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
             *message += socket->readAll();
+            if (message->size() > max_message_bytes_) {
+                std::fprintf(stderr,
+                             "pixmerle: dropped a list of files handed over by another start: "
+                             "it is longer than %lld bytes\n",
+                             static_cast<long long>(max_message_bytes_));
+                message->clear();
+                socket->abort();
+                return;
+            }
             if (!message->endsWith(QByteArray(2, '\0'))) return;
             socket->write(QByteArray(1, kReceipt));
             socket->flush();

@@ -2,7 +2,8 @@
 // a local socket beside its session lock; a later copy sends one message (each path as
 // UTF-8 followed by a NUL byte, then one more NUL byte) and waits for one byte of
 // receipt. Only the lock's owner listens, so an old socket left by a killed copy is
-// removed before listening.
+// removed before listening. A message longer than kMaxHandoffBytes is dropped unread, so
+// a client that never ends its message cannot fill the memory of the running copy.
 #pragma once
 
 #include <QLocalServer>
@@ -13,6 +14,9 @@
 
 namespace pixmerle::app {
 
+// About 250,000 paths of common length; a list this long is better given as a folder.
+inline constexpr qsizetype kMaxHandoffBytes = qsizetype{64} << 20;
+
 // The socket that goes with `lock_file`: the same path with ".files" appended.
 QString handoff_socket_path(const std::filesystem::path& lock_file);
 
@@ -20,7 +24,9 @@ class FileHandoffServer : public QObject {
     Q_OBJECT
 
   public:
-    explicit FileHandoffServer(QObject* parent = nullptr);
+    // `max_message_bytes`: the longest message taken.
+    explicit FileHandoffServer(qsizetype max_message_bytes = kMaxHandoffBytes,
+                               QObject* parent = nullptr);
     // Starts listening on `socket_path`; false when that is not possible (the program then
     // simply runs without receiving files).
     bool listen(const QString& socket_path);
@@ -33,6 +39,7 @@ class FileHandoffServer : public QObject {
     void take_connection();
 
     QLocalServer server_;
+    qsizetype max_message_bytes_;
 };
 
 // Sends `files` to the copy listening on `socket_path` and waits (a few seconds at most)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <optional>
 
 #include "app/file_handoff.h"
@@ -20,14 +21,17 @@ namespace {
 
 constexpr char kLockName[] = "Tessiva.exe";
 constexpr char kAlreadyRunning[] = "应用程序已经运行。 ";
+constexpr char kSettingsUnreadable[] = "无法读取设置文件，本次使用默认设置启动，该文件保持不变。\n";
 
 // Anything but another running copy lets the start go on: a lock that cannot be set up
-// must not keep the user from working.
+// must not keep the user from working, but it is said, since two windows may then run.
 bool another_copy_runs(std::optional<InstanceLock>& lock, std::filesystem::path& lock_file) {
     try {
         lock_file = session_lock_file(kLockName);
         lock.emplace(lock_file);
-    } catch (const Error&) {
+    } catch (const Error& error) {
+        std::fprintf(stderr, "pixmerle: %s; starting without the check for a running copy\n",
+                     error.what());
         return false;
     }
     return lock->state() == LockState::HeldByAnother;
@@ -75,6 +79,7 @@ int run_program(int argc, char** argv, MessageSink& sink) {
         ShowError(error.what());
         return 1;
     }
+    if (DM.SettingsProblem) ShowWarning(kSettingsUnreadable + *DM.SettingsProblem);
 
     ui::QtFileDialogs dialogs;
     ui::TfrmMain frmMain({DM, dialogs, PIXMERLE_PRODUCT_URL, &open_with_default_handler});

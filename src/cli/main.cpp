@@ -61,16 +61,19 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
                                .keep_going = arguments.keep_going,
                                .image = arguments.image};
     BatchRunOutcome outcome;
+    std::string first_failure;
     {
         cli::ProgressLine progress(arguments.quiet);
         cli::RunReport report(request.sources, request.keep_going, progress);
         outcome = run_batch(request, report);
+        first_failure = report.first_failure();
     }
     if (outcome.first_error && !arguments.keep_going) {
-        print_line(stderr, cli::error_line(*outcome.first_error));
+        print_line(stderr, first_failure);
         return kStoppedOnError;
     }
-    print_line(stdout, batch_summary_text(outcome.written, arguments.output_dir_text));
+    print_line(stdout,
+               batch_summary_text(outcome.written, cli::visible_text(arguments.output_dir_text)));
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 

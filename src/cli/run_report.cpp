@@ -29,9 +29,11 @@ void RunReport::skipped(std::size_t index, SkipReason reason, std::size_t earlie
 }
 
 void RunReport::failed(std::size_t index, const std::string& message) {
+    const std::string line = error_line(utf8_from_path(sources_[index]) + ": " + message);
+    if (first_failure_.empty()) first_failure_ = line;
     // Without --keep-going the run ends here and its error is said once, after the run.
     if (!keep_going_) return;
-    progress_.note(std::string(kErrorPrefix) + shown_path(index) + ": " + visible_text(message));
+    progress_.note(line);
     done(index);
 }
 

@@ -2,7 +2,7 @@
 // image that is done, a line for each source skipped because an earlier one in the list
 // takes its output name, a line for each output that could not keep all it was asked to
 // keep of its source (its metadata, its date), and, with --keep-going, a line for each
-// image that fails.
+// image that fails. Every failure's line names its source: `错误：<source>: <message>`.
 #pragma once
 
 #include <cstddef>
@@ -26,6 +26,10 @@ class RunReport : public BatchRunListener {
     void skipped(std::size_t index, SkipReason reason, std::size_t earlier) override;
     void failed(std::size_t index, const std::string& message) override;
 
+    // The line of the first failure, for a run without --keep-going to say after it ended;
+    // empty when nothing failed.
+    const std::string& first_failure() const { return first_failure_; }
+
   private:
     void done(std::size_t index);
     std::string shown_path(std::size_t index) const;
@@ -34,6 +38,7 @@ class RunReport : public BatchRunListener {
     bool keep_going_;
     ProgressLine& progress_;
     int done_ = 0;
+    std::string first_failure_;
 };
 
 // `错误：<message>`, made visible (visible_text.h).

@@ -11,10 +11,6 @@ namespace pixmerle {
 // Error `Cannot open file "<path>". <message of code>`, for every reader of source files.
 [[noreturn]] void throw_open_error(const std::filesystem::path& path, const std::error_code& code);
 
-// The size of a file about to be read, after the checks every reader of source files makes
-// before opening it, with read_file_bytes's errors.
-std::uintmax_t readable_file_size(const std::filesystem::path& path);
-
 // Every byte of the file. Throws Error `Cannot open file "<path>". <system message>`
 // when it cannot be opened or read, `"<path>" is not a regular file` for a folder, a FIFO
 // or a device, `"<path>" is empty` for a file without bytes, and Error(kOutOfResources)

@@ -12,7 +12,7 @@ namespace pixmerle {
 class SourceFile {
   public:
     // Throws read_file_bytes's errors (file_bytes.h) when it cannot be opened, is not a
-    // regular file or is empty.
+    // regular file (a folder, a FIFO, a device: never waited on) or is empty.
     explicit SourceFile(const std::filesystem::path& path);
     ~SourceFile();
     SourceFile(SourceFile&& other) noexcept;
@@ -37,8 +37,8 @@ class SourceFile {
     const std::filesystem::path& path() const { return path_; }
 
   private:
-    std::FILE* file_;
-    std::uint64_t size_;
+    std::FILE* file_ = nullptr;
+    std::uint64_t size_ = 0;
     std::filesystem::path path_;
 };
 

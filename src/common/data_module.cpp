@@ -1,8 +1,10 @@
 #include "common/data_module.h"
 
+#include "base/error.h"
 #include "common/ini_file.h"
 #include "common/text_trim.h"
 #include "platform/executable_path.h"
+#include "platform/file_contents.h"
 #include "platform/folder_access.h"
 #include "platform/user_folders.h"
 
@@ -30,8 +32,18 @@ void TDM::DataModuleCreate(const std::filesystem::path& executable) {
             in_user_config_home_ = true;
         }
     }
-    OutputDir = read_ini_value(config_file_, kConfigSection, kOutputDirKey).value_or("");
-    OutputFormat = read_ini_value(config_file_, kConfigSection, kOutputFormatKey).value_or("");
+    OutputDir.clear();
+    OutputFormat.clear();
+    SettingsProblem.reset();
+    std::optional<std::string> contents;
+    try {
+        contents = read_file_contents(config_file_);
+    } catch (const Error& error) {
+        SettingsProblem = error.what();
+    }
+    if (!contents) return;
+    OutputDir = ini_lookup(*contents, kConfigSection, kOutputDirKey).value_or("");
+    OutputFormat = ini_lookup(*contents, kConfigSection, kOutputFormatKey).value_or("");
 }
 
 std::optional<std::string> TDM::setting(std::string_view key) const {

@@ -29,9 +29,14 @@ class TDM {
     std::string OutputDir;
     // cfg/outputformat as stored; empty when missing.
     std::string OutputFormat;
+    // Why the settings file exists but could not be read (not a regular file, too large,
+    // unreadable), or nullopt. The values above are then empty, and every later write of
+    // a setting fails, so the file is never replaced by one that lost its contents.
+    std::optional<std::string> SettingsProblem;
 
     // Fixes AppPath from the running executable, chooses the settings file and reads
-    // OutputDir. Throws Error only when the executable's own path cannot be found.
+    // OutputDir, OutputFormat and SettingsProblem. Throws Error only when the executable's own path
+    // cannot be found.
     void DataModuleCreate();
     // The same for a program file at `executable` (which need not exist).
     void DataModuleCreate(const std::filesystem::path& executable);

@@ -8,25 +8,11 @@
 
 #include "base/error.h"
 #include "platform/file_publish.h"
+#include "platform/regular_file.h"
 #include "platform/system_error_text.h"
 
 namespace pixmerle {
 namespace {
-
-// Closes a descriptor on every path out of a function.
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 [[noreturn]] void fail(const std::string& what, const std::filesystem::path& file, int err) {
     throw Error(system_error_text(what, file, err));
@@ -35,20 +21,33 @@ class FileDescriptor {
 }  // namespace
 
 std::optional<std::string> read_file_contents(const std::filesystem::path& file) {
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
-        fail("Cannot open", file, errno);
+    RegularFile opened(file);
+    switch (opened.status()) {
+        case RegularFile::Status::Open:
+            break;
+        case RegularFile::Status::Missing:
+            return std::nullopt;
+        case RegularFile::Status::NotRegular:
+            throw Error("Cannot read " + file.string() + ": it is not a regular file");
+        case RegularFile::Status::Failed:
+            fail("Cannot open", file, opened.error());
     }
+    const auto too_large = [&] {
+        throw Error("Cannot read " + file.string() + ": it is larger than " +
+                    std::to_string(kMaxContentsBytes >> 20) + " MiB");
+    };
+    if (opened.size() > kMaxContentsBytes) too_large();
     std::string contents;
     char buffer[16384];
     for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
+        const ssize_t got = ::read(opened.fd(), buffer, sizeof buffer);
         if (got == 0) return contents;
         if (got < 0) {
             if (errno == EINTR) continue;
             fail("Cannot read", file, errno);
         }
+        // It may have grown since it was examined.
+        if (contents.size() + static_cast<size_t>(got) > kMaxContentsBytes) too_large();
         contents.append(buffer, static_cast<size_t>(got));
     }
 }

@@ -2,6 +2,7 @@
 // either the old contents or the new ones, never a mix, even after a crash.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,8 +10,12 @@
 
 namespace pixmerle {
 
+// Settings files are small; a larger one is not read at all.
+inline constexpr std::uint64_t kMaxContentsBytes = std::uint64_t{4} << 20;
+
 // The bytes of `file`; nullopt when it does not exist. Throws Error, naming the file and
-// the reason, when it exists but cannot be read.
+// the reason, when it exists but cannot be read, is not a regular file (a FIFO or a
+// device is never waited on nor read) or holds more than kMaxContentsBytes.
 std::optional<std::string> read_file_contents(const std::filesystem::path& file);
 
 // Makes `file` hold exactly `contents`, replacing it atomically (file_publish.h). An

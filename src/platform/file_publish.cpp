@@ -106,7 +106,7 @@ int create_hidden(const std::filesystem::path& final_path, std::filesystem::path
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         std::filesystem::path candidate = hidden_candidate(final_path);
         const int descriptor =
-            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;
             throw_errno(errno);
@@ -134,7 +134,7 @@ PublishingFile::PublishingFile(const std::filesystem::path& final_path, PublishM
                                std::optional<unsigned> permissions, TemporaryKind kind)
     : final_path_(final_path), mode_(mode) {
     if (kind == TemporaryKind::Automatic) {
-        descriptor_ = ::open(folder_of(final_path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        descriptor_ = ::open(folder_of(final_path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (descriptor_ < 0 && !unnamed_refused(errno)) throw_errno(errno);
     }
     if (descriptor_ < 0) descriptor_ = create_hidden(final_path, hidden_path_);

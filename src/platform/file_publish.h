@@ -64,6 +64,10 @@ class PublishingFile {
     // True while the bytes wait in a hidden named file (not in an unnamed one).
     bool hidden() const { return !hidden_path_.empty(); }
 
+    // The temporary file, open for reading and writing, so that what was written can be
+    // checked before it gets its name. Valid until the object ends.
+    int descriptor() const { return descriptor_; }
+
   private:
     void link_unnamed_to(const std::filesystem::path& name);
     PublishOutcome publish_unnamed();

@@ -31,9 +31,10 @@ class InstanceLock {
 };
 
 // The session-wide lock file for `name`: "<name>.lock" in $XDG_RUNTIME_DIR, or, when that
-// is unset or empty, in a private per-user folder under the temporary directory, created
-// 0700. Throws Error when that private folder is owned by another user, is not a folder,
-// or is writable by others.
+// is unset or empty, in a private per-user folder "pixmerle-<uid>" under the temporary
+// directory, created 0700; when that one is refused (owned by another user, not a folder,
+// or writable by others), in "<user cache home>/pixmerle" (user_folders.h), under the same
+// checks. Throws Error, saying why both were refused, when neither can be used.
 std::filesystem::path session_lock_file(const std::string& name);
 
 }  // namespace pixmerle

@@ -33,14 +33,22 @@ std::optional<std::filesystem::path> password_database_home() {
     return std::filesystem::path(found->pw_dir);
 }
 
-}  // namespace
-
-std::optional<std::filesystem::path> user_config_home() {
-    if (auto config_home = absolute_variable("XDG_CONFIG_HOME")) return config_home;
+std::optional<std::filesystem::path> xdg_home(const char* variable, const char* under_home) {
+    if (auto set = absolute_variable(variable)) return set;
     std::optional<std::filesystem::path> home = absolute_variable("HOME");
     if (!home) home = password_database_home();
     if (!home) return std::nullopt;
-    return *home / ".config";
+    return *home / under_home;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> user_config_home() {
+    return xdg_home("XDG_CONFIG_HOME", ".config");
+}
+
+std::optional<std::filesystem::path> user_cache_home() {
+    return xdg_home("XDG_CACHE_HOME", ".cache");
 }
 
 void create_private_folders(const std::filesystem::path& folder) {

@@ -62,13 +62,23 @@ void HttpDownloader::set_timeouts(int connect_ms, int read_ms) {
     read_timeout_ms_ = read_ms;
 }
 
-QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
+void HttpDownloader::set_minimum_progress(qint64 bytes, int window_ms) {
+    minimum_progress_bytes_ = bytes;
+    progress_window_ms_ = window_ms;
+}
+
+void HttpDownloader::get(const QUrl& url, qint64 max_bytes, const BodySink& sink) {
     QEventLoop loop;
     QTimer inactivity;
     inactivity.setSingleShot(true);
+    // Restarted only when another minimum_progress_bytes_ have come, unlike `inactivity`.
+    QTimer too_slow;
+    too_slow.setSingleShot(true);
     QString timeout_reason = QString::fromUtf8(kConnectTimedOut);
     QString failure;  // a reason found here; it is reported before the client's own
-    QByteArray body;
+    qint64 received = 0;
+    qint64 received_at_last_progress = 0;
+    qint64 expected = -1;
 
     QNetworkReply* reply = manager_.get(make_request(url));
     running_ = reply;
@@ -80,17 +90,30 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
         reply->abort();
     };
     const auto take_available = [&] {
-        if (!failure.isEmpty()) return void(reply->readAll());
-        body += reply->readAll();
-        if (body.size() > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
-        emit work(body.size());
+        const QByteArray part = reply->readAll();
+        if (!failure.isEmpty()) return;
+        received += part.size();
+        if (received > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
+        try {
+            sink(part);
+        } catch (const Error& error) {
+            return end_with(QString::fromStdString(error.what()));
+        }
+        if (received - received_at_last_progress >= minimum_progress_bytes_) {
+            received_at_last_progress = received;
+            too_slow.start(progress_window_ms_);
+        }
+        emit work(received);
     };
 
     // Every connection has the loop as context, so none outlives this call.
     connect(&inactivity, &QTimer::timeout, &loop, [&] { end_with(timeout_reason); });
+    connect(&too_slow, &QTimer::timeout, &loop,
+            [&] { end_with(QString::fromUtf8(kReadTimedOut)); });
     connect(reply, &QNetworkReply::requestSent, &loop, [&] {
         timeout_reason = QString::fromUtf8(kReadTimedOut);
         inactivity.start(read_timeout_ms_);
+        too_slow.start(progress_window_ms_);
     });
     connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         inactivity.start(read_timeout_ms_);
@@ -100,7 +123,7 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
             if (status_code(*reply) >= 400) return fail(status_line(*reply));
             return end_with(status_line(*reply));
         }
-        const qint64 expected = announced_length(*reply);
+        expected = announced_length(*reply);
         if (expected > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
         emit workBegin(expected);
     });
@@ -109,7 +132,15 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
         take_available();
     });
     connect(reply, &QNetworkReply::finished, &loop, [&] {
-        if (reply->error() == QNetworkReply::NoError) take_available();
+        if (reply->error() == QNetworkReply::NoError) {
+            take_available();
+            // Whatever the client makes of it, fewer bytes than announced are not the file.
+            if (expected >= 0 && received != expected) fail(QString::fromUtf8(kDownloadCutShort));
+        } else if (reply->error() == QNetworkReply::RemoteHostClosedError &&
+                   (expected > 0 || received > 0)) {
+            // The server closed in the middle of the body (its length or its chunks).
+            fail(QString::fromUtf8(kDownloadCutShort));
+        }
         loop.quit();
     });
 
@@ -126,7 +157,6 @@ QByteArray HttpDownloader::get(const QUrl& url, qint64 max_bytes) {
     if (!failure.isEmpty()) throw Error(failure.toStdString());
     if (reply->error() != QNetworkReply::NoError) throw Error(reply->errorString().toStdString());
     if (!is_success(*reply)) throw Error(status_line(*reply).toStdString());
-    return body;
 }
 
 void HttpDownloader::close() noexcept {

@@ -32,11 +32,6 @@ bool is_web_address(const QUrl& url) {
            !url.host().isEmpty();
 }
 
-std::span<const unsigned char> bytes_of(const QByteArray& data) {
-    return {reinterpret_cast<const unsigned char*>(data.constData()),
-            static_cast<std::size_t>(data.size())};
-}
-
 }  // namespace
 
 UpdateSettings program_update_settings(const std::filesystem::path& app_folder) {
@@ -119,22 +114,24 @@ void UpdateAgent::fetch_and_start(const QString& url) {
     if (!settings_.publisher_key) throw Error(kNoPublisherKey);
 
     IdHTTP1.close();
-    const QByteArray updater = IdHTTP1.get(address, kMaxUpdaterBytes);
-
-    // Checked in memory, so an updater that is not the publisher's is never on disk; an
-    // older file of that name is not left to be mistaken for this one either.
+    // The body goes straight to the updater's unpublished file and is checked there, so
+    // no copy of it is held in memory and one that is not the publisher's never gets the
+    // name; an older file of that name is not left to be mistaken for this one either.
     const std::filesystem::path file = updater_path(settings_.app_folder);
-    if (!is_signed_by(bytes_of(updater), *settings_.publisher_key)) {
+    UnpublishedUpdater updater(file);
+    IdHTTP1.get(address, kMaxUpdaterBytes, [&](QByteArrayView part) { updater.append(part); });
+    if (!updater.is_signed_by(*settings_.publisher_key)) {
         remove_updater(file);
         throw Error(kNotSignedByPublisher);
     }
-    save_updater(file, updater);
+    updater.publish();
     settings_.start_updater(file);
     settings_.terminate_application();
 }
 
 void UpdateAgent::FormShow() {
     IdHTTP1.set_timeouts(settings_.connect_timeout_ms, settings_.read_timeout_ms);
+    IdHTTP1.set_minimum_progress(settings_.minimum_progress_bytes, settings_.progress_window_ms);
     if (!settings_.ignore_notices) remove_updater(updater_path(settings_.app_folder));
 }
 

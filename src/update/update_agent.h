@@ -39,6 +39,9 @@ struct UpdateSettings {
     // Applied to the HTTP client when the window is shown.
     int connect_timeout_ms = 60000;
     int read_timeout_ms = 60000;
+    // The slowest download taken (HttpDownloader::set_minimum_progress).
+    qint64 minimum_progress_bytes = 16 * 1024;
+    int progress_window_ms = 30000;
     // Starts the verified updater, detached; throws Error when it cannot.
     std::function<void(const std::filesystem::path&)> start_updater;
     // Ends the application once the current handlers return.

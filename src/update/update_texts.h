@@ -20,8 +20,8 @@ inline constexpr const char* kNotHttpAddress = "下载地址不是 http 或 http
 inline constexpr const char* kUpdaterTooLarge = "更新文件过大。";
 inline constexpr const char* kConnectTimedOut = "Connect timed out.";
 inline constexpr const char* kReadTimedOut = "Read timed out.";
-// The transfer's loop ended before the reply had finished (the application was told to
-// quit): what arrived is not the whole file.
+// The transfer ended before the whole file had arrived: its loop ended (the application
+// was told to quit) or the server closed before the announced length.
 inline constexpr const char* kDownloadCutShort = "下载未完成。";
 
 }  // namespace pixmerle::update

@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "platform/file_publish.h"
+#include "platform/mapped_file.h"
 #include "platform/system_error_text.h"
 
 namespace pixmerle::update {
@@ -13,14 +14,47 @@ std::filesystem::path updater_path(const std::filesystem::path& app_folder) {
     return app_folder / "tessivaupdate.exe";
 }
 
-void save_updater(const std::filesystem::path& path, const QByteArray& bytes) {
+namespace {
+
+[[noreturn]] void throw_write_error(const std::filesystem::path& path,
+                                    const std::system_error& failure) {
+    throw Error(system_error_text("Cannot write", path, failure.code().value()));
+}
+
+}  // namespace
+
+UnpublishedUpdater::UnpublishedUpdater(const std::filesystem::path& path) : path_(path) {
     constexpr unsigned kExecutable = 0755;
     try {
-        publish_file(path,
-                     std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                     PublishMode::ReplaceAtomically, kExecutable);
+        file_.emplace(path, PublishMode::ReplaceAtomically, kExecutable);
     } catch (const std::system_error& failure) {
-        throw Error(system_error_text("Cannot write", path, failure.code().value()));
+        throw_write_error(path_, failure);
+    }
+}
+
+void UnpublishedUpdater::append(QByteArrayView part) {
+    try {
+        file_->write(part.data(), static_cast<std::size_t>(part.size()));
+    } catch (const std::system_error& failure) {
+        throw_write_error(path_, failure);
+    }
+}
+
+bool UnpublishedUpdater::is_signed_by(const PublicKey& key) {
+    try {
+        file_->finish();
+    } catch (const std::system_error& failure) {
+        throw_write_error(path_, failure);
+    }
+    const MappedFile written(file_->descriptor());
+    return update::is_signed_by(written.bytes(), key);
+}
+
+void UnpublishedUpdater::publish() {
+    try {
+        file_->publish();
+    } catch (const std::system_error& failure) {
+        throw_write_error(path_, failure);
     }
 }
 

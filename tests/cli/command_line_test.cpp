@@ -195,6 +195,52 @@ TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
     EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
 }
 
+// Every error line names its source, also where the reason itself does not.
+TEST_F(CommandLine, TheErrorThatEndsARunNamesItsSource) {
+    const fs::path out = scratch.make_folder("out");
+    const std::string file = source("a.png");
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "6400000", "--output", out.string(), file});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_TRUE(run.err.starts_with("错误：" + file + ": The new image size is too large"))
+        << run.err;
+}
+
+// The folder is the user's text: it reaches the terminal in the summary too.
+TEST_F(CommandLine, TheSummaryShowsControlCharactersOfTheFolderAsEscapes) {
+    const fs::path out = scratch.path() / "o\x1b]0;T\aut";
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), source("a.png")});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(scratch.path().string() + "/o\\e]0;T\\x07ut"), std::string::npos)
+        << run.out;
+}
+
+// dav1d's default logger would print "Unknown OBU type 13 of size 0" for an AV1 stream
+// that starts with a reserved unit, which it skips: nothing but the program's own lines
+// may reach standard error.
+TEST_F(CommandLine, LibraryDiagnosticsStayOffStandardError) {
+    const fs::path avif_folder = scratch.make_folder("avif");
+    ASSERT_EQ(run_batch(scratch, {"--width", "40", "--format", "avif", "--output",
+                                  avif_folder.string(), source("a.png")})
+                  .exit_code,
+              0);
+    Bytes avif = read_bytes(avif_folder / "a.avif");
+    const std::string_view text(reinterpret_cast<const char*>(avif.data()), avif.size());
+    const std::size_t media = text.find("mdat");
+    ASSERT_NE(media, std::string_view::npos);
+    avif[media + 4] = (13 << 3) | 0x02;  // a reserved unit type, with its size field
+    write_text_file(sources / "reserved.avif", std::string(avif.begin(), avif.end()));
+
+    const fs::path out = scratch.make_folder("out");
+    const ProgramRun run = run_batch(
+        scratch, {"--width", "20", "--output", out.string(), (sources / "reserved.avif").string()});
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "") << run.err;
+    EXPECT_EQ(names_in(out), std::vector<std::string>{"reserved.avif"});
+}
+
 TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
     const fs::path out = scratch.make_folder("out");
     const std::string file = source("a.png");

@@ -1,10 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error.h"
@@ -152,6 +159,42 @@ TEST(DecodeErrors, BatchMessagesNameTheFileAndTheReason) {
          "Cannot decode image \"" + dir + "/照片.gif\". No screen descriptor detected"},
     };
     for (const Case& c : cases) EXPECT_EQ(message_of([&] { decode_file(c.path); }), c.message);
+}
+
+// A loop swaps a photo and a FIFO under one name as fast as it can. Every open either
+// reads the photo or refuses the FIFO: none may wait on the FIFO for a writer that never
+// comes (a check by path followed by an open by path did, now and then).
+TEST(DecodeErrors, ASourceSwappedForAFifoIsRefusedWithoutWaiting) {
+    const TempFolder folder;
+    const auto photo = folder.file("photo.png", fixture_bytes("rgb8.png"));
+    const auto pipe = folder.fifo("pipe");
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) {
+            ::renameat2(AT_FDCWD, photo.c_str(), AT_FDCWD, pipe.c_str(), RENAME_EXCHANGE);
+        }
+    });
+    auto opens = std::async(std::launch::async, [&] {
+        int refused = 0;
+        for (int i = 0; i < 2000; ++i) {
+            try {
+                open_source(photo);
+            } catch (const Error& error) {
+                EXPECT_EQ(error.what(), "\"" + photo.string() + "\" is not a regular file");
+                ++refused;
+            }
+        }
+        return refused;
+    });
+    const bool finished = opens.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    done = true;
+    swapper.join();
+    if (!finished) {
+        // Releases an open stuck on the FIFO, whichever name it has now.
+        for (const auto& name : {photo, pipe}) ::close(::open(name.c_str(), O_WRONLY | O_NONBLOCK));
+    }
+    ASSERT_TRUE(finished) << "an open waited on the FIFO";
+    opens.get();
 }
 
 // The preview's decode: the codec its type names, opened and read to the last row.

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "base/error.h"
 #include "platform/environment_override.h"
+#include "platform/file_contents.h"
 #include "platform/scratch_folder.h"
 #include "support/read_only_folder.h"
 
@@ -90,6 +93,40 @@ TEST_F(DataModuleInFolder, MissingSectionOrKeyReadsEmpty) {
         write_text(config(), text);
         EXPECT_EQ(started().OutputDir, "") << text;
     }
+}
+
+TEST_F(DataModuleInFolder, AStoredChoiceAndAnyOtherSettingRoundTrip) {
+    const TDM dm = started();
+    EXPECT_EQ(dm.setting("mode"), std::nullopt);
+    dm.write_setting("mode", "fit");
+    dm.write_output_format("png");
+    EXPECT_EQ(dm.setting("mode"), "fit");
+    EXPECT_EQ(started().OutputFormat, "png");
+    EXPECT_EQ(read_text(config()), "[cfg]\nmode=fit\noutputformat=png\n");
+}
+
+// A settings file that is a FIFO, a device or a huge file is not read (nor waited on):
+// the start goes on with defaults, says why, and never replaces the file.
+TEST_F(DataModuleInFolder, ASettingsFileThatCannotBeReadGivesDefaultsAndIsNeverReplaced) {
+    const std::string huge = "[cfg]\noutputdir=/x\n" + std::string(kMaxContentsBytes, ';');
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(config().c_str(), 0600), 0); }},
+        {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", config()); }},
+        {"a folder", [&] { std::filesystem::create_directory(config()); }},
+        {"larger than the bound", [&] { write_text(config(), huge); }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        std::filesystem::remove_all(config());
+        make();
+        const TDM dm = started();
+        ASSERT_TRUE(dm.SettingsProblem.has_value());
+        EXPECT_NE(dm.SettingsProblem->find(config().string()), std::string::npos);
+        EXPECT_EQ(dm.OutputDir, "");
+        EXPECT_THROW(dm.write_output_dir("/data/out"), Error);
+        EXPECT_EQ(dm.setting("outputdir"), std::nullopt);
+    }
+    EXPECT_EQ(std::filesystem::file_size(config()), huge.size());
 }
 
 TEST_F(DataModuleInFolder, StoredBlanksAreReadButNeverWritten) {

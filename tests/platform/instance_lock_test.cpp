@@ -96,7 +96,9 @@ class SessionLockFileWithoutRuntimeFolder : public ::testing::Test {
     ScratchFolder temp;
     EnvironmentOverride runtime{"XDG_RUNTIME_DIR", std::nullopt};
     EnvironmentOverride tmpdir{"TMPDIR", temp.path().string()};
+    EnvironmentOverride cache_home{"XDG_CACHE_HOME", (temp / "cache").string()};
     std::filesystem::path private_folder = temp / ("pixmerle-" + std::to_string(::getuid()));
+    std::filesystem::path cache_folder = temp / "cache" / "pixmerle";
 };
 
 TEST_F(SessionLockFileWithoutRuntimeFolder, CreatesAPrivateFolderOnce) {
@@ -107,7 +109,9 @@ TEST_F(SessionLockFileWithoutRuntimeFolder, CreatesAPrivateFolderOnce) {
     EXPECT_EQ(session_lock_file("Tessiva.exe"), private_folder / "Tessiva.exe.lock");
 }
 
-TEST_F(SessionLockFileWithoutRuntimeFolder, RefusesAFolderOthersControl) {
+// Another user may create the shared temporary folder's name first; the lock then lives in
+// the user's own cache home, and only when that too is refused is there no lock file.
+TEST_F(SessionLockFileWithoutRuntimeFolder, MovesToTheCacheHomeFromAFolderOthersControl) {
     const std::vector<std::pair<const char*, std::function<void()>>> unsafe_folders = {
         {"writable by others",
          [&] {
@@ -131,8 +135,18 @@ TEST_F(SessionLockFileWithoutRuntimeFolder, RefusesAFolderOthersControl) {
         SCOPED_TRACE(name);
         std::filesystem::remove_all(private_folder);
         prepare();
-        EXPECT_THROW(session_lock_file("Tessiva.exe"), Error);
+        EXPECT_EQ(session_lock_file("Tessiva.exe"), cache_folder / "Tessiva.exe.lock");
+        struct stat info {};
+        ASSERT_EQ(::stat(cache_folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0700u);
     }
+    std::filesystem::remove_all(temp / "cache");
+    testing::write_text(temp / "cache", "not a folder");
+    EXPECT_THROW(session_lock_file("Tessiva.exe"), Error);
+    std::filesystem::remove(temp / "cache");
+    std::filesystem::create_directories(cache_folder);
+    ::chmod(cache_folder.c_str(), 0777);
+    EXPECT_THROW(session_lock_file("Tessiva.exe"), Error);
 }
 
 TEST_F(SessionLockFileWithoutRuntimeFolder, RefusesAFolderOfAnotherUser) {
@@ -140,7 +154,7 @@ TEST_F(SessionLockFileWithoutRuntimeFolder, RefusesAFolderOfAnotherUser) {
     std::filesystem::create_directory(private_folder);
     ::chmod(private_folder.c_str(), 0700);
     ASSERT_EQ(::chown(private_folder.c_str(), 65534, 65534), 0);
-    EXPECT_THROW(session_lock_file("Tessiva.exe"), Error);
+    EXPECT_EQ(session_lock_file("Tessiva.exe"), cache_folder / "Tessiva.exe.lock");
 }
 
 }  // namespace

@@ -243,6 +243,41 @@ TEST_F(UpdateAgentTest, StalledServerTimesOut) {
     EXPECT_TRUE(started.empty());
 }
 
+// A byte now and then resets the read time-out; it does not keep the download alive.
+TEST_F(UpdateAgentTest, ATricklingServerFailsAsTooSlow) {
+    UpdateSettings quick = settings();
+    quick.minimum_progress_bytes = 1024;
+    quick.progress_window_ms = 400;
+    use_agent(std::move(quick));
+    ScriptedReply trickle{{testing::http_head("200 OK", {"Content-Length: 5000"})}, 50, false};
+    for (int i = 0; i < 40; ++i) trickle.parts.push_back("x");
+    server.reply_with(trickle);
+
+    notify(mandatory_notice());
+
+    expect_failed_without_start(kReadTimedOut);
+}
+
+TEST_F(UpdateAgentTest, ABodyCutShortByTheServerIsAnIncompleteDownload) {
+    const QByteArray signed_file = with_trailer(payload, publisher.secret_key);
+    ScriptedReply chunks_without_end = testing::reply_chunked(signed_file, 1000);
+    chunks_without_end.parts.resize(chunks_without_end.parts.size() / 2);
+    const std::vector<std::pair<const char*, ScriptedReply>> cut_short = {
+        {"half the announced length",
+         {{testing::http_head("200 OK",
+                              {"Content-Length: " + QByteArray::number(signed_file.size())}) +
+           signed_file.left(signed_file.size() / 2)}}},
+        {"chunks without their end", chunks_without_end},
+    };
+    for (const auto& [what, reply] : cut_short) {
+        SCOPED_TRACE(what);
+        sink.messages.clear();
+        server.reply_with(reply);
+        notify(mandatory_notice());
+        expect_failed_without_start(kDownloadCutShort);
+    }
+}
+
 TEST_F(UpdateAgentTest, UpdaterThatCannotBeWrittenIsReportedAndNotStarted) {
     server.reply_with(testing::reply_with_length(with_trailer(payload, publisher.secret_key)));
     UpdateSettings missing_folder = settings();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "codecs/heif/av1_decoder_plugin.h"
 #include "imaging/colour/nclx_profile.h"
 #include "imaging/pixels/image_buffer.h"
 
@@ -44,6 +45,7 @@ using Handle = std::unique_ptr<const heif_image_handle, HandleDeleter>;
 using DecodedImage = std::unique_ptr<heif_image, ImageDeleter>;
 
 Context new_context() {
+    register_quiet_av1_decoder();
     Context context(heif_context_alloc());
     if (!context) throw Error(kOutOfResources);
     return context;
