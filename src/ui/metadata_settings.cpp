@@ -45,7 +45,9 @@ void select_stored(QComboBox& combo, const std::optional<std::string>& stored) {
     combo.setCurrentIndex(found < 0 ? 0 : found);
 }
 
-std::string stored_of(const QComboBox& combo) { return combo.currentData().toString().toStdString(); }
+std::string stored_of(const QComboBox& combo) {
+    return combo.currentData().toString().toStdString();
+}
 
 }  // namespace
 
@@ -58,15 +60,14 @@ MetadataSettings::MetadataSettings(QWidget* panel, MoreSettingsDialog& dialog, c
                               {kMetadataKeep, "keep"},
                               {kMetadataWithoutLocation, "no-location"}});
     cmbMetadata->setGeometry(left_band::kMetadataChoice);
-    cmbMetadata->setToolTip(
-        QStringLiteral("EXIF、XMP、IPTC 与注释；%1 输出不带元数据").arg(formats_without_metadata()));
+    cmbMetadata->setToolTip(QStringLiteral("EXIF、XMP、IPTC 与注释；%1 输出不带元数据")
+                                .arg(formats_without_metadata()));
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pgColourAndDate"));
     auto* layout = new QFormLayout(page);
     cmbColour = make_combo(page, "cmbColour", {{kColourToSrgb, "srgb"}, {kColourKeep, "keep"}});
-    cmbColour->setToolTip(
-        QStringLiteral("%1 输出总是转换为 sRGB").arg(formats_without_metadata()));
+    cmbColour->setToolTip(QStringLiteral("%1 输出总是转换为 sRGB").arg(formats_without_metadata()));
     layout->addRow(QStringLiteral("颜色"), cmbColour);
     cbKeepDate = new QCheckBox(QString::fromUtf8(kKeepDateText), page);
     cbKeepDate->setObjectName(QStringLiteral("cbKeepDate"));
