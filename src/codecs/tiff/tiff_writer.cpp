@@ -29,7 +29,7 @@ void set_tags(TIFF* tiff, const Raster& raster) {
 }  // namespace
 
 WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const OutputMetadata* metadata) {
+                           OutputMetadata* metadata) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("TIFF"));
     TiffHandle memory;
     TIFF* tiff = memory.tiff();
@@ -41,7 +41,8 @@ WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& fi
         if (TIFFWriteScanline(tiff, row.data(), static_cast<std::uint32_t>(y), 0) != 1)
             memory.fail("Cannot write TIFF data");
     }
-    return write_whole_file(file_name, memory.finish());
+    if (metadata == nullptr) return write_whole_file(file_name, memory.finish());
+    return write_whole_file(file_name, with_exif(memory.finish(), *metadata));
 }
 
 }  // namespace pixmerle

@@ -13,9 +13,9 @@ namespace pixmerle {
 
 // Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
 // never leaves a partial one. A raster without pixels is an ordinary error, raised before
-// any file is created. With `metadata`, its profile, XMP and IPTC tags are added
-// (tiff_metadata.h).
+// any file is created. With `metadata`, its profile, XMP, IPTC and EXIF tags are added
+// (tiff_metadata.h), and what could not be is listed in its left_out.
 WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const OutputMetadata* metadata = nullptr);
+                           OutputMetadata* metadata = nullptr);
 
 }  // namespace pixmerle

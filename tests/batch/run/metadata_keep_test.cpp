@@ -88,7 +88,7 @@ const std::map<std::string, std::set<Block>> kOutputBlocks = {
     {"png", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
     {"webp", {Block::Exif, Block::Xmp}},
     {"heic", {Block::Exif, Block::Xmp}},
-    {"tif", {Block::Xmp, Block::Iptc}},
+    {"tif", {Block::Exif, Block::Xmp, Block::Iptc}},
     {"gif", {}},
     {"bmp", {}},
 };
