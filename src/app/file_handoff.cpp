@@ -3,6 +3,8 @@
 #include <QLocalSocket>
 #include <cstdio>
 
+#include "ui/path_bytes.h"
+
 namespace pixmerle::app {
 namespace {
 
@@ -12,7 +14,7 @@ constexpr char kReceipt = '\1';
 QStringList split_paths(const QByteArray& message) {
     QStringList files;
     for (const QByteArray& part : message.split('\0')) {
-        if (!part.isEmpty()) files << QString::fromUtf8(part);
+        if (!part.isEmpty()) files << ui::path_text(part);
     }
     return files;
 }
@@ -65,7 +67,7 @@ bool hand_over_files(const QString& socket_path, const QStringList& files) {
     if (!socket.waitForConnected(kWaitMs)) return false;
     QByteArray message;
     for (const QString& file : files) {
-        if (!file.isEmpty()) message += file.toUtf8() + '\0';
+        if (!file.isEmpty()) message += ui::path_bytes(file) + '\0';
     }
     message += '\0';
     socket.write(message);

@@ -1,8 +1,6 @@
 #include "app/program.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <cstdio>
 #include <optional>
 
@@ -13,6 +11,7 @@
 #include "platform/instance_lock.h"
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
+#include "ui/path_bytes.h"
 #include "ui/qt_translations.h"
 #include "update/main_window_update.h"
 
@@ -38,11 +37,15 @@ bool another_copy_runs(std::optional<InstanceLock>& lock, std::filesystem::path&
 }
 
 // The files named after the program's name, made absolute against this start's folder
-// (the running copy may have another).
+// (the running copy may have another), their bytes kept as they are (ui/path_bytes.h).
 QStringList command_line_files(int argc, char** argv) {
     QStringList files;
     for (int i = 1; i < argc; ++i) {
-        files << QDir::cleanPath(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath());
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(argv[i], ignored);
+        std::filesystem::path clean = absolute.lexically_normal();
+        if (clean.has_relative_path() && !clean.has_filename()) clean = clean.parent_path();
+        files << ui::path_text(clean);
     }
     return files;
 }

@@ -12,7 +12,9 @@ namespace {
 class WholeImageDecoder final : public SourceDecoder {
   public:
     WholeImageDecoder(SourceFile file, const WholeImageHeader& header, WholeImageDecode decode)
-        : file_(std::move(file)), header_(header), decode_(decode) {}
+        : file_(std::move(file)), header_(header), decode_(decode) {
+        image_.metadata.orientation = header.orientation;
+    }
 
     int width() const override { return header_.width; }
     int height() const override { return header_.height; }

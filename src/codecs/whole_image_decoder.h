@@ -18,12 +18,16 @@ struct WholeImageHeader {
     int height = 0;
     std::uint64_t decode_need = 0;  // SourceDecoder::decode_need
     bool lossless_coding = false;   // SourceDecoder::lossless_coding
+    // The stored orientation, for a format whose header gives one: the decoder's metadata
+    // has it before start(), as the batch's size rule needs.
+    Orientation orientation = Orientation::Upright;
 };
 
 using WholeImageDecode = Image (*)(std::span<const std::uint8_t> bytes);
 
 // A decoder over `file` (its header already read into `header`) that decodes with `decode`
-// at start(). Its metadata's colour profile is known once start() has run. start() throws decode's
+// at start(). Its metadata's orientation is the header's until then, its colour profile is
+// known once start() has run. start() throws decode's
 // errors, and the file's read errors.
 std::unique_ptr<SourceDecoder> whole_image_decoder(SourceFile file, const WholeImageHeader& header,
                                                    WholeImageDecode decode);

@@ -1,6 +1,9 @@
 #include "ui/image_list_entry.h"
 
 #include <QFileInfo>
+#include <system_error>
+
+#include "ui/path_bytes.h"
 
 namespace pixmerle::ui {
 
@@ -22,10 +25,12 @@ QString size_kb_text(std::uint64_t bytes, const QLocale& locale) {
 }
 
 ImageEntry make_image_entry(const QString& path, const QLocale& locale) {
-    const QFileInfo info(path);
     // Metadata needs no read access, so a file held open by another program keeps its size.
-    const QString size =
-        info.isFile() ? size_kb_text(static_cast<std::uint64_t>(info.size()), locale) : QString();
+    std::error_code error;
+    const std::filesystem::path file = to_fs_path(path);
+    const bool regular = std::filesystem::is_regular_file(file, error);
+    const std::uintmax_t bytes = regular ? std::filesystem::file_size(file, error) : 0;
+    const QString size = regular && !error ? size_kb_text(bytes, locale) : QString();
     return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending), {}};
 }
 
@@ -34,10 +39,6 @@ std::vector<ImageEntry> make_image_entries(const QStringList& paths, const QLoca
     entries.reserve(static_cast<std::size_t>(paths.size()));
     for (const QString& path : paths) entries.push_back(make_image_entry(path, locale));
     return entries;
-}
-
-std::filesystem::path to_fs_path(const QString& path) {
-    return std::filesystem::path(path.toStdU16String());
 }
 
 }  // namespace pixmerle::ui

@@ -20,7 +20,7 @@ inline constexpr char kStatusSkipped[] = "已跳过";
 inline constexpr char kStatusFailed[] = "失败";
 
 struct ImageEntry {
-    QString path;        // full path, unchanged
+    QString path;        // full path, unchanged (its bytes carried as path_bytes.h says)
     QString type;        // "jpg", "JPG", "png", ...; empty when the name has no extension
     QString size_kb;     // e.g. "1.5"; empty when the size could not be learned
     QString status;      // one of the status texts above
@@ -47,8 +47,5 @@ ImageEntry make_image_entry(const QString& path, const QLocale& locale = QLocale
 // make_image_entry for each path, in order.
 std::vector<ImageEntry> make_image_entries(const QStringList& paths,
                                            const QLocale& locale = QLocale());
-
-// The path as the engine takes it (std::filesystem), without loss on any platform.
-std::filesystem::path to_fs_path(const QString& path);
 
 }  // namespace pixmerle::ui

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "ui/path_bytes.h"
+
 namespace pixmerle::ui {
 
 namespace {
@@ -22,10 +24,10 @@ const std::array<ListColumn, ImageListModel::ColumnCount> kColumns{{
 
 bool is_column(int column) { return column >= 0 && column < ImageListModel::ColumnCount; }
 
-const QString& column_text(const ImageEntry& entry, int column) {
+QString column_text(const ImageEntry& entry, int column) {
     switch (column) {
         case ImageListModel::PathColumn:
-            return entry.path;
+            return shown_path(entry.path);
         case ImageListModel::TypeColumn:
             return entry.type;
         case ImageListModel::SizeColumn:
@@ -61,7 +63,7 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
     const ImageEntry& row = entry(index.row());
     if (role == Qt::DisplayRole) return column_text(row, index.column());
     if (role != Qt::ToolTipRole) return {};
-    if (index.column() == PathColumn) return row.path;
+    if (index.column() == PathColumn) return shown_path(row.path);
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
     return {};
 }

@@ -30,6 +30,7 @@
 #include "ui/image_list_model.h"
 #include "ui/metadata_settings.h"
 #include "ui/output_format_choice.h"
+#include "ui/path_bytes.h"
 #include "ui/preview_worker.h"
 #include "ui/window_texts.h"
 
@@ -148,7 +149,7 @@ void TfrmMain::FormShow() {
     const std::string& remembered = services_.dm.OutputDir;
     std::error_code ignored;
     if (!remembered.empty() && std::filesystem::is_directory(path_from_utf8(remembered), ignored)) {
-        edtDir->setText(QString::fromStdString(trim_blanks(remembered)));
+        show_path(*edtDir, path_text(QByteArrayView(trim_blanks(remembered))));
     }
     select_output_format(*cmbFormat, services_.dm.OutputFormat);
     metadataSettings->load();
@@ -175,8 +176,10 @@ void TfrmMain::btnDirClick() {
     const auto chosen =
         services_.dialogs.choose_folder(this, QString::fromUtf8(kOutputFolderTitle));
     if (!chosen) return;
-    const std::string folder = trim_blanks(chosen->toStdString());
-    edtDir->setText(QString::fromStdString(folder));
+    const QByteArray chosen_bytes = path_bytes(*chosen);
+    const std::string folder = trim_blanks(
+        std::string_view(chosen_bytes.constData(), static_cast<std::size_t>(chosen_bytes.size())));
+    show_path(*edtDir, path_text(QByteArrayView(folder)));
     try {
         services_.dm.write_output_dir(folder);
     } catch (const Error& error) {

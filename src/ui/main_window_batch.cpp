@@ -24,6 +24,7 @@
 #include "ui/more_settings_dialog.h"
 #include "ui/metadata_settings.h"
 #include "ui/output_format_choice.h"
+#include "ui/path_bytes.h"
 
 namespace pixmerle::ui {
 
@@ -34,7 +35,7 @@ QString count_text(int done, int total) { return QStringLiteral("%1 / %2").arg(d
 // The run as the controls hold it now: its folder, rule, output format and rows.
 BatchRequest read_batch_request(const TfrmMain& w) {
     BatchRequest request;
-    request.output_dir_text = w.edtDir->text().toStdString();
+    request.output_dir_text = path_bytes(shown_path_of(*w.edtDir)).toStdString();
     request.rule = read_resize_rule(w);
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
     w.metadataSettings->apply_to(request.image);

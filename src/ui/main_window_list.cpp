@@ -18,6 +18,7 @@
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/path_bytes.h"
 #include "ui/preview.h"
 #include "ui/preview_worker.h"
 #include "ui/window_texts.h"
@@ -26,10 +27,14 @@ namespace pixmerle::ui {
 
 namespace {
 
+// A file URL percent-encodes every byte of a name that is not valid UTF-8; decoded here
+// to the bytes themselves (toLocalFile would replace them).
 QStringList local_files(const QMimeData& data) {
     QStringList paths;
     for (const QUrl& url : data.urls()) {
-        if (url.isLocalFile()) paths << url.toLocalFile();
+        if (url.isLocalFile())
+            paths << path_text(
+                QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
     }
     return paths;
 }

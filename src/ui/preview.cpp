@@ -9,6 +9,7 @@
 #include "imaging/colour/viewing.h"
 #include "imaging/pixels/raster.h"
 #include "ui/image_list_entry.h"
+#include "ui/path_bytes.h"
 #include "ui/preview_rect.h"
 
 namespace pixmerle::ui {

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <thread>
 
+#include "ui/path_bytes.h"
+
 namespace pixmerle::app {
 namespace {
 
@@ -20,7 +22,8 @@ TEST(FileHandoff, RunningCopyReceivesTheFilesInOrderAndAcknowledges) {
     ASSERT_TRUE(server.listen(socket));
     QSignalSpy arrived(&server, &FileHandoffServer::filesArrived);
 
-    const QStringList files{"/photos/一.png", "/photos/with space.jpg", "/b.gif"};
+    const QStringList files{"/photos/一.png", "/photos/with space.jpg", "/b.gif",
+                            ui::path_text(QByteArrayView("/photos/bad\xffname.png"))};
     bool taken = false;
     // The sender blocks while it waits for the receipt; the server needs this thread's loop.
     std::thread sender([&] { taken = hand_over_files(socket, files); });

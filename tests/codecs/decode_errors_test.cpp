@@ -33,7 +33,7 @@ std::vector<std::string> source_fixtures() {
         if (name.ends_with(".expected.png") || ext == ".md" || ext == ".txt") continue;
         names.push_back(name);
     }
-    EXPECT_EQ(names.size(), 64u);
+    EXPECT_EQ(names.size(), 74u);
     return names;
 }
 
@@ -156,7 +156,7 @@ TEST(DecodeErrors, BatchMessagesNameTheFileAndTheReason) {
         {folder.file("short.bmp", bmp),
          "Cannot decode image \"" + dir + "/short.bmp\". BMP pixel data is truncated"},
         {folder.file("照片.gif", text_bytes("GIF89a")),
-         "Cannot decode image \"" + dir + "/照片.gif\". No screen descriptor detected"},
+         "Cannot decode image \"" + dir + "/照片.gif\". GIF file is truncated"},
     };
     for (const Case& c : cases) EXPECT_EQ(message_of([&] { decode_file(c.path); }), c.message);
 }

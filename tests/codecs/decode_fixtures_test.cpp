@@ -96,6 +96,16 @@ const Fixture kFixtures[] = {
     {"plain.avif", ImageFormat::Avif, kHeif},
     {"alpha.avif", ImageFormat::Avif, kHeif},
     {"mirrored.avif", ImageFormat::Avif, kHeif},
+    {"mif1_brand.heic", ImageFormat::Heic, kHeif},
+    {"lzw11.gif", ImageFormat::Gif, 0},
+    {"empty_comment.gif", ImageFormat::Gif, 0},
+    {"no_eoi.jpg", ImageFormat::Jpeg, kJpeg},
+    {"gray12.tif", ImageFormat::Tiff, 0},
+    {"cmyk16.tif", ImageFormat::Tiff, kOwnRounding},
+    {"cmyk_alpha.tif", ImageFormat::Tiff, kOwnRounding},
+    {"lab.tif", ImageFormat::Tiff, kOwnRounding},
+    {"tiles_gray12.tif", ImageFormat::Tiff, 0},
+    {"planar_cmyk_alpha.tif", ImageFormat::Tiff, kOwnRounding},
 };
 
 class DecodeFixture : public ::testing::TestWithParam<Fixture> {};

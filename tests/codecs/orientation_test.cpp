@@ -42,16 +42,19 @@ TEST(OrientationFixtures, EveryOrientationComesOutUpright) {
     const RgbaPixels upright = read_png_rgba(orientation_fixture("upright.png"));
     for (int n = 1; n <= 8; ++n) {
         const std::string name = "o" + std::to_string(n);
-        for (const char* extension : {".png", ".jpg", ".tif"}) {
+        for (const char* extension : {".png", ".jpg", ".tif", ".webp"}) {
             const Image image = decode_file(orientation_fixture(name + extension));
             EXPECT_EQ(image.metadata.orientation, static_cast<Orientation>(n)) << name;
             const PixelSize shown = shown_size(image);
             EXPECT_EQ(shown, (PixelSize{24, 16})) << name << extension;
+            // The batch sizes by the header, before any pixel is decoded.
+            EXPECT_EQ(shown_size(*open_source(orientation_fixture(name + extension))), shown)
+                << name << extension;
             Raster raster;
             redraw_for_viewing(image, shown, raster);
             const bool jpeg = std::string(extension) == ".jpg";
-            // PNG and TIFF exactly; JPEG against an independent decode and turn, within
-            // decoders' rounding.
+            // PNG, TIFF and WebP (lossless) exactly; JPEG against an independent decode and turn,
+            // within decoders' rounding.
             const RgbaPixels expected =
                 jpeg ? read_png_rgba(orientation_fixture(name + ".jpg.expected.png")) : upright;
             EXPECT_LE(worst_difference(raster, expected), jpeg ? 2 : 0) << name << extension;
@@ -66,8 +69,9 @@ std::size_t find(const std::vector<std::uint8_t>& bytes, std::string_view what) 
     return static_cast<std::size_t>(at - bytes.begin());
 }
 
-// o6 with its IFD0 offset pointed past the block (JPEG APP1) or its entry count made
-// absurd (PNG eXIf, CRC mended so libpng keeps the chunk): shown as stored, no error.
+// o6 with its IFD0 offset pointed past the block (JPEG APP1), its entry count made
+// absurd (PNG eXIf, CRC mended so libpng keeps the chunk) or its chunk cut (WebP): shown
+// as stored, no error.
 TEST(OrientationFixtures, DamagedExifIsIgnored) {
     std::vector<std::uint8_t> jpeg = read_file_bytes(orientation_fixture("o6.jpg"));
     const std::size_t tiff = find(jpeg, "Exif") + 6;
@@ -88,7 +92,11 @@ TEST(OrientationFixtures, DamagedExifIsIgnored) {
         png[data + length + static_cast<std::size_t>(i)] =
             static_cast<std::uint8_t>(crc >> (24 - 8 * i));
 
-    for (const auto& bytes : {jpeg, png}) {
+    // WebP: the EXIF chunk claims more bytes than the file has.
+    std::vector<std::uint8_t> webp = read_file_bytes(orientation_fixture("o6.webp"));
+    webp[find(webp, "EXIF") + 7] = 0x7F;
+
+    for (const auto& bytes : {jpeg, png, webp}) {
         const Image image = decode_bytes(bytes);
         EXPECT_EQ(image.metadata.orientation, Orientation::Upright);
         EXPECT_EQ(shown_size(image), (PixelSize{16, 24}));

@@ -20,6 +20,7 @@
 #include "batch/run/batch_summary.h"
 #include "codecs/decode.h"
 #include "ui/image_list_model.h"
+#include "ui/path_bytes.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
 
@@ -205,6 +206,28 @@ TEST_F(BatchTest, RunWritesEveryImageInItsFormatMarksRowsAndSummarises) {
         const std::vector<std::uint8_t> head(std::istreambuf_iterator<char>(in), {});
         EXPECT_EQ(sniff_format(head), format) << name;
     }
+}
+
+// Names are the file system's bytes, valid UTF-8 or not: such a file handed over or
+// dropped is listed (its stray byte shown as an escape) and written under its exact name,
+// into a folder whose name has one too.
+TEST_F(BatchTest, NamesThatAreNotUtf8AreListedAndWrittenAsTheyAre) {
+    const fs::path odd_file = sources / "bad\xffname.png";
+    const fs::path odd_folder = outputs / "out\xfe";
+    write_sample_image(odd_file, 40, 20);
+    fs::create_directory(odd_folder);
+    window->add_files({path_text(sources)});
+    ASSERT_EQ(window->imageList->count(), 1);
+    EXPECT_EQ(window->imageList->data(window->imageList->index(0, 0)).toString(),
+              qt_path(sources) + "/bad\\xffname.png");
+    show_path(*window->edtDir, path_text(odd_folder));
+    EXPECT_EQ(window->edtDir->text(), qt_path(outputs) + "/out\\xfe");
+    set_percent("50", "50");
+
+    run_batch();
+
+    EXPECT_EQ(statuses(), QStringList({"已完成"}));
+    EXPECT_TRUE(fs::is_regular_file(odd_folder / "bad\xffname.png"));
 }
 
 TEST_F(BatchTest, ChosenOutputFormatConvertsEveryImageUnderItsExtension) {

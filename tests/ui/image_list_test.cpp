@@ -8,6 +8,7 @@
 
 #include "ui/file_dialogs.h"
 #include "ui/image_list_entry.h"
+#include "ui/path_bytes.h"
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"
 

@@ -15,6 +15,7 @@
 #include "batch/run/output_path.h"
 #include "batch/run/resize_image_file.h"
 #include "ui/image_list_entry.h"
+#include "ui/path_bytes.h"
 #include "ui/preview_rect.h"
 
 namespace pixmerle::ui {

@@ -11,29 +11,35 @@
 
 #include "base/error.h"
 #include "codecs/colour_table.h"
+#include "codecs/gif/lzw_decoder.h"
 #include "imaging/pixels/image_buffer.h"
 
 namespace pixmerle {
 namespace {
 
-struct MemoryReader {
-    std::span<const std::uint8_t> bytes;
+// What giflib reads from, from memory or from a file. The last single byte it read is
+// kept: giflib refuses an LZW minimum code size above 8 right after reading it.
+struct Reader {
+    std::span<const std::uint8_t> bytes;  // unless `file` is set
+    std::FILE* file = nullptr;
     std::size_t offset = 0;
+    int last_single_byte = -1;  // -1 when the last read was of another length, or short
 };
 
 // giflib treats a short read as the end of the data.
-int read_from_memory(GifFileType* gif, GifByteType* out, int length) {
-    auto& reader = *static_cast<MemoryReader*>(gif->UserData);
-    const std::size_t count = std::min(static_cast<std::size_t>(std::max(length, 0)),
-                                       reader.bytes.size() - reader.offset);
-    std::memcpy(out, reader.bytes.data() + reader.offset, count);
+int read_source(GifFileType* gif, GifByteType* out, int length) {
+    auto& reader = *static_cast<Reader*>(gif->UserData);
+    const auto wanted = static_cast<std::size_t>(std::max(length, 0));
+    std::size_t count = 0;
+    if (reader.file != nullptr) {
+        count = std::fread(out, 1, wanted, reader.file);
+    } else {
+        count = std::min(wanted, reader.bytes.size() - reader.offset);
+        std::memcpy(out, reader.bytes.data() + reader.offset, count);
+    }
     reader.offset += count;
+    reader.last_single_byte = wanted == 1 && count == 1 ? out[0] : -1;
     return static_cast<int>(count);
-}
-
-int read_from_file(GifFileType* gif, GifByteType* out, int length) {
-    return static_cast<int>(std::fread(out, 1, static_cast<std::size_t>(std::max(length, 0)),
-                                       static_cast<std::FILE*>(gif->UserData)));
 }
 
 struct GifCloser {
@@ -41,10 +47,24 @@ struct GifCloser {
 };
 using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
 
+// giflib's errors in what they mean for the file (its own texts speak of reading a
+// file that failed, where the file ends early).
 [[noreturn]] void throw_gif_error(int code) {
-    if (code == D_GIF_ERR_NOT_ENOUGH_MEM) throw Error(kOutOfResources);
-    const char* text = GifErrorString(code);
-    throw Error(text != nullptr ? text : "Invalid GIF data");
+    switch (code) {
+        case D_GIF_ERR_NOT_ENOUGH_MEM:
+            throw Error(kOutOfResources);
+        case D_GIF_ERR_NOT_GIF_FILE:
+            throw Error("Not a GIF file");
+        case D_GIF_ERR_READ_FAILED:
+        case D_GIF_ERR_NO_SCRN_DSCR:
+            throw Error("GIF file is truncated");
+        case D_GIF_ERR_EOF_TOO_SOON:
+            throw Error("GIF image data ends before its last pixel");
+        case D_GIF_ERR_WRONG_RECORD:
+            throw Error("GIF data is damaged: a block of unknown type");
+        default:
+            throw Error("GIF image data is damaged");
+    }
 }
 
 void check(GifFileType* gif, int status) {
@@ -77,13 +97,15 @@ BeforeFirstImage read_records_before_first_image(GifFileType* gif) {
         int code = 0;
         GifByteType* block = nullptr;
         check(gif, DGifGetExtension(gif, &code, &block));
-        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr) {
+        // No sub-block at all (a legal, empty comment): the extension is over.
+        if (block == nullptr) continue;
+        if (code == GRAPHICS_EXT_FUNC_CODE) {
             GraphicsControlBlock control;
             if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
                 found.transparent = control.TransparentColor;
         }
-        bool icc = code == APPLICATION_EXT_FUNC_CODE && block != nullptr &&
-                   found.icc_profile.empty() && is_icc_application(block);
+        bool icc = code == APPLICATION_EXT_FUNC_CODE && found.icc_profile.empty() &&
+                   is_icc_application(block);
         std::vector<std::uint8_t> profile;
         for (check(gif, DGifGetExtensionNext(gif, &block)); block != nullptr;
              check(gif, DGifGetExtensionNext(gif, &block))) {
@@ -104,6 +126,23 @@ ColourTable frame_palette(const ColorMapObject& map, int transparent) {
     if (transparent >= 0 && transparent < 256)
         palette.colours[static_cast<std::size_t>(transparent)] = Bgra{0, 0, 0, 0};
     return palette;
+}
+
+// One row of palette indices as BGRA. Indices past the table's 256 (from codes wider
+// than 8 bits) are undefined, as those past the table's end: opaque black.
+template <typename Index>
+void paint(const ColourTable& palette, const std::vector<Index>& line, std::uint8_t* out) {
+    for (const Index index : line) {
+        if constexpr (sizeof(Index) > 1) {
+            if (index > 255) {
+                ColourTable{}.write(out, 0);
+                out += 4;
+                continue;
+            }
+        }
+        palette.write(out, static_cast<std::uint8_t>(index));
+        out += 4;
+    }
 }
 
 // Frame rows in the order the file stores them: four passes when interlaced.
@@ -128,20 +167,30 @@ struct FirstFrame {
     const ColorMapObject* map = nullptr;  // the frame's own colour table, or the global one
     int canvas_width = 0;  // the logical screen, enlarged when the frame reaches past it
     int canvas_height = 0;
+    // The frame's LZW minimum code size where it is above 8, which giflib refuses: its
+    // data, from the reader's offset on, is then decoded by LzwDecoder. 0 otherwise.
+    int own_lzw_code_size = 0;
 };
 
-// Opens the GIF that `read` gives from `source` and reads it up to the first frame's
-// pixels: the header stage and the whole decode both start here, so they agree on the
-// canvas and on every error up to it.
-FirstFrame read_to_first_frame(void* source, InputFunc read) {
+// Opens the GIF that `reader` reads and reads it up to the first frame's pixels: the
+// header stage and the whole decode both start here, so they agree on the canvas and on
+// every error up to it.
+FirstFrame read_to_first_frame(Reader& reader) {
     int open_error = 0;
     FirstFrame first;
-    first.gif.reset(DGifOpen(source, read, &open_error));
+    first.gif.reset(DGifOpen(&reader, read_source, &open_error));
     GifFileType* gif = first.gif.get();
     if (gif == nullptr) throw_gif_error(open_error);
 
     first.records = read_records_before_first_image(gif);
-    check(gif, DGifGetImageHeader(gif));
+    // giflib has read the whole image descriptor when it meets the code size it refuses.
+    if (DGifGetImageHeader(gif) == GIF_ERROR) {
+        const int code_size = reader.last_single_byte;
+        if (gif->Error != D_GIF_ERR_READ_FAILED || code_size <= 8) throw_gif_error(gif->Error);
+        if (code_size > kMaxLzwCodeSize)
+            throw Error("GIF image data is damaged: LZW code size " + std::to_string(code_size));
+        first.own_lzw_code_size = code_size;
+    }
     const GifImageDesc& frame = gif->Image;
     first.map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (first.map == nullptr) throw Error("GIF image has no colour table");
@@ -162,7 +211,8 @@ FirstFrame read_to_first_frame(void* source, InputFunc read) {
 
 WholeImageHeader gif_header(SourceFile& file) {
     std::rewind(file.get());
-    const FirstFrame first = read_to_first_frame(file.get(), read_from_file);
+    Reader reader{{}, file.get()};
+    const FirstFrame first = read_to_first_frame(reader);
     std::rewind(file.get());
     const auto width = static_cast<std::uint64_t>(first.canvas_width);
     const std::uint64_t pixels = width * static_cast<std::uint64_t>(first.canvas_height);
@@ -172,24 +222,33 @@ WholeImageHeader gif_header(SourceFile& file) {
 }
 
 Image decode_gif(std::span<const std::uint8_t> bytes) {
-    MemoryReader reader{bytes};
-    FirstFrame first = read_to_first_frame(&reader, read_from_memory);
+    Reader reader{bytes};
+    FirstFrame first = read_to_first_frame(reader);
     GifFileType* gif = first.gif.get();
     const GifImageDesc& frame = gif->Image;
     Image image = make_image(first.canvas_width, first.canvas_height);
 
     const ColourTable palette = frame_palette(*first.map, first.records.transparent);
-    std::vector<GifPixelType> line;
-    allocation_failure_as_error([&] { line.resize(static_cast<std::size_t>(frame.Width)); });
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
-    for (const int y : stored_row_order(frame.Height, frame.Interlace)) {
-        check(gif, DGifGetLine(gif, line.data(), frame.Width));
-        std::uint8_t* out = image.bgra.data() + static_cast<std::size_t>(frame.Top + y) * stride +
-                            static_cast<std::size_t>(frame.Left) * 4;
-        for (const GifPixelType index : line) {
-            palette.write(out, index);
-            out += 4;
+    // Each row as the file stores it, read into `line` by `read_line` and painted.
+    const auto paint_rows = [&](auto& line, auto read_line) {
+        allocation_failure_as_error([&] { line.resize(static_cast<std::size_t>(frame.Width)); });
+        for (const int y : stored_row_order(frame.Height, frame.Interlace)) {
+            read_line(line);
+            paint(palette, line,
+                  image.bgra.data() + static_cast<std::size_t>(frame.Top + y) * stride +
+                      static_cast<std::size_t>(frame.Left) * 4);
         }
+    };
+    if (first.own_lzw_code_size != 0) {
+        LzwDecoder lzw(bytes.subspan(reader.offset), first.own_lzw_code_size);
+        std::vector<std::uint16_t> line;
+        paint_rows(line, [&](std::vector<std::uint16_t>& out) { lzw.read(out); });
+    } else {
+        std::vector<GifPixelType> line;
+        paint_rows(line, [&](std::vector<GifPixelType>& out) {
+            check(gif, DGifGetLine(gif, out.data(), frame.Width));
+        });
     }
     image.opaque = every_alpha_opaque(image);
     image.metadata.icc_profile = std::move(first.records.icc_profile);

@@ -3,7 +3,6 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,7 +12,10 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/pixel_limits.h"
+#include "codecs/codec.h"
 #include "codecs/heif/av1_decoder_plugin.h"
+#include "codecs/heif/heif_boxes.h"
 #include "imaging/colour/nclx_profile.h"
 #include "imaging/pixels/image_buffer.h"
 
@@ -22,6 +24,9 @@ namespace {
 
 void check(const heif_error& error) {
     if (error.code == heif_error_Ok) return;
+    // libheif's own bounds on sizes and counts, below what memory would allow.
+    if (error.subcode == heif_suberror_Security_limit_exceeded)
+        throw Error("HEIF image exceeds the sizes the decoder reads");
     if (error.code == heif_error_Memory_allocation_error) throw Error(kOutOfResources);
     throw Error(error.message != nullptr && *error.message != '\0' ? error.message
                                                                    : "Invalid HEIF data");
@@ -155,20 +160,34 @@ std::vector<std::uint8_t> colour_profile_of(const heif_image_handle* handle) {
     return profile_for(primaries, *curve);
 }
 
+// The pixel limit, checked on every size the boxes declare before libheif reads them:
+// libheif allocates by them as it reads, and its own bound is larger than ours.
+void require_declared_sizes_decodable(const ReadAt& read, std::uint64_t size) {
+    for (const DeclaredSize declared : declared_image_sizes(read, size))
+        if (!pixels_within_limit(declared.width, declared.height))
+            require_decodable_size(declared.width, declared.height);
+}
+
+// libheif 1.15 reads only still images: a file of image-sequence brands without one has
+// no "meta" box (or no primary item in it) for it to read.
+void check_read(const heif_error& error, std::span<const std::uint8_t> head) {
+    const bool no_still_image = error.subcode == heif_suberror_No_meta_box ||
+                                error.subcode == heif_suberror_No_pitm_box ||
+                                error.subcode == heif_suberror_No_or_invalid_primary_item;
+    const std::optional<HeifBrands> brands = heif_brands(head);
+    if (no_still_image && brands && brands->sequence)
+        throw Error(brands->format == ImageFormat::Avif
+                        ? "AVIF image sequences (animations) are not supported"
+                        : "HEIF image sequences (animations) are not supported");
+    check(error);
+}
+
 }  // namespace
 
 std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < 12) return std::nullopt;
-    const int length = static_cast<int>(std::min<std::size_t>(bytes.size(), INT_MAX));
-    if (heif_check_filetype(bytes.data(), length) != heif_filetype_yes_supported)
-        return std::nullopt;
-    const heif_brand2 brand = heif_read_main_brand(bytes.data(), length);
-    // A generic main brand ("mif1") leaves the coding to the compatible brands.
-    const bool av1 = brand == heif_fourcc_to_brand("avif") ||
-                     brand == heif_fourcc_to_brand("avis") ||
-                     (heif_has_compatible_brand(bytes.data(), length, "avif") == 1 &&
-                      heif_has_compatible_brand(bytes.data(), length, "heic") != 1);
-    return av1 ? ImageFormat::Avif : ImageFormat::Heic;
+    const std::optional<HeifBrands> brands = heif_brands(bytes);
+    if (!brands) return std::nullopt;
+    return brands->format;
 }
 
 namespace {
@@ -219,11 +238,15 @@ WholeImageHeader heif_header(SourceFile& file) {
     if (file.size() > static_cast<std::uint64_t>(INT64_MAX)) throw Error(kOutOfResources);
     OpenFile open{file.get(), static_cast<std::int64_t>(file.size())};
     std::rewind(file.get());
+    std::uint8_t head[kHeadBytes];
+    const std::size_t head_size = std::fread(head, 1, sizeof head, file.get());
+    require_declared_sizes_decodable(read_at_file(file.get()), file.size());
+    std::rewind(file.get());
     const Context context = new_context();
     const heif_error read =
         heif_context_read_from_reader(context.get(), &kFileReader, &open, nullptr);
     std::rewind(file.get());
-    check(read);
+    check_read(read, std::span<const std::uint8_t>(head, head_size));
     const Handle handle = primary_image(context.get());
     const int width = heif_image_handle_get_width(handle.get());
     const int height = heif_image_handle_get_height(handle.get());
@@ -236,9 +259,11 @@ WholeImageHeader heif_header(SourceFile& file) {
 }
 
 Image decode_heif(std::span<const std::uint8_t> bytes) {
+    require_declared_sizes_decodable(read_at_bytes(bytes), bytes.size());
     const Context context = new_context();
-    check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
-                                                     nullptr));
+    check_read(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                          nullptr),
+               bytes);
     const Handle handle = primary_image(context.get());
     const heif_image_handle* primary = handle.get();
     const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;

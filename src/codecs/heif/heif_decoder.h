@@ -16,13 +16,15 @@
 
 namespace pixmerle {
 
-// Heic or Avif when `bytes` start like a HEIF file libheif can read (an "ftyp" box
-// naming a HEIF brand): Avif for the AV1 brands, Heic for the others.
+// Heic or Avif when `bytes` start like a HEIF file (an "ftyp" box whose major or a
+// compatible brand is a HEIF brand, heif_boxes.h): Avif for the AV1 brands, Heic for the
+// others.
 std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes);
 
 // Throws Error(reason) for data that is not a complete HEIF image, and for an image that
-// decodes to another size than its header gives. The size is checked against the pixel
-// limit from the header, before any pixel is decoded.
+// decodes to another size than its header gives. Every size the boxes declare is checked
+// against the pixel limit before libheif reads them. A file of image sequences without a
+// still image is refused as such (libheif reads none).
 Image decode_heif(std::span<const std::uint8_t> bytes);
 
 // The header of `file`, its boxes read by libheif and nothing decoded: the primary image's

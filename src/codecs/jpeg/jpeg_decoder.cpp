@@ -41,6 +41,10 @@ struct JpegSession {
     std::uint8_t* row = nullptr;  // where read_row puts the next BGRA row
     // Turns CMYK rows into sRGB through the file's own profile, when it has a usable one.
     const SrgbConversion* cmyk_profile = nullptr;
+    // Set while the rows of a file of one scan are read: the data may end there, just
+    // short of its end-of-image marker, without a pixel lost (emit_message).
+    bool may_end_early = false;
+    bool data_ended = false;  // it did (libjpeg's JWRN_JPEG_EOF)
 
     JpegSession() = default;
     JpegSession(const JpegSession&) = delete;
@@ -57,11 +61,31 @@ struct JpegSession {
     jump_with_message(cinfo, text);
 }
 
+JpegSession& session_of(j_common_ptr cinfo) {
+    return *static_cast<JpegSession*>(cinfo->client_data);
+}
+
 // A warning that means lost pixels ends the decode with its message; libjpeg would
 // otherwise fill what it lost with grey and call it a success. Other warnings and trace
 // messages are silent.
+//
+// The end of the data is the exception while the rows of a Huffman-coded file of one scan
+// are read (a transfer that stopped just short of the end-of-image marker): libjpeg then
+// reads an end-of-image marker in its place, and warns again (hit marker, or a restart
+// marker missing) if a row still needs data; its arithmetic decoder would read zeros
+// silently instead. That later warning is reported as the end of the
+// file it is. A file of several scans that ends early has lost its later scans, which no
+// warning would tell, and a header that ends early has no rows.
 void emit_message(j_common_ptr cinfo, int level) {
-    if (level < 0 && jpeg_warning_loses_pixels(cinfo->err->msg_code)) exit_on_error(cinfo);
+    if (level >= 0) return;
+    JpegSession& session = session_of(cinfo);
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF && session.may_end_early) {
+        session.data_ended = true;
+        return;
+    }
+    if (!jpeg_warning_loses_pixels(cinfo->err->msg_code)) return;
+    if (session.data_ended) cinfo->err->msg_code = JWRN_JPEG_EOF;
+    exit_on_error(cinfo);
 }
 
 void limit_scans(j_common_ptr cinfo) {
@@ -82,6 +106,7 @@ void read_header(JpegSession& session) {
     j_decompress_ptr cinfo = &session.cinfo;
     cinfo->err = install_error_trap(session.errors, exit_on_error, emit_message);
     jpeg_create_decompress(cinfo);
+    cinfo->client_data = &session;
     cinfo->mem->max_memory_to_use = kHeaderMemory;
     session.progress.progress_monitor = limit_scans;
     cinfo->progress = &session.progress;
@@ -141,7 +166,8 @@ void read_row(JpegSession& session) {
 // component with at least one bit, so a stream shorter than that cannot be whole and is
 // refused before those buffers are zeroed (arithmetic coding can go below a bit a block).
 // Returns what libjpeg keeps of the whole image for a progressive or multi-scan file (it
-// holds every coefficient until the last scan), 0 for one interleaved scan.
+// holds every coefficient until the last scan), 0 for one interleaved scan (a file of
+// one scan: it holds every component).
 std::uint64_t size_memory_for_image(jpeg_decompress_struct& cinfo, std::size_t stream_bytes) {
     JpegSampling sampling[MAX_COMPONENTS];
     std::uint64_t blocks = 0;
@@ -223,6 +249,7 @@ class JpegRows final : public SourceDecoder {
                 : 1);
         // Progressive data is read in full here, so a bomb fails before any row exists.
         if (!run_trapped(session_, start_decompress)) throw_reason(session_);
+        session_.may_end_early = whole_image_bytes_ == 0 && session_.cinfo.arith_code == FALSE;
     }
 
     const ImageMetadata& metadata() const override { return metadata_; }

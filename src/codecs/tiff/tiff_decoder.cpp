@@ -5,12 +5,16 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "base/error.h"
 #include "codecs/tiff/tiff_handle.h"
+#include "codecs/tiff/tiff_layout.h"
 #include "codecs/tiff/tiff_metadata.h"
+#include "codecs/tiff/tiff_samples.h"
 #include "imaging/pixels/image_buffer.h"
 #include "imaging/pixels/pixel_buffer.h"
 
@@ -61,18 +65,24 @@ Orientation orientation_of(TIFF* tiff) {
     return value >= 1 && value <= 8 ? static_cast<Orientation>(value) : Orientation::Upright;
 }
 
-// libtiff turns inks into RGB itself, so a CMYK profile no longer describes the pixels.
-ImageMetadata metadata_of(TIFF* tiff, std::uint16_t photometric) {
+// Why libtiff's RGBA interface refuses the directory: a missing tag in its own words,
+// a layout it cannot handle ("Sorry, can not handle ...", sometimes with no reason) in ours.
+std::string refusal(TIFF* tiff, std::string_view reason) {
+    if (reason.empty() || reason.starts_with("Sorry"))
+        return unsupported_tiff_layout(tiff_layout(tiff));
+    return std::string(reason);
+}
+
+// `model` is what the stored samples are. Inks and Lab are turned into RGB while they are
+// read (by libtiff, or by TiffSamples), so a profile of theirs no longer describes the
+// pixels.
+ImageMetadata metadata_of(TIFF* tiff, ColourModel model, bool rgb_as_stored) {
     ImageMetadata metadata;
     metadata.orientation = orientation_of(tiff);
-    const bool grey =
-        photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    metadata.model = photometric == PHOTOMETRIC_SEPARATED ? ColourModel::Cmyk
-                     : grey                               ? ColourModel::Grey
-                                                          : ColourModel::Rgb;
+    metadata.model = model;
     std::uint32_t size = 0;
     const std::uint8_t* profile = nullptr;
-    if (metadata.model != ColourModel::Cmyk &&
+    if (model != ColourModel::Cmyk && rgb_as_stored &&
         TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile != nullptr &&
         size <= kMaxIccProfileBytes)
         metadata.icc_profile.assign(profile, profile + size);
@@ -80,8 +90,17 @@ ImageMetadata metadata_of(TIFF* tiff, std::uint16_t photometric) {
     return metadata;
 }
 
+ColourModel model_of_photometric(std::uint16_t photometric) {
+    const bool grey =
+        photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+    return photometric == PHOTOMETRIC_SEPARATED ? ColourModel::Cmyk
+           : grey                               ? ColourModel::Grey
+                                                : ColourModel::Rgb;
+}
+
 // The first page of one TIFF, through libtiff's RGBA interface, which turns every kind
-// of sample into R, G, B, A. The rows are decoded a band at a time: a row of strips or
+// of sample into R, G, B, A, or for the layouts it refuses or colours wrongly through
+// TiffSamples (tiff_samples.h). The rows are decoded a band at a time: a row of strips or
 // tiles (the whole image for a file stored in one strip), so only a band is held.
 class TiffRows final : public SourceDecoder {
   public:
@@ -107,8 +126,9 @@ class TiffRows final : public SourceDecoder {
     // buffer of its own (up to two bytes a sample) beside the compressed bytes it read for it.
     std::uint64_t decode_need() const override {
         const std::uint64_t pixels = std::uint64_t{width_} * height_;
-        return std::uint64_t{width_} * band_rows_ * 4 +
-               std::min(block_pixels_, pixels) * samples_ * 2 * 2;
+        const std::uint64_t band = std::uint64_t{width_} * band_rows_ * 4;
+        if (samples_reader_) return band + samples_reader_->buffer_bytes() + block_bytes();
+        return band + std::min(block_pixels_, pixels) * samples_ * 2 * 2;
     }
 
     // Alpha that may still turn out all opaque is taken as alpha: the redraw of an opaque
@@ -146,16 +166,16 @@ class TiffRows final : public SourceDecoder {
             handle_.fail("TIFF image has no size");
         require_decodable_size(width_, height_);
 
-        char reason[1024] = {};
-        if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&state_, tiff, 1, reason))
-            throw Error(reason[0] != '\0' ? reason : "Unsupported TIFF image");
-        begun_ = true;
-        // Rows as stored, top first: the orientation step, not libtiff, turns the image
-        // (libtiff would only flip, never transpose).
-        state_.orientation = ORIENTATION_TOPLEFT;
-        state_.req_orientation = ORIENTATION_TOPLEFT;
-        metadata_ = metadata_of(tiff, state_.photometric);
-
+        if (!reads_own_samples(tiff)) {
+            char reason[1024] = {};
+            if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&state_, tiff, 1, reason))
+                throw Error(refusal(tiff, reason));
+            begun_ = true;
+            // Rows as stored, top first: the orientation step, not libtiff, turns the image
+            // (libtiff would only flip, never transpose).
+            state_.orientation = ORIENTATION_TOPLEFT;
+            state_.req_orientation = ORIENTATION_TOPLEFT;
+        }
         std::uint32_t rows = height_;
         std::uint32_t tile_width = 0;
         const bool tiled = TIFFIsTiled(tiff) != 0;
@@ -171,9 +191,21 @@ class TiffRows final : public SourceDecoder {
         std::uint16_t samples = 1;
         TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
         samples_ = std::max<std::uint16_t>(samples, 1);
+        if (begun_) {
+            metadata_ = metadata_of(tiff, model_of_photometric(state_.photometric), true);
+        } else {
+            samples_reader_ = std::make_unique<TiffSamples>(handle_, width_, band_rows_);
+            metadata_ = metadata_of(tiff, samples_reader_->model(),
+                                    samples_reader_->model() == ColourModel::Grey);
+        }
     }
 
-    bool has_alpha() const { return state_.alpha != 0; }
+    // libtiff's buffer of the compressed bytes of one strip or tile.
+    std::uint64_t block_bytes() const { return block_pixels_ * samples_ * 2; }
+
+    bool has_alpha() const {
+        return samples_reader_ ? samples_reader_->has_alpha() : state_.alpha != 0;
+    }
 
     // Into one buffer of band_rows_ rows, allocated at the first band.
     void decode_band(std::uint32_t first, std::uint32_t end) {
@@ -186,6 +218,10 @@ class TiffRows final : public SourceDecoder {
 
     // Rows first .. end - 1 into `out`, as straight BGRA.
     void decode_into(std::uint8_t* out, std::uint32_t first, std::uint32_t end) {
+        if (samples_reader_) {
+            samples_reader_->read(out, first, end);
+            return;
+        }
         state_.row_offset = static_cast<int>(first);
         state_.col_offset = 0;
         if (!TIFFRGBAImageGet(&state_, reinterpret_cast<std::uint32_t*>(out), width_, end - first))
@@ -201,8 +237,9 @@ class TiffRows final : public SourceDecoder {
     std::uint32_t width_ = 0, height_ = 0;
     ImageMetadata metadata_;
     std::uint32_t band_rows_ = 1;
-    std::uint64_t block_pixels_ = 0;  // one strip or tile
-    std::uint64_t samples_ = 1;       // a pixel's
+    std::uint64_t block_pixels_ = 0;               // one strip or tile
+    std::uint64_t samples_ = 1;                    // a pixel's
+    std::unique_ptr<TiffSamples> samples_reader_;  // set for the layouts it reads
     std::vector<std::uint8_t> band_;
     std::uint32_t band_start_ = 0, band_end_ = 0, next_ = 0;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -54,6 +56,7 @@ void TiffHandle::open(const char* mode) {
         TIFFClose(tiff_);
         tiff_ = nullptr;
     }
+    if (tiff_ == nullptr && message_.empty()) message_ = skipped_tag_message_;
     if (tiff_ == nullptr) fail("Not a TIFF file");
 }
 
@@ -115,25 +118,43 @@ toff_t TiffHandle::size(thandle_t handle) {
     return self.writing_ ? self.output_.size() : self.input_size_;
 }
 
-int TiffHandle::keep_message(TIFF*, void* handle, const char*, const char* format,
+// libtiff reports as errors some tags it then skips (a custom tag of a type it does not
+// know, a value it cannot read): the directory is read all the same, so those do not
+// refuse the file, and their text is kept only for an open that fails without another.
+int TiffHandle::keep_message(TIFF*, void* handle, const char* module, const char* format,
                              va_list arguments) {
     TiffHandle& self = *static_cast<TiffHandle*>(handle);
-    if (!self.message_.empty()) return 1;
+    const bool skipped_tag = module != nullptr && std::strcmp(module, "TIFFFetchNormalTag") == 0;
+    std::string& kept = skipped_tag ? self.skipped_tag_message_ : self.message_;
+    if (!kept.empty()) return 1;
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    self.message_ = text;
+    kept = text;
     return 1;
 }
 
 // libtiff only warns when a tag's data lies past the end of the file, then carries on
-// without it (a palette image without its colour map turns grey). Data that is not
-// there makes the file damaged, so that warning counts as an error.
+// without it: a palette image without its colour map turns grey. Data the pixels need
+// that is not there makes the file damaged, so that warning counts as an error for the
+// tags that shape the pixels; any other tag is skipped, as libtiff does.
 int TiffHandle::keep_read_failure(TIFF*, void* handle, const char*, const char* format,
                                   va_list arguments) {
     TiffHandle& self = *static_cast<TiffHandle*>(handle);
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    if (self.message_.empty() && std::strstr(text, "IO error") != nullptr) self.message_ = text;
+    // libtiff's text: IO error during reading of "<tag name>"; tag ignored
+    const std::string_view warning(text);
+    if (!self.message_.empty() || !warning.starts_with("IO error")) return 1;
+    const std::size_t open = warning.find('"');
+    const std::size_t close = open == std::string_view::npos ? open : warning.find('"', open + 1);
+    const std::string_view tag = close == std::string_view::npos
+                                     ? std::string_view()
+                                     : warning.substr(open + 1, close - open - 1);
+    static constexpr std::string_view kPixelTags[] = {
+        "ColorMap",     "JPEGTables",      "BitsPerSample", "SampleFormat",   "ExtraSamples",
+        "StripOffsets", "StripByteCounts", "TileOffsets",   "TileByteCounts", "YCbCrSubsampling"};
+    if (std::find(std::begin(kPixelTags), std::end(kPixelTags), tag) != std::end(kPixelTags))
+        self.message_ = "TIFF file is truncated: its " + std::string(tag) + " lies past the end";
     return 1;
 }
 

@@ -55,6 +55,7 @@ class TiffHandle {
     bool writing_ = false;
     std::uint64_t position_ = 0;
     std::string message_;
+    std::string skipped_tag_message_;  // the first error about a tag libtiff skipped
     TIFF* tiff_ = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "codecs/webp/webp_orientation.h"
 #include "imaging/pixels/image_buffer.h"
 
 namespace pixmerle {
@@ -154,7 +155,9 @@ WholeImageHeader webp_header(SourceFile& file) {
     // animation keeps two canvases and the frame beside the output.
     const std::uint64_t need =
         file.size() + pixels * 4 + pixels * (features.has_animation ? 12 : 4);
-    return {features.width, features.height, need, coded_lossless(features)};
+    const Orientation orientation = webp_orientation(read_at_file(file.get()), file.size());
+    std::rewind(file.get());
+    return {features.width, features.height, need, coded_lossless(features), orientation};
 }
 
 Image decode_webp(std::span<const std::uint8_t> bytes) {
@@ -170,6 +173,7 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
     }
     image.opaque = !features.has_alpha || every_alpha_opaque(image);
     image.metadata.icc_profile = colour_profile_of(bytes);
+    image.metadata.orientation = webp_orientation(read_at_bytes(bytes), bytes.size());
     image.metadata.blocks = metadata_blocks_of(bytes);
     return image;
 }

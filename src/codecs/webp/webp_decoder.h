@@ -1,6 +1,7 @@
 // WebP decoding with libwebp: lossy (VP8), lossless (VP8L) and either with alpha. An
 // animated file gives its first frame on the full canvas, as the GIF decoder does. An
-// ICCP chunk goes to the metadata for the sRGB conversion.
+// ICCP chunk goes to the metadata for the sRGB conversion, the EXIF chunk's orientation for
+// the orientation step.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +19,9 @@ Image decode_webp(std::span<const std::uint8_t> bytes);
 
 // The header of `file`, read by libwebp from its first chunks (the whole file when a large
 // chunk comes before the image's): the canvas that decode_webp gives, its decode_need, and
-// whether the still image is VP8L-coded (lossless_coding). Throws decode_webp's errors for
-// what it reads, the pixel limit included. Leaves the file at its start.
+// whether the still image is VP8L-coded (lossless_coding), and the EXIF orientation
+// (webp_orientation.h, which reads the chunk headers and the EXIF chunk). Throws decode_webp's
+// errors for what it reads, the pixel limit included. Leaves the file at its start.
 WholeImageHeader webp_header(SourceFile& file);
 
 }  // namespace pixmerle

@@ -158,6 +158,12 @@ TEST(GifDecoder, RefusesFilesWithoutAUsableFirstFrame) {
     short_frame.resize(short_frame.size() - 4);
     GifRecipe beyond_the_limit{40000, 40000, true, {{0, 0, 2, 1, {1, 1}, {}, false}}};
     GifRecipe side_too_long{2, 1, true, {{65534, 0, 2, 1, {1, 1}, {}, false}}};
+    const auto one_frame = build_gif({2, 1, true, {{0, 0, 2, 1, {1, 1}, {}, false}}});
+    constexpr std::size_t kFrameAt = 13 + 12;  // past the screen and its table
+    auto unknown_block = one_frame;
+    unknown_block.insert(unknown_block.begin() + kFrameAt, 0x99);
+    auto code_size_12 = one_frame;
+    code_size_12[kFrameAt + 10] = 12;
     struct Case {
         const char* name;
         std::vector<std::uint8_t> bytes;
@@ -171,7 +177,11 @@ TEST(GifDecoder, RefusesFilesWithoutAUsableFirstFrame) {
          "Image is too large (40000 x 40000 pixels)", true},
         {"canvas side beyond 65535", build_gif(side_too_long),
          "GIF image side exceeds 65535 pixels", true},
-        {"frame data cut short", short_frame, "Failed to read from given file", false},
+        {"frame data cut short", short_frame, "GIF file is truncated", false},
+        {"a block of unknown type", unknown_block, "GIF data is damaged: a block of unknown type",
+         true},
+        {"LZW codes wider than 12 bits", code_size_12,
+         "GIF image data is damaged: LZW code size 12", true},
     };
     for (const Case& c : cases) {
         try {

@@ -71,6 +71,16 @@ std::vector<std::uint8_t> first_bytes(std::size_t count) {
     return bytes;
 }
 
+// plain.avif as an AV1 image sequence ("avis") whose "meta" box is gone: what libheif
+// 1.15 sees of an animated AVIF that has no still image.
+std::vector<std::uint8_t> sequence_without_still_image() {
+    std::vector<std::uint8_t> bytes = fixture_bytes("plain.avif");
+    constexpr std::string_view kMeta = "meta";
+    std::copy_n("avis", 4, bytes.begin() + 8);
+    std::copy_n("free", 4, std::search(bytes.begin(), bytes.end(), kMeta.begin(), kMeta.end()));
+    return bytes;
+}
+
 // plain.heic is "ftyp" (28 bytes), "meta" (to 513), "mdat". A header cut short, a file
 // whose coded data is cut from under its item locations, or a size beyond the pixel limit
 // fails at open, with the whole decode's error for it.
@@ -86,6 +96,13 @@ TEST(HeifHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
         {"mdat cut", first_bytes(1000), "Extent in iloc box references data outside of file"},
         {"beyond the pixel limit", claiming(20000, 20000),
          "Image is too large (20000 x 20000 pixels)"},
+        // Beyond libheif's own bound too, which it reports as a failed allocation.
+        {"beyond libheif's bound", claiming(60000, 60000),
+         "Image is too large (60000 x 60000 pixels)"},
+        {"a side beyond libheif's bound", claiming(40000, 100),
+         "HEIF image exceeds the sizes the decoder reads"},
+        {"an image sequence", sequence_without_still_image(),
+         "AVIF image sequences (animations) are not supported"},
     };
     for (const auto& c : cases) {
         const fs::path path = folder / "bad.heic";
