@@ -20,6 +20,7 @@
 #include "ui/image_list_model.h"
 #include "ui/left_panel_band.h"
 #include "ui/main_window.h"
+#include "ui/metadata_settings.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/output_format_choice.h"
 #include "ui/path_column_fit.h"
@@ -146,6 +147,7 @@ void TfrmMain::build_layout() {
     cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", QString::fromUtf8(kKeepGoing),
                                  left_band::kKeepGoing, false);
     dlgMoreSettings = new MoreSettingsDialog(this);
+    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
     btnMoreSettings->setGeometry(left_band::kMoreSettings);
