@@ -24,6 +24,7 @@
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
+#include "platform/file_publish.h"
 
 namespace pixmerle {
 
@@ -60,6 +61,9 @@ struct WriterOptions {
     // The source's metadata and colour profile to embed, edited for this output, when the
     // user keeps them (carries_metadata codecs only); the writer lists what it left out.
     OutputMetadata* metadata = nullptr;
+    // Where the output goes when its name is taken at publishing (the name taken
+    // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
+    NextName next_name;
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part.

@@ -61,6 +61,7 @@ namespace pixmerle::ui {
 class BatchRelay;
 class MetadataSettings;
 class MoreSettingsDialog;
+class NamingSettingsPage;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
@@ -94,6 +95,7 @@ class TfrmMain : public QWidget, public ResizePages {
     QWidget* pnlUpdate = nullptr;
     // Left panel
     QPushButton* btnAdd = nullptr;
+    QPushButton* btnAddFolder = nullptr;  // "添加文件夹": appends a folder, its tree kept
     QCheckBox* cbJPG = nullptr;
     QCheckBox* cbPNG = nullptr;
     QCheckBox* cbBMP = nullptr;
@@ -110,6 +112,7 @@ class TfrmMain : public QWidget, public ResizePages {
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;
+    NamingSettingsPage* pgNaming = nullptr;  // its page "命名": the name pattern, taken names
     QLabel* Label8 = nullptr;
     QLineEdit* edtDir = nullptr;
     QLabel* edtDirLabel = nullptr;
@@ -151,6 +154,8 @@ class TfrmMain : public QWidget, public ResizePages {
 
   public slots:
     void btnAddClick();
+    // Appends the images of a chosen folder (as a drop does), each keeping its place.
+    void btnAddFolderClick();
     void btnDirClick();
     // The user picked another output format: it is remembered in config.ini.
     void cmbFormatChange();
@@ -201,6 +206,9 @@ class TfrmMain : public QWidget, public ResizePages {
     void lock_run_controls(Activity activity);
 
     // The list and the preview
+    // Where row `row`'s output goes under the output folder, for its tooltip: the name by
+    // the pattern as far as it is known before the run (the size tokens stay as written).
+    QString output_path_tip(int row) const;
     void open_selected(bool folder);
     void sort_by_column(int column);
     void select_row_after_removal(int first_removed);

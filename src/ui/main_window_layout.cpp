@@ -22,6 +22,7 @@
 #include "ui/main_window.h"
 #include "ui/metadata_settings.h"
 #include "ui/more_settings_dialog.h"
+#include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
 #include "ui/path_column_fit.h"
 #include "ui/window_texts.h"
@@ -139,6 +140,10 @@ void TfrmMain::build_layout() {
     cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"),
                            QRect(12, 129, 191, 17), true);
     // The band under the type boxes (left_panel_band.h).
+    btnAddFolder = new QPushButton(QStringLiteral("添加文件夹"), Panel1);
+    btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
+    btnAddFolder->setGeometry(left_band::kAddFolder);
+    btnAddFolder->setCursor(Qt::PointingHandCursor);
     Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
     cbKeepAnimations =
@@ -147,6 +152,9 @@ void TfrmMain::build_layout() {
     cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", QString::fromUtf8(kKeepGoing),
                                  left_band::kKeepGoing, false);
     dlgMoreSettings = new MoreSettingsDialog(this);
+    // The dialog's pages in tab order: naming, then colour and date.
+    pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
+    dlgMoreSettings->add_page(QStringLiteral("命名"), pgNaming);
     metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
@@ -226,6 +234,7 @@ void TfrmMain::build_layout() {
 
     // Image list
     imageList = new ImageListModel(this);
+    imageList->set_output_tip([this](int row) { return output_path_tip(row); });
     imageList->setObjectName(QStringLiteral("imageList"));
     ListView1 = new QTableView(Panel6);
     ListView1->setObjectName(QStringLiteral("ListView1"));

@@ -199,6 +199,13 @@ TEST_F(CommandLine, AnImageLeftAsItIsIsCopiedByteForByte) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(read_bytes(out / "tagged.jpg"), read_bytes(tagged));
     EXPECT_EQ(fs::last_write_time(out / "tagged.jpg"), old);
+    // A taken name numbered, as for a drawn output.
+    EXPECT_EQ(run_batch(scratch, {"--fit", "9000x9000", "--no-enlarge", "--metadata", "keep",
+                                  "--colour", "keep", "--if-exists", "number", "--output",
+                                  out.string(), tagged.string()})
+                  .exit_code,
+              0);
+    EXPECT_EQ(read_bytes(out / "tagged (2).jpg"), read_bytes(tagged));
 }
 
 // The three options reach the run: the metadata and the colour profile kept, the date
@@ -462,7 +469,8 @@ TEST_F(CommandLine, KeepGoingReportsEachFailureAndCountsWhatWasWritten) {
         for (const std::string& line :
              {"错误：" + in + "/broken.jpg: Cannot decode image \"" + in + "/broken.jpg\". ",
               "错误：" + in + "/empty.png: \"" + in + "/empty.png\" is empty\n",
-              "错误：" + in + "/folder.png: \"" + in + "/folder.png\" is not a regular file\n",
+              // A folder is walked for images, never taken for one.
+              "pixmerle-batch: no images to resize in the folder " + in + "/folder.png\n",
               "错误：" + in + "/pipe.png: \"" + in + "/pipe.png\" is not a regular file\n"})
             EXPECT_NE(run.err.find(line), std::string::npos) << line << "\nin\n" << run.err;
     }

@@ -29,7 +29,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
             written = std::async(std::launch::async,
                                  [&raster, &output, &writer, drawn, hand_off = output_hand_off()] {
                                      const OutputHandOffScope scope(hand_off);
-                                     return writer.write(raster, output, drawn);
+                                     return write_output(writer, raster, output, drawn);
                                  });
         } catch (const std::system_error&) {
             no_thread = true;
@@ -52,7 +52,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
     if (!written.valid()) {
         complete(*source, options);
         source.reset();
-        return writer.write(raster, output, options);
+        return write_output(writer, raster, output, options);
     }
     source.reset();
     return written.get();

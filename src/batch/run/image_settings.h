@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/file_types.h"
+#include "batch/run/output_name.h"
 #include "codecs/metadata/metadata_edit.h"
 
 namespace pixmerle {
@@ -24,6 +25,8 @@ struct ImageSettings {
     bool keep_colours = false;
     // Each output's modification time is set to its source's.
     bool keep_file_date = false;
+    // The output's name pattern and what a taken name does (output_name.h).
+    OutputNaming naming;
 };
 
 }  // namespace pixmerle

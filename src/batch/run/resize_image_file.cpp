@@ -35,13 +35,18 @@ bool left_as_it_is(const ResizeRule& rule, const ImageSettings& settings, const 
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings) {
     PreparedImage image;
-    image.source_path = source;
     image.output = std::move(output);
+    image.unnumbered_name = utf8_from_path(image.output.filename());
     image.settings = settings;
     image.taken = output_name_taken(image.output);
-    if (image.taken) return image;
+    if (!image.taken) open_image(image, source, rule);
+    return image;
+}
 
-    const std::optional<ImageFormat> format = output_format_for(source, settings.output_format);
+void open_image(PreparedImage& image, const std::filesystem::path& source, const ResizeRule& rule) {
+    image.source_path = source;
+    const std::optional<ImageFormat> format =
+        output_format_for(source, image.settings.output_format);
     if (!format) {
         throw Error(std::string(texts::kUnknownExtension) + "\"" +
                     utf8_from_path(source.filename()) + "\"");
@@ -49,7 +54,7 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     image.writer = &codec_for(*format);
     std::unique_ptr<AnimationReader> animation = open_animation_source(source);
     if (animation && animation->header().frame_count > 1) {
-        if (settings.keep_animations && image.writer->start_animation != nullptr) {
+        if (image.settings.keep_animations && image.writer->start_animation != nullptr) {
             const AnimationHeader& header = animation->header();
             try {
                 require_composable(header);
@@ -58,9 +63,9 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
             }
             image.target = compute_target_size(rule, header.width, header.height);
             image.copies_source =
-                left_as_it_is(rule, settings, image.target, {header.width, header.height});
+                left_as_it_is(rule, image.settings, image.target, {header.width, header.height});
             image.animation = std::move(animation);
-            return image;
+            return;
         }
         image.first_frame_only = true;
     }
@@ -69,8 +74,7 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     const PixelSize shown = shown_size(*image.source);
     image.target = compute_target_size(rule, shown.width, shown.height);
     image.copies_source =
-        !image.first_frame_only && left_as_it_is(rule, settings, image.target, shown);
-    return image;
+        !image.first_frame_only && left_as_it_is(rule, image.settings, image.target, shown);
 }
 
 namespace {
@@ -151,13 +155,14 @@ class FinishedOutput final : public OutputHandOff {
     bool told_ = false;
 };
 
-// The source's own bytes as the output, when its content is of the writer's format;
-// nullopt otherwise (it is then drawn as any other image).
-std::optional<WriteResult> copy_source(const PreparedImage& image, const ImageWork& work) {
+// The source's own bytes as the output (under `options`' next names and work), when its
+// content is of the writer's format; nullopt otherwise (it is then drawn as any other).
+std::optional<WriteResult> copy_source(const PreparedImage& image, const WriterOptions& options) {
     SourceFile file(image.source_path);
     const std::vector<std::uint8_t> bytes = file.read_all();
     if (sniff_format(bytes) != image.writer->format) return std::nullopt;
-    return write_whole_file(image.output, bytes, work);
+    const NextNameScope next_names(options.next_name);
+    return write_whole_file(image.output, bytes, *options.work);
 }
 
 }  // namespace
@@ -177,17 +182,25 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     };
     const Codec& writer = *image.writer;
     const ImageSettings& settings = image.settings;
+    WriterOptions options;
+    options.work = &work;
+    if (settings.naming.if_exists == IfExists::Number)
+        options.next_name = numbered_names(image.output.parent_path(),
+                                           std::move(image.unnumbered_name), image.number);
     OutputMetadata metadata;
     FinishedOutput finished(notes, metadata);
     if (settings.keep_file_date) finished.date_from(image.source_path);
     const OutputHandOffScope scope(&finished);
     if (image.copies_source) {
-        if (const std::optional<WriteResult> copied = copy_source(image, work))
+        if (const std::optional<WriteResult> copied = copy_source(image, options))
             return outcome(finished.finished(*copied));
     }
-    if (image.animation)
+    if (image.animation) {
+        // The animation's writer starts its output itself, under the same next names.
+        const NextNameScope next_names(options.next_name);
         return outcome(finished.finished(
             redraw_animation(*image.animation, image.target, raster, image.output, writer)));
+    }
 
     const ColourOutput colours = settings.keep_colours && writer.carries_metadata
                                      ? ColourOutput::SourceColours
@@ -199,9 +212,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
         gather_metadata(source, settings, colours, image.target.size(), metadata, finished.found());
         options.metadata = &metadata;
     };
-    WriterOptions options;
     options.lossless_source = image.source->lossless_coding();
-    options.work = &work;
     WriteResult result;
     if (writer.writes_as_drawn && options.threads > 1) {
         result = draw_while_writing(std::move(image.source), image.target, raster, image.output,
@@ -211,7 +222,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
                            colours, work);
         complete(*image.source, options);
         image.source.reset();
-        result = writer.write(raster, image.output, options);
+        result = write_output(writer, raster, image.output, options);
     }
     return outcome(finished.finished(result));
 }

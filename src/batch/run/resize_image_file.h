@@ -34,6 +34,10 @@ struct PreparedImage {
     std::filesystem::path source_path;
     std::filesystem::path output;
     bool taken = false;  // the output name is taken: nothing below was looked at
+    // With IfExists::Number: the name before numbering and the number `output` has (1: none),
+    // where publishing goes on when `output` is taken meanwhile.
+    std::string unnumbered_name;
+    unsigned number = 1;
     const Codec* writer = nullptr;
     // One of the two: the still source, or the animation kept as one (its canvas sized
     // by the rule).
@@ -47,6 +51,9 @@ struct PreparedImage {
     // own format: the source's bytes are the output, where its content is of the writer's
     // format (no generation loss, no growth).
     bool copies_source = false;
+
+    // The source is open and `target` sized by its header.
+    bool sized() const { return source != nullptr || animation != nullptr; }
 };
 
 // The output name is looked at before the source is opened, so a re-run over the same
@@ -59,6 +66,10 @@ struct PreparedImage {
 // `output`: the source's output name (output_path.h).
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings);
+
+// The second half of prepare_image, for an image whose output name is settled: picks the
+// writer, opens the source and sizes the target. Throws as prepare_image.
+void open_image(PreparedImage& image, const std::filesystem::path& source, const ResizeRule& rule);
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
 // working raster, reused from image to image). The source lives only while it is drawn.
