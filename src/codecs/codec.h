@@ -18,6 +18,7 @@
 #include "codecs/animation.h"
 #include "codecs/encode_settings.h"
 #include "codecs/final_rows.h"
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/source_file.h"
 #include "codecs/write_result.h"
 #include "codecs/writer_threads.h"
@@ -64,6 +65,9 @@ struct WriterOptions {
     // The raster's fourth byte is straight alpha to be kept (colour 0 where it is 0):
     // only for a codec whose settings include WriterSetting::Alpha.
     bool alpha = false;
+    // The source's metadata and colour profile to embed, edited for this output, when the
+    // user keeps them (carries_metadata codecs only); the writer lists what it left out.
+    OutputMetadata* metadata = nullptr;
     // Where the output goes when its name is taken at publishing (the name taken
     // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
     NextName next_name;
@@ -137,6 +141,10 @@ struct Codec {
     // What the animation writer holds beside the frame it is given: bytes a target pixel
     // (the previous frame, its encoder's canvases) and a fixed part.
     WriterNeed animation_writer_need;
+
+    // The writer embeds WriterOptions::metadata: the format carries EXIF, XMP or a colour
+    // profile. Sources of the others are always converted to sRGB.
+    bool carries_metadata = false;
 };
 
 // Bytes every codec's recognises() is given: enough for each signature (a HEIF "ftyp"

@@ -28,6 +28,8 @@ struct EncodeSettings {
     std::optional<bool> lossless;
     int png_level = kMaxPngLevel;  // 0..9
     TiffCompression tiff_compression = TiffCompression::Lzw;
+
+    friend bool operator==(const EncodeSettings&, const EncodeSettings&) = default;
 };
 
 }  // namespace pixmerle

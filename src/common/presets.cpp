@@ -42,9 +42,8 @@ void check_saved(std::string_view text, std::string_view name) {
 }  // namespace
 
 const std::vector<Preset>& built_in_presets() {
-    // The metadata choice of the web job joins once metadata is an option.
     static const std::vector<Preset> presets = {
-        {"网页", {{"long-edge", "1920"}, {"quality", "85"}}, true},
+        {"网页", {{"long-edge", "1920"}, {"quality", "85"}, {"metadata", "no-location"}}, true},
         {"电子邮件", {{"long-edge", "1280"}, {"max-size", "500K"}}, true},
         {"缩略图", {{"fit", "320x320"}}, true},
     };

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace pixmerle::ui {
 namespace {
@@ -21,23 +23,19 @@ class QueuedRelay : public BatchRunListener {
         });
     }
     void abandoned(std::size_t index) override { post(index, RowOutcome::Abandoned, {}); }
-    // The listener's calls never overlap, so the set and the notes need no lock; both
-    // travel with the written row that follows them.
+    // The listener's calls never overlap, so the set and the map need no lock; all are
+    // told just before the row's written.
     void first_frame_only(std::size_t index) override { first_frame_only_.insert(index); }
-    void reduced(std::size_t index, const std::string& note) override {
-        notes_[index] = QString::fromStdString(note);
+    void reduced(std::size_t index, const std::string& note) override { add_note(index, note); }
+    void noted(std::size_t index, const std::vector<std::string>& notes) override {
+        for (const std::string& note : notes) add_note(index, note);
     }
     void written(std::size_t index) override {
-        const auto note = notes_.find(index);
-        QString text;
-        if (note != notes_.end()) {
-            text = note->second;
-            notes_.erase(note);
-        }
+        const auto noted = notes_.extract(index);
         post(index,
              first_frame_only_.erase(index) > 0 ? RowOutcome::WrittenFirstFrameOnly
                                                 : RowOutcome::Written,
-             text);
+             noted ? noted.mapped() : QString());
     }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
         post(index, RowOutcome::Skipped, {});
@@ -57,6 +55,12 @@ class QueuedRelay : public BatchRunListener {
         BatchRelay* run = &run_;
         QMetaObject::invokeMethod(
             run, [run, emit_on] { emit_on(run); }, Qt::QueuedConnection);
+    }
+
+    // The row's notes, one a line, for its tooltip.
+    void add_note(std::size_t index, const std::string& note) {
+        QString& text = notes_[index];
+        text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(note);
     }
 
     BatchRelay& run_;

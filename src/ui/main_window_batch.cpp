@@ -25,6 +25,7 @@
 #include "ui/image_list_entry.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/metadata_settings.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
@@ -68,6 +69,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.keep_going = w.cbKeepGoing->isChecked();
     request.image.keep_transparency = w.cbKeepTransparency->isChecked();
     w.pgOutputSettings->read_into(request.image);
+    w.metadataSettings->apply_to(request.image);
     bool in_subfolders = false;
     for (int row = 0; row < w.imageList->count(); ++row) {
         const ImageEntry& entry = w.imageList->entry(row);
@@ -178,15 +180,13 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
     std::erase_if(in_progress_, [row](const auto& entry) { return entry.first == row; });
     switch (outcome) {
         case RowOutcome::Written:
-            // The tooltip says so when the output shrank to fit its size limit.
             imageList->set_status(row, QString::fromUtf8(kStatusDone), error);
             break;
-        case RowOutcome::WrittenFirstFrameOnly: {
-            QString tip = QString::fromUtf8(kFirstFrameOnlyTip);
-            if (!error.isEmpty()) tip += '\n' + error;
-            imageList->set_status(row, QString::fromUtf8(kStatusDone), tip);
+        case RowOutcome::WrittenFirstFrameOnly:
+            imageList->set_status(
+                row, QString::fromUtf8(kStatusDone),
+                QString::fromUtf8(kFirstFrameOnlyTip) + (error.isEmpty() ? "" : "\n" + error));
             break;
-        }
         case RowOutcome::Skipped:
             imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
             break;
@@ -234,7 +234,7 @@ void TfrmMain::lock_run_controls(Activity activity) {
     for (QWidget* control : std::initializer_list<QWidget*>{
              PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, btnAddFolder, cbJPG, cbPNG, cbBMP,
              cbGIF, cmbFormat, presetChoice->combo, presetChoice->button, cbKeepTransparency,
-             cbKeepAnimations, cbKeepGoing, btnBatch}) {
+             cbKeepAnimations, cbKeepGoing, metadataSettings->cmbMetadata, btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

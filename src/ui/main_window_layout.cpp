@@ -21,6 +21,7 @@
 #include "ui/image_list_model.h"
 #include "ui/left_panel_band.h"
 #include "ui/main_window.h"
+#include "ui/metadata_settings.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
@@ -158,6 +159,10 @@ void TfrmMain::build_layout() {
         Panel1, "cbKeepTransparency", QStringLiteral("保留透明背景"), left_band::kKeepTransparency,
         services_.dm.setting(kKeepTransparencyKey) == "on");
     dlgMoreSettings = new MoreSettingsDialog(this);
+    // The dialog's pages in tab order: naming, colour and date, then the output quality.
+    pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
+    dlgMoreSettings->add_page(QStringLiteral("命名"), pgNaming);
+    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     pgOutputSettings = new OutputSettingsPage(services_.dm);
     dlgMoreSettings->add_page(QStringLiteral("输出质量"), pgOutputSettings);
     btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
@@ -165,8 +170,6 @@ void TfrmMain::build_layout() {
     btnMoreSettings->setGeometry(left_band::kMoreSettings);
     btnMoreSettings->setCursor(Qt::PointingHandCursor);
     connect(btnMoreSettings, &QPushButton::clicked, dlgMoreSettings, &QDialog::open);
-    pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
-    dlgMoreSettings->add_page(QStringLiteral("命名"), pgNaming);
     Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);

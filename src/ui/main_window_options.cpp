@@ -1,6 +1,7 @@
 // The window's settings that are command-line options (option_binding.h): the rule and
 // never-enlarge, the output format, kept transparency, kept animations, the output
-// settings page and the naming page. Presets save and apply exactly these.
+// settings page, the naming page and the metadata, colour and date choices. Presets save
+// and apply exactly these.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include "common/data_module.h"
 #include "common/messages.h"
 #include "ui/main_window.h"
+#include "ui/metadata_settings.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
 #include "ui/output_settings_page.h"
@@ -160,6 +162,8 @@ OptionBindings TfrmMain::option_bindings() {
     bindings.insert(bindings.end(), page.begin(), page.end());
     const OptionBindings naming = pgNaming->bindings();
     bindings.insert(bindings.end(), naming.begin(), naming.end());
+    const OptionBindings metadata = metadataSettings->bindings();
+    bindings.insert(bindings.end(), metadata.begin(), metadata.end());
     return bindings;
 }
 

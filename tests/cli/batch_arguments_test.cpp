@@ -245,7 +245,7 @@ TEST(Presets, SettingsComeFirstAndTheOptionsBesideThemWin) {
         parsed({"--preset", "网页", "--width", "9", "--output", "o", "a.png"}, built_in_presets()));
 }
 
-TEST(Presets, TheBuiltInJobsAndARulesNeverEnlargeAnimationsAndNamingInAPreset) {
+TEST(Presets, TheBuiltInJobsAndEveryImageSettingInAPreset) {
     const auto preset = [](const char* name, std::vector<std::string_view> more = {}) {
         std::vector<std::string_view> arguments = {"--preset", name, "--output", "o"};
         arguments.insert(arguments.end(), more.begin(), more.end());
@@ -256,6 +256,7 @@ TEST(Presets, TheBuiltInJobsAndARulesNeverEnlargeAnimationsAndNamingInAPreset) {
     EXPECT_EQ(web.rule.mode, ResizeMode::LongEdge);
     EXPECT_EQ(web.rule.width_text, "1920");
     EXPECT_EQ(web.image.encode.quality, 85);
+    EXPECT_EQ(web.image.metadata, MetadataChoice::KeepWithoutLocation);
     const cli::BatchArguments mail = preset("电子邮件");
     EXPECT_EQ(mail.rule.mode, ResizeMode::LongEdge);
     EXPECT_EQ(mail.rule.width_text, "1280");
@@ -274,7 +275,10 @@ TEST(Presets, TheBuiltInJobsAndARulesNeverEnlargeAnimationsAndNamingInAPreset) {
                                          {"no-enlarge", ""},
                                          {"animation", "keep"},
                                          {"name", "{name}_sq"},
-                                         {"if-exists", "number"}},
+                                         {"if-exists", "number"},
+                                         {"metadata", "keep"},
+                                         {"colour", "keep"},
+                                         {"keep-date", ""}},
                                         false}};
     const cli::BatchArguments square =
         parsed({"--preset", "square", "--output", "o", "a.gif"}, saved);
@@ -283,6 +287,9 @@ TEST(Presets, TheBuiltInJobsAndARulesNeverEnlargeAnimationsAndNamingInAPreset) {
     EXPECT_TRUE(square.image.keep_animations);
     EXPECT_EQ(square.image.naming.pattern, "{name}_sq");
     EXPECT_EQ(square.image.naming.if_exists, IfExists::Number);
+    EXPECT_EQ(square.image.metadata, MetadataChoice::Keep);
+    EXPECT_TRUE(square.image.keep_colours);
+    EXPECT_TRUE(square.image.keep_file_date);
     // An explicit rule keeps the preset's never-enlarge, which is a setting of its own.
     const cli::BatchArguments narrower = parsed(
         {"--width", "100", "--animation", "first", "--preset", "square", "--output", "o", "a.gif"},

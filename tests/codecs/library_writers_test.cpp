@@ -254,14 +254,14 @@ TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
     const ScratchFolder folder;
     const Raster raster = testing_rasters::gradient_raster(30, 20);
     using HeifWriter = WriteResult (*)(const Raster&, const std::filesystem::path&,
-                                       const HeifCoding&, const ImageWork&);
+                                       const HeifCoding&, const OutputMetadata*, const ImageWork&);
     const struct {
         HeifWriter write;
         const char* name;
         const char* brand;
     } cases[] = {{HEICSaveToFile, "out.heic", "heic"}, {AVIFSaveToFile, "out.avif", "avif"}};
     for (const auto& c : cases) {
-        ASSERT_EQ(c.write(raster, folder / c.name, {}, ImageWork::unwatched()),
+        ASSERT_EQ(c.write(raster, folder / c.name, {}, nullptr, ImageWork::unwatched()),
                   WriteResult::Written);
         const Bytes file = read_bytes(folder / c.name);
         ASSERT_GT(file.size(), 12u);

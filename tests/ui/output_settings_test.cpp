@@ -20,6 +20,7 @@
 #include "common/presets.h"
 #include "ui/image_list_model.h"
 #include "ui/left_panel_band.h"
+#include "ui/metadata_settings.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_settings_page.h"
@@ -66,7 +67,8 @@ TEST_F(OutputSettingsTest, ControlsSitInTheirSlotsAndThePageIsInTheDialog) {
     QWidget* panel = window->Panel1;
     EXPECT_EQ(panel->childAt(left_band::kKeepTransparency.center()), window->cbKeepTransparency)
         << panel->childAt(left_band::kKeepTransparency.center())->objectName().toStdString();
-    EXPECT_EQ(window->dlgMoreSettings->pages->tabText(0), "输出质量");
+    QTabWidget* pages = window->dlgMoreSettings->pages;
+    EXPECT_EQ(pages->tabText(pages->indexOf(window->pgOutputSettings)), "输出质量");
     QStringList items;
     for (int i = 0; i < window->presetChoice->combo->count(); ++i)
         items << window->presetChoice->combo->itemText(i);
@@ -124,7 +126,7 @@ TEST_F(OutputSettingsTest, SavedPresetComesBackAfterARestartAndPutsEverySettingB
     EXPECT_TRUE(sink.messages.empty());
 }
 
-TEST_F(OutputSettingsTest, TheSizeRulesNeverEnlargeAnimationsAndNamingJoinPresets) {
+TEST_F(OutputSettingsTest, TheRulesNeverEnlargeAnimationsNamingAndMetadataJoinPresets) {
     start_window();
     window->PageControl1->setCurrentIndex(kBoxPage);
     window->rbFill->setChecked(true);
@@ -134,13 +136,15 @@ TEST_F(OutputSettingsTest, TheSizeRulesNeverEnlargeAnimationsAndNamingJoinPreset
     window->cbKeepAnimations->setChecked(true);
     window->pgNaming->edtNamePattern->setText("{name}_{rule}");
     window->pgNaming->cmbIfExists->setCurrentIndex(1);
+    window->metadataSettings->cmbColour->setCurrentIndex(1);
     dialogs.text_answers.push_back(QStringLiteral("横幅"));
     window->presetChoice->save_current();
     EXPECT_EQ(saved("横幅"), (std::vector<PresetSetting>{{"fill", "600x400"},
                                                          {"no-enlarge", ""},
                                                          {"animation", "keep"},
                                                          {"name", "{name}_{rule}"},
-                                                         {"if-exists", "number"}}));
+                                                         {"if-exists", "number"},
+                                                         {"colour", "keep"}}));
 
     restart();
     choose("缩略图");  // a built-in rule on the box page; never-enlarge and animations reset
@@ -159,7 +163,11 @@ TEST_F(OutputSettingsTest, TheSizeRulesNeverEnlargeAnimationsAndNamingJoinPreset
     EXPECT_TRUE(window->cbNoEnlarge->isChecked());
     EXPECT_TRUE(window->cbKeepAnimations->isChecked());
     EXPECT_EQ(stored("keepanimations"), "1");  // applied settings are remembered too
+    EXPECT_EQ(window->metadataSettings->cmbColour->currentIndex(), 1);
     choose("网页");
+    EXPECT_EQ(window->metadataSettings->cmbMetadata->currentData().toString(), "no-location");
+    EXPECT_EQ(window->metadataSettings->cmbColour->currentIndex(), 0);
+    EXPECT_EQ(stored("metadata"), "no-location");
     EXPECT_EQ(window->PageControl1->currentIndex(), kEdgePage);
     EXPECT_TRUE(window->rbLongEdge->isChecked());
     EXPECT_EQ(window->edtEdge_5->text(), "1920");

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/path_text.h"
@@ -51,6 +54,7 @@ class Run {
           held_need_(request.sources.size()),
           first_frame_only_(request.sources.size()),
           reduced_notes_(request.sources.size()),
+          notes_(request.sources.size()),
           publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
                      [this](const OutputPublisher::Named& named) { named_output(named); }) {}
@@ -80,18 +84,21 @@ class Run {
     // The publisher's way in for one image's output. An image holds its need, and its
     // output's bytes (dirty pages), until the output is named: where the budget is what
     // limits a run, the next image waits for the disk as before; where it is not, no one
-    // waits.
+    // waits. The image's notes, whole by then (draw_and_write), wait with it.
     class HandOff final : public OutputHandOff {
       public:
-        // `note`: the row's reduced note, complete before its output is handed over.
-        HandOff(Run& run, std::size_t row, const std::string& note)
-            : run_(run), row_(row), note_(note) {}
+        // `notes` and `reduced`: the row's notes and reduced note, whole before its output
+        // is handed over.
+        HandOff(Run& run, std::size_t row, const std::vector<std::string>& notes,
+                const std::string& reduced)
+            : run_(run), row_(row), notes_(notes), reduced_(reduced) {}
         void take(OutputFile file) override {
             const std::uint64_t bytes = file.size();
             {
                 const std::lock_guard lock(run_.mutex_);
                 run_.in_use_ += bytes;
-                run_.reduced_notes_[row_] = note_;
+                run_.notes_[row_] = notes_;
+                run_.reduced_notes_[row_] = reduced_;
             }
             try {
                 run_.publisher_.take(row_, std::move(file));
@@ -105,7 +112,8 @@ class Run {
       private:
         Run& run_;
         std::size_t row_;
-        const std::string& note_;
+        const std::vector<std::string>& notes_;
+        const std::string& reduced_;
     };
 
     // An image let start: prepared (its source open), or failed on the way.
@@ -264,11 +272,12 @@ class Run {
 
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
+        std::vector<std::string> notes;
         std::string error = image.error.value_or("");
         bool abandoned = false;
-        std::string note;
+        std::string reduced;
         if (!image.error) {
-            HandOff hand_off(*this, image.index, note);
+            HandOff hand_off(*this, image.index, notes, reduced);
             const OutputHandOffScope scope(&hand_off);
             const ImageWork work(stop_, [this, index = image.index](double done) {
                 const std::lock_guard lock(mutex_);
@@ -277,7 +286,7 @@ class Run {
             try {
                 result = allocation_failure_as_error([&] {
                     prepare_output_subfolder(root_, subfolder(image.index), SubfolderUse::Create);
-                    return draw_and_write(std::move(image.image), raster, work, &note);
+                    return draw_and_write(std::move(image.image), raster, work, &notes, &reduced);
                 });
             } catch (const Error& e) {
                 error = e.what();
@@ -294,7 +303,8 @@ class Run {
         } else if (!result) {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
-            reduced_notes_[image.index] = std::move(note);
+            notes_[image.index] = std::move(notes);
+            reduced_notes_[image.index] = std::move(reduced);
             write(image.index);
         } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
@@ -304,8 +314,11 @@ class Run {
 
     void write(std::size_t index) {
         ++outcome_.written;
-        if (!reduced_notes_[index].empty()) listener_.reduced(index, reduced_notes_[index]);
+        if (const std::string reduced = std::exchange(reduced_notes_[index], {}); !reduced.empty())
+            listener_.reduced(index, reduced);
         if (first_frame_only_[index]) listener_.first_frame_only(index);
+        if (const std::vector<std::string> notes = std::exchange(notes_[index], {}); !notes.empty())
+            listener_.noted(index, notes);
         listener_.written(index);
     }
 
@@ -358,6 +371,8 @@ class Run {
     // By row: the note of an output that shrank to fit its size limit, set by the time its
     // output is handed over or written.
     std::vector<std::string> reduced_notes_;
+    // By row, from its output's hand-over (or its write) until it is told written.
+    std::vector<std::vector<std::string>> notes_;
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.

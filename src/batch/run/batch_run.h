@@ -80,6 +80,10 @@ class BatchRunListener {
     // Before written: the output had to shrink below the rule's size to fit the size
     // limit; `note` names the file, the size written, its dimensions and quality.
     virtual void reduced(std::size_t /*index*/, const std::string& /*note*/) {}
+    // Just before written: what the output could not keep of its source (its damaged or
+    // oversized metadata blocks, its file date), each a sentence ("EXIF left out: damaged");
+    // never an error.
+    virtual void noted(std::size_t /*index*/, const std::vector<std::string>& /*notes*/) {}
     // `earlier`: for SameNameEarlier, the index of the source that takes the name;
     // otherwise `index` itself.
     virtual void skipped(std::size_t /*index*/, SkipReason /*reason*/, std::size_t /*earlier*/) {}

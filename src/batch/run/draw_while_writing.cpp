@@ -12,19 +12,16 @@ namespace pixmerle {
 
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
-                               const Codec& writer, WriterOptions options, AlphaResult alpha) {
+                               const Codec& writer, WriterOptions options, ColourOutput colours,
+                               AlphaResult alpha, const OptionsFromSource& complete) {
     FinalRows final_rows;
     std::future<WriteResult> written;
     bool no_thread = false;
     // Started by the first final rows, once the raster has its size and the source its
     // start. Without a thread to be had, the raster is written once drawn, as any other
     // output.
-    // Once the source has started, its layout says whether it has alpha to keep.
-    const auto keep_alpha = [&] {
-        options.alpha = alpha == AlphaResult::Straight && !source->layout().opaque;
-    };
     const auto start_writer = [&] {
-        keep_alpha();
+        complete(*source, options);
         WriterOptions drawn = options;
         drawn.final_rows = &final_rows;
         try {
@@ -45,16 +42,19 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
                 if (!written.valid() && !no_thread) start_writer();
                 final_rows.reach(rows);
             },
-            *options.work, alpha);
+            colours, *options.work, alpha);
     } catch (...) {
         final_rows.abandon();
         if (written.valid()) written.wait();
         throw;
     }
-    keep_alpha();
-    source.reset();
     // Also a raster without rows, which reports none: the writer's own error for it.
-    if (!written.valid()) return write_output(writer, raster, output, options);
+    if (!written.valid()) {
+        complete(*source, options);
+        source.reset();
+        return write_output(writer, raster, output, options);
+    }
+    source.reset();
     return written.get();
 }
 

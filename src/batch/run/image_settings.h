@@ -9,6 +9,7 @@
 #include "base/file_types.h"
 #include "batch/run/output_name.h"
 #include "codecs/encode_settings.h"
+#include "codecs/metadata/metadata_edit.h"
 
 namespace pixmerle {
 
@@ -34,6 +35,14 @@ struct ImageSettings {
     bool keep_transparency = false;
     // At most this many bytes per output; nullopt: no limit.
     std::optional<SizeLimit> size_limit;
+    // What becomes of a source's EXIF, XMP, IPTC and comments (metadata_edit.h), in the
+    // outputs whose format carries metadata (Codec::carries_metadata).
+    MetadataChoice metadata = MetadataChoice::Remove;
+    // The source's colours are kept, unconverted, with its RGB profile embedded, in the
+    // outputs whose format carries one; others are converted into sRGB as by default.
+    bool keep_colours = false;
+    // Each output's modification time is set to its source's.
+    bool keep_file_date = false;
     // The output's name pattern and what a taken name does (output_name.h).
     OutputNaming naming;
 };

@@ -30,6 +30,8 @@ class Tries {
     // The file at `quality` when it fits.
     std::optional<std::vector<std::uint8_t>> at(int quality) {
         options_.encode.quality = quality;
+        // What the writer leaves out of the metadata is the same at every try: one list.
+        if (options_.metadata != nullptr) options_.metadata->left_out.clear();
         std::vector<std::uint8_t> bytes = codec_.encode(raster_, options_);
         ++encodes_;
         last_size_ = bytes.size();

@@ -29,19 +29,21 @@ HeifCoding coding(const WriterOptions& options) {
 
 WriteResult write_heic(const Raster& raster, const std::filesystem::path& output,
                        const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return HEICSaveToFile(raster, output, coding(options), *options.work); });
+    return with_error_prefix([&] {
+        return HEICSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
 }
 WriteResult write_avif(const Raster& raster, const std::filesystem::path& output,
                        const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return AVIFSaveToFile(raster, output, coding(options), *options.work); });
+    return with_error_prefix([&] {
+        return AVIFSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
 }
 std::vector<std::uint8_t> encode_heic(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return heic_bytes(raster, coding(options)); });
+    return with_error_prefix([&] { return heic_bytes(raster, coding(options), options.metadata); });
 }
 std::vector<std::uint8_t> encode_avif(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return avif_bytes(raster, coding(options)); });
+    return with_error_prefix([&] { return avif_bytes(raster, coding(options), options.metadata); });
 }
 
 }  // namespace
@@ -59,6 +61,7 @@ const Codec kHeicCodec = {
     .encode = encode_heic,
     .writer_need = {20, 16 << 20},
     .settings = kQualitySetting | kAlphaSetting,
+    .carries_metadata = true,
 };
 
 const Codec kAvifCodec = {
@@ -72,6 +75,7 @@ const Codec kAvifCodec = {
     .encode = encode_avif,
     .writer_need = {23, 16 << 20},
     .settings = kQualitySetting | kAlphaSetting,
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

@@ -76,8 +76,12 @@ heif_error append_bytes(heif_context*, const void* data, std::size_t size, void*
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+
 std::vector<std::uint8_t> encode_heif(const Raster& raster, const HeifCoding& settings,
-                                      const Coding& coding) {
+                                      const Coding& coding, const OutputMetadata* metadata) {
     if (raster.empty()) throw Error(writer_texts::without_pixels(coding.name));
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) throw Error(kOutOfResources);
@@ -87,7 +91,27 @@ std::vector<std::uint8_t> encode_heif(const Raster& raster, const HeifCoding& se
     check(heif_encoder_set_lossy_quality(found, settings.quality), coding);
 
     const auto image = rgb_image(raster, settings.alpha, coding);
-    check(heif_context_encode_image(context.get(), image.get(), found, nullptr, nullptr), coding);
+    if (metadata != nullptr && !metadata->icc_profile.empty()) {
+        check(heif_image_set_raw_color_profile(image.get(), "prof", metadata->icc_profile.data(),
+                                               metadata->icc_profile.size()),
+              coding);
+    }
+    heif_image_handle* encoded = nullptr;
+    check(heif_context_encode_image(context.get(), image.get(), found, nullptr, &encoded), coding);
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(encoded);
+    if (metadata != nullptr) {
+        const MetadataBlocks& blocks = metadata->blocks;
+        if (!blocks.exif.empty()) {
+            check(heif_context_add_exif_metadata(context.get(), encoded, blocks.exif.data(),
+                                                 static_cast<int>(blocks.exif.size())),
+                  coding);
+        }
+        if (!blocks.xmp.empty()) {
+            check(heif_context_add_XMP_metadata(context.get(), encoded, blocks.xmp.data(),
+                                                static_cast<int>(blocks.xmp.size())),
+                  coding);
+        }
+    }
 
     std::vector<std::uint8_t> bytes;
     heif_writer writer{1, append_bytes};
@@ -98,21 +122,25 @@ std::vector<std::uint8_t> encode_heif(const Raster& raster, const HeifCoding& se
 }  // namespace
 
 WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const HeifCoding& settings, const ImageWork& work) {
-    return write_whole_file(file_name, heic_bytes(raster, settings), work);
+                           const HeifCoding& settings, const OutputMetadata* metadata,
+                           const ImageWork& work) {
+    return write_whole_file(file_name, heic_bytes(raster, settings, metadata), work);
 }
 
 WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const HeifCoding& settings, const ImageWork& work) {
-    return write_whole_file(file_name, avif_bytes(raster, settings), work);
+                           const HeifCoding& settings, const OutputMetadata* metadata,
+                           const ImageWork& work) {
+    return write_whole_file(file_name, avif_bytes(raster, settings, metadata), work);
 }
 
-std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings) {
-    return encode_heif(raster, settings, kHevc);
+std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata) {
+    return encode_heif(raster, settings, kHevc, metadata);
 }
 
-std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings) {
-    return encode_heif(raster, settings, kAv1);
+std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata) {
+    return encode_heif(raster, settings, kAv1, metadata);
 }
 
 }  // namespace pixmerle

@@ -1,13 +1,14 @@
 // HEIF output through libheif: HEIC (HEVC, encoded by x265) or AVIF (AV1, encoded by
 // aom), lossy at quality 90 unless asked otherwise, 8 bits, 4:2:0 chroma, opaque (the
 // fourth byte is not alpha) unless asked to write it as an alpha plane, with libheif's
-// sRGB colour description (nclx) and no metadata.
+// sRGB colour description (nclx) and no metadata unless it is kept.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <vector>
 
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
@@ -22,16 +23,22 @@ struct HeifCoding {
 // Write `raster` to `file_name`. Never replace an existing file (AlreadyExists) and never
 // leave a partial one. A raster without pixels and an encoder this libheif lacks are
 // ordinary errors, raised before any file is created.
-// The encode is one library call: `work` is looked at once it returns (image_work.h).
+// With `metadata`, its profile ("prof" colour), EXIF and XMP items go with the image
+// (HEIF holds no IPTC block nor comments: those are not carried). The encode is one
+// library call: `work` is looked at once it returns (image_work.h).
 WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                            const HeifCoding& settings = {},
+                           const OutputMetadata* metadata = nullptr,
                            const ImageWork& work = ImageWork::unwatched());
 WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                            const HeifCoding& settings = {},
+                           const OutputMetadata* metadata = nullptr,
                            const ImageWork& work = ImageWork::unwatched());
 
 // The files' bytes held in memory, with the same errors.
-std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings);
-std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings);
+std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata = nullptr);
+std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata = nullptr);
 
 }  // namespace pixmerle

@@ -16,12 +16,14 @@ bool recognises(std::span<const std::uint8_t> head) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return JPGSaveToFile(raster, output, options.encode, *options.work); });
+    return with_error_prefix([&] {
+        return JPGSaveToFile(raster, output, options.encode, options.metadata, *options.work);
+    });
 }
 
 std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return jpeg_bytes(raster, options.encode, *options.work); });
+    return with_error_prefix(
+        [&] { return jpeg_bytes(raster, options.encode, options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -39,6 +41,7 @@ const Codec kJpegCodec = {
     .encode = encode,
     .writer_need = {3, 0},
     .settings = kQualitySetting | kSubsamplingSetting | kProgressiveSetting,
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

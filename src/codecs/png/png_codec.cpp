@@ -25,16 +25,18 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output,
         // DrawingAbandoned passes through as it is: the drawing's error is the one to tell.
         return with_error_prefix([&] {
             return PNGSaveToFile(raster, output, *options.final_rows, coding(options),
-                                 *options.work);
+                                 options.metadata, *options.work);
         });
     }
-    return with_error_prefix(
-        [&] { return PNGSaveToFile(raster, output, coding(options), *options.work); });
+    return with_error_prefix([&] {
+        return PNGSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
 }
 
 std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
     const WriterThreadsScope threads(options.threads);
-    return with_error_prefix([&] { return png_bytes(raster, coding(options), *options.work); });
+    return with_error_prefix(
+        [&] { return png_bytes(raster, coding(options), options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -52,6 +54,7 @@ const Codec kPngCodec = {
     .writer_need = {3, 0},
     .settings = kPngLevelSetting | kAlphaSetting,
     .writes_as_drawn = true,
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

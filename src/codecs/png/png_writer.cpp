@@ -13,6 +13,7 @@
 #include "codecs/byte_order.h"
 #include "codecs/output_file.h"
 #include "codecs/png/parallel_deflate.h"
+#include "codecs/png/png_metadata.h"
 #include "codecs/writer_texts.h"
 #include "codecs/writer_threads.h"
 
@@ -32,8 +33,7 @@ struct MemoryOutput {
 };
 
 template <class Output>
-void write_chunk(Output& output, const char (&type)[5], const std::uint8_t* data,
-                 std::size_t size) {
+void write_chunk(Output& output, const char* type, const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> head;
     append_be32(head, static_cast<std::uint32_t>(size));
     head.insert(head.end(), type, type + 4);
@@ -123,11 +123,15 @@ class IdatChunks {
 // The whole PNG into `output`, reading row y of the raster once wait_for_rows(y + 1)
 // returns; `work` is told each row filtered.
 template <class Output, class WaitForRows>
-void encode_png(const Raster& raster, const PngCoding& coding, Output& output,
-                WaitForRows wait_for_rows, const ImageWork& work) {
+void encode_png(const Raster& raster, const PngCoding& coding, const OutputMetadata* metadata,
+                Output& output, WaitForRows wait_for_rows, const ImageWork& work) {
     output.write(kSignature);
     const std::vector<std::uint8_t> ihdr = ihdr_data(raster, coding.alpha);
     write_chunk(output, "IHDR", ihdr.data(), ihdr.size());
+    if (metadata != nullptr) {
+        for (const PngChunk& chunk : png_metadata_chunks(*metadata))
+            write_chunk(output, chunk.type.data(), chunk.data.data(), chunk.data.size());
+    }
     {
         IdatChunks<Output> idat(output);
         const std::size_t channels = coding.alpha ? 4 : 3;
@@ -150,35 +154,37 @@ void encode_png(const Raster& raster, const PngCoding& coding, Output& output,
 
 template <class WaitForRows>
 WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name,
-                     const PngCoding& coding, WaitForRows wait_for_rows, const ImageWork& work) {
+                     const PngCoding& coding, const OutputMetadata* metadata,
+                     WaitForRows wait_for_rows, const ImageWork& work) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     OutputFile output(file_name, work);
-    encode_png(raster, coding, output, wait_for_rows, work);
+    encode_png(raster, coding, metadata, output, wait_for_rows, work);
     return output.publish();
 }
 
 }  // namespace
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const PngCoding& coding, const ImageWork& work) {
+                          const PngCoding& coding, const OutputMetadata* metadata,
+                          const ImageWork& work) {
     return save_png(
-        raster, file_name, coding, [](int) {}, work);
+        raster, file_name, coding, metadata, [](int) {}, work);
 }
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                           const FinalRows& final_rows, const PngCoding& coding,
-                          const ImageWork& work) {
+                          const OutputMetadata* metadata, const ImageWork& work) {
     return save_png(
-        raster, file_name, coding, [&](int rows) { final_rows.wait_for(rows); }, work);
+        raster, file_name, coding, metadata, [&](int rows) { final_rows.wait_for(rows); }, work);
 }
 
 std::vector<std::uint8_t> png_bytes(const Raster& raster, const PngCoding& coding,
-                                    const ImageWork& work) {
+                                    const OutputMetadata* metadata, const ImageWork& work) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     std::vector<std::uint8_t> bytes;
     MemoryOutput output{bytes};
     encode_png(
-        raster, coding, output, [](int) {}, work);
+        raster, coding, metadata, output, [](int) {}, work);
     return bytes;
 }
 

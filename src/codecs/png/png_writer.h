@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codecs/final_rows.h"
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
@@ -25,10 +26,11 @@ struct PngCoding {
 
 // Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
 // never leaves a partial one. A raster without pixels is an ordinary error, raised before
-// any file is created. `work` is told the rows filtered and looked at between them
-// (image_work.h).
+// any file is created. With `metadata`, its chunks (png_metadata.h) go between IHDR and
+// the image data, which stays as it is. `work` is told the rows filtered and looked at
+// between them (image_work.h).
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const PngCoding& coding = {},
+                          const PngCoding& coding = {}, const OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
 
 // The same for a raster still being drawn on another thread, already at its final size:
@@ -36,10 +38,12 @@ WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& fil
 // the rest are drawn. Throws DrawingAbandoned, leaving no file, if the drawing stops.
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                           const FinalRows& final_rows, const PngCoding& coding = {},
+                          const OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
 
 // The same file's bytes, held in memory. Throws as PNGSaveToFile does.
 std::vector<std::uint8_t> png_bytes(const Raster& raster, const PngCoding& coding,
+                                    const OutputMetadata* metadata = nullptr,
                                     const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -24,12 +24,14 @@ TiffCoding coding(const WriterOptions& options) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return TIFFSaveToFile(raster, output, coding(options), *options.work); });
+    return with_error_prefix([&] {
+        return TIFFSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
 }
 
 std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return tiff_bytes(raster, coding(options), *options.work); });
+    return with_error_prefix(
+        [&] { return tiff_bytes(raster, coding(options), options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -45,6 +47,7 @@ const Codec kTiffCodec = {
     .encode = encode,
     .writer_need = {3, 0},
     .settings = kTiffCompressionSetting | kAlphaSetting,
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

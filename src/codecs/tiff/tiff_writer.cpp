@@ -7,6 +7,7 @@
 #include "codecs/output_file.h"
 #include "codecs/rgb_rows.h"
 #include "codecs/tiff/tiff_handle.h"
+#include "codecs/tiff/tiff_metadata.h"
 #include "codecs/writer_texts.h"
 
 namespace pixmerle {
@@ -45,16 +46,18 @@ void set_tags(TIFF* tiff, const Raster& raster, const TiffCoding& coding) {
 }  // namespace
 
 WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const TiffCoding& coding, const ImageWork& work) {
-    return write_whole_file(file_name, tiff_bytes(raster, coding, work), work);
+                           const TiffCoding& coding, OutputMetadata* metadata,
+                           const ImageWork& work) {
+    return write_whole_file(file_name, tiff_bytes(raster, coding, metadata, work), work);
 }
 
 std::vector<std::uint8_t> tiff_bytes(const Raster& raster, const TiffCoding& coding,
-                                     const ImageWork& work) {
+                                     OutputMetadata* metadata, const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("TIFF"));
     TiffHandle memory;
     TIFF* tiff = memory.tiff();
     set_tags(tiff, raster, coding);
+    if (metadata != nullptr) set_metadata_tags(tiff, *metadata);
     const std::size_t channels = coding.alpha ? 4 : 3;
     std::vector<std::uint8_t> row(static_cast<std::size_t>(raster.width()) * channels);
     for (int y = 0; y < raster.height(); ++y) {
@@ -66,7 +69,8 @@ std::vector<std::uint8_t> tiff_bytes(const Raster& raster, const TiffCoding& cod
             memory.fail("Cannot write TIFF data");
         work.encoded(1, raster.height());
     }
-    return memory.finish();
+    if (metadata == nullptr) return memory.finish();
+    return with_exif(memory.finish(), *metadata);
 }
 
 }  // namespace pixmerle

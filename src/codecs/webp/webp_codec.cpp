@@ -33,12 +33,14 @@ WebpCoding coding(const WriterOptions& options) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return WEBPSaveToFile(raster, output, coding(options), *options.work); });
+    return with_error_prefix([&] {
+        return WEBPSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
 }
 
 std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return webp_bytes(raster, coding(options), *options.work); });
+    return with_error_prefix(
+        [&] { return webp_bytes(raster, coding(options), options.metadata, *options.work); });
 }
 
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
@@ -67,6 +69,7 @@ const Codec kWebpCodec = {
     .start_animation = start_animation,
     // The encoder's canvases and candidate frames, and the frames encoded so far.
     .animation_writer_need = {28, 0},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

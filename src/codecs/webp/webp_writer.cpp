@@ -1,10 +1,12 @@
 #include "codecs/webp/webp_writer.h"
 
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "codecs/output_file.h"
@@ -31,6 +33,40 @@ int tell_progress(int percent, const WebPPicture* picture) {
     progress.work.count_encoded(percent - progress.told, 100);
     progress.told = percent;
     return progress.work.stop_requested() ? 0 : 1;
+}
+
+struct MuxDelete {
+    void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+
+bool has_chunks(const OutputMetadata* metadata) {
+    return metadata != nullptr && (!metadata->icc_profile.empty() ||
+                                   !metadata->blocks.exif.empty() || !metadata->blocks.xmp.empty());
+}
+
+// `encoded` in the extended format with the profile (ICCP), EXIF and XMP chunks that
+// `metadata` has; libwebpmux sets the header's flags.
+std::vector<std::uint8_t> with_metadata_chunks(std::span<const std::uint8_t> encoded,
+                                               OutputMetadata& metadata) {
+    const WebPData image{encoded.data(), encoded.size()};
+    const std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxCreate(&image, 0));
+    if (!mux) throw Error(kOutOfResources);
+    const auto add = [&](const char* fourcc, const void* bytes, std::size_t size) {
+        if (size == 0) return;
+        const WebPData chunk{static_cast<const std::uint8_t*>(bytes), size};
+        if (WebPMuxSetChunk(mux.get(), fourcc, &chunk, 0) != WEBP_MUX_OK)
+            metadata.left_out.push_back(std::string(fourcc) +
+                                        " chunk left out: refused by libwebpmux");
+    };
+    add("ICCP", metadata.icc_profile.data(), metadata.icc_profile.size());
+    add("EXIF", metadata.blocks.exif.data(), metadata.blocks.exif.size());
+    add("XMP ", metadata.blocks.xmp.data(), metadata.blocks.xmp.size());
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) throw Error(kOutOfResources);
+    std::vector<std::uint8_t> bytes(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    return bytes;
 }
 
 // Frees the encoded bytes on every way out.
@@ -75,22 +111,25 @@ void encode_webp(const Raster& raster, const WebpCoding& coding, const ImageWork
 }  // namespace
 
 WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const WebpCoding& coding, const ImageWork& work) {
+                           const WebpCoding& coding, OutputMetadata* metadata,
+                           const ImageWork& work) {
     EncodedWebp encoded;
     encode_webp(raster, coding, work, encoded);
-    return write_whole_file(file_name, encoded.bytes(), work);
+    if (!has_chunks(metadata)) return write_whole_file(file_name, encoded.bytes(), work);
+    return write_whole_file(file_name, with_metadata_chunks(encoded.bytes(), *metadata), work);
 }
 
 WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                                   const ImageWork& work) {
-    return WEBPSaveToFile(raster, file_name, {.lossless = true}, work);
+                                   OutputMetadata* metadata, const ImageWork& work) {
+    return WEBPSaveToFile(raster, file_name, {.lossless = true}, metadata, work);
 }
 
 std::vector<std::uint8_t> webp_bytes(const Raster& raster, const WebpCoding& coding,
-                                     const ImageWork& work) {
+                                     OutputMetadata* metadata, const ImageWork& work) {
     EncodedWebp encoded;
     encode_webp(raster, coding, work, encoded);
-    return {encoded.bytes().begin(), encoded.bytes().end()};
+    if (!has_chunks(metadata)) return {encoded.bytes().begin(), encoded.bytes().end()};
+    return with_metadata_chunks(encoded.bytes(), *metadata);
 }
 
 }  // namespace pixmerle
