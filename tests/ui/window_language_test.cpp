@@ -1,4 +1,4 @@
-#include "ui/qt_translations.h"
+#include "ui/window_language.h"
 
 #include <gtest/gtest.h>
 
@@ -11,15 +11,20 @@
 namespace pixmerle::ui {
 namespace {
 
-TEST(QtTranslations, QtsOwnButtonsSpeakChineseWhateverTheSystemLocale) {
+TEST(WindowLanguage, QtsOwnButtonsFollowTheChosenLanguageWhateverTheSystemLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    ASSERT_TRUE(install_chinese_qt_texts(*qApp));
+    ASSERT_TRUE(install_window_language(*qApp, Language::Chinese));
     QMessageBox box(QMessageBox::Question, "提示", "?", QMessageBox::Yes | QMessageBox::No);
     EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith("是"))
         << box.button(QMessageBox::Yes)->text().toStdString();
     EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith("否"));
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "取消");
+
+    ASSERT_TRUE(install_window_language(*qApp, Language::English));
+    QDialogButtonBox english(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), "&Cancel");
+    ASSERT_TRUE(install_window_language(*qApp, Language::Chinese));
 }
 
 }  // namespace
