@@ -77,9 +77,8 @@ int run_program(int argc, char** argv, MessageSink& sink) {
     } catch (const Error& error) {
         settings_failure = error.what();
     }
-    const Language language =
-        use_language(chosen_language(settings_failure ? std::nullopt : DM.setting(kLanguageKey)));
-    ui::install_window_language(application, language);
+    ui::use_window_language(application,
+                            settings_failure ? std::nullopt : DM.setting(kLanguageKey));
     set_message_sink(&sink);
     const QStringList files = command_line_files(argc, argv);
 

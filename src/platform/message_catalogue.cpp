@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 extern char** environ;
 
@@ -36,7 +37,10 @@ bool is_c_locale(std::string_view locale) {
 }  // namespace
 
 LocaleVariables locale_variables() {
-    return {variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG"), variable("LANGUAGE")};
+    // The user's LANGUAGE, not the one open_english_catalogue set.
+    std::string language = language_variable_replaced ? users_language_variable.value_or("")
+                                                      : variable(kLanguageVariable.data());
+    return {variable("LC_ALL"), variable("LC_MESSAGES"), variable("LANG"), std::move(language)};
 }
 
 Language language_of_locale(const LocaleVariables& variables) {
@@ -62,7 +66,8 @@ bool open_english_catalogue(const std::filesystem::path& locale_dir) {
         if (std::setlocale(LC_MESSAGES, "C.UTF-8") == nullptr) return false;
     }
     if (!language_variable_replaced) {
-        if (const char* users = std::getenv(kLanguageVariable.data())) users_language_variable = users;
+        if (const char* users = std::getenv(kLanguageVariable.data()))
+            users_language_variable = users;
         language_variable_replaced = true;
     }
     ::setenv(kLanguageVariable.data(), "en", 1);

@@ -12,7 +12,8 @@
 
 namespace pixmerle {
 
-// The locale variables as the environment sets them; a missing one reads as empty.
+// The locale variables as the environment sets them (LANGUAGE as the user set it, before
+// open_english_catalogue); a missing one reads as empty.
 struct LocaleVariables {
     std::string lc_all;
     std::string lc_messages;

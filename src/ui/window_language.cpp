@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include "common/interface_language.h"
+
 namespace pixmerle::ui {
 namespace {
 
@@ -21,18 +23,24 @@ bool install_window_language(QCoreApplication& application, Language language) {
     }
     auto* translator = new QTranslator(&application);
     // The window's English is built in (qt_add_translations, resource prefix /i18n).
-    const bool loaded =
-        language == Language::English
-            ? translator->load(QStringLiteral(":/i18n/pixmerle_en.qm"))
-            : translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"),
-                               QStringLiteral("_"),
-                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    const bool loaded = language == Language::English
+                            ? translator->load(QStringLiteral(":/i18n/pixmerle_en.qm"))
+                            : translator->load(QLocale(QLocale::Chinese, QLocale::China),
+                                               QStringLiteral("qtbase"), QStringLiteral("_"),
+                                               QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     if (!loaded) {
         delete translator;
         return false;
     }
     installed = translator;
     return QCoreApplication::installTranslator(translator);
+}
+
+Language use_window_language(QCoreApplication& application,
+                             const std::optional<std::string>& setting) {
+    const Language language = use_language(chosen_language(setting));
+    install_window_language(application, language);
+    return language;
 }
 
 }  // namespace pixmerle::ui

@@ -7,11 +7,16 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <string>
 
 namespace pixmerle::ui {
 
 class WindowText {
     Q_DECLARE_TR_FUNCTIONS(Pixmerle)
+
+  public:
+    // tr() in UTF-8, for the texts that go below the window (message boxes, errors).
+    static std::string utf8(const char* source) { return tr(source).toStdString(); }
 };
 
 }  // namespace pixmerle::ui
