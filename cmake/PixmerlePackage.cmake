@@ -36,8 +36,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PIXMERLE_PRODUCT_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Qt finds its Chinese dialog texts here at run time; no library links to them.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+# Qt finds its Chinese dialog texts here at run time; no library links to them. Nautilus
+# loads the right-click entry's extension (share/nautilus-python) only through
+# nautilus-python.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, python3-nautilus")
 
 if(PIXMERLE_SYSTEM_PACKAGE)
   # Debian asks every package for its copyright and changelog under /usr/share/doc.

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "base/file_types.h"
+#include "batch/run/output_name.h"
 #include "codecs/registry.h"
 
 namespace pixmerle::cli {
@@ -172,6 +173,30 @@ const auto& options() {
                    }
                    p.result.image.keep_animations = value == "keep";
                }},
+        Option{"--name", "PATTERN",
+               "output names: {name} {ext} {width} {height} {n} {rule};\n"
+               "\".{ext}\" is added when missing (default: {name})",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   if (const std::optional<PatternProblem> problem = pattern_problem(value)) {
+                       throw UsageError(std::string(option) + ": " +
+                                        std::string(pattern_problem_text(*problem)) + ", not '" +
+                                        std::string(value) + "'");
+                   }
+                   p.result.image.naming.pattern = std::string(value);
+               }},
+        Option{"--if-exists", "MODE",
+               "a name already there: skip the image (default: skip), or\n"
+               "number: write \"name (2).ext\", the first free number",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   if (value == "skip") {
+                       p.result.image.naming.if_exists = IfExists::Skip;
+                   } else if (value == "number") {
+                       p.result.image.naming.if_exists = IfExists::Number;
+                   } else {
+                       throw UsageError(std::string(option) + ": give skip or number, not '" +
+                                        std::string(value) + "'");
+                   }
+               }},
         Option{"--jobs", "N", "images processed at the same time (default: one per core)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.jobs = positive_number(option, "number of jobs", value);
@@ -194,6 +219,23 @@ const auto& options() {
                [](Parser& p, std::string_view, std::string_view) { p.result.keep_going = true; }},
         Option{"--quiet", "", "no progress line",
                [](Parser& p, std::string_view, std::string_view) { p.result.quiet = true; }},
+        Option{"--dry-run", "",
+               "read only the headers and print each output's path, size\n"
+               "and fate, then a summary; nothing is written",
+               [](Parser& p, std::string_view, std::string_view) { p.result.dry_run = true; }},
+        Option{"--json", "", "with --dry-run: one JSON object a line",
+               [](Parser& p, std::string_view, std::string_view) { p.result.json = true; }},
+        Option{"--no-recursive", "", "take only the top level of each FOLDER",
+               [](Parser& p, std::string_view, std::string_view) { p.result.recursive = false; }},
+        Option{"--files-from", "LIST",
+               "also every file or folder LIST names, one a line\n(- for standard input)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   if (value.empty()) throw UsageError(std::string(option) + " needs a file name");
+                   p.result.files_from = std::string(value);
+               }},
+        Option{
+            "-0", "", "with --files-from: the names end in NUL (find -print0)",
+            [](Parser& p, std::string_view, std::string_view) { p.result.nul_separated = true; }},
         Option{"--help", "", "show this text and exit",
                [](Parser& p, std::string_view, std::string_view) {
                    p.result.command = BatchCommand::Help;
@@ -259,7 +301,9 @@ BatchArguments Parser::parse() {
     }
     if (!rule_given_) throw UsageError("choose the new size with " + rule_options(" or "));
     if (!given_.contains("--output")) throw UsageError("--output DIR is required");
-    if (result.files.empty()) throw UsageError("no image files given");
+    if (result.files.empty() && !result.files_from) throw UsageError("no image files given");
+    if (result.json && !result.dry_run) throw UsageError("--json needs --dry-run");
+    if (result.nul_separated && !result.files_from) throw UsageError("-0 needs --files-from");
     return std::move(result);
 }
 
@@ -292,9 +336,10 @@ std::string usage_text() {
     std::string text =
         "usage: pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N |\n"
         "                       --fit WxH | --fill WxH | --long-edge N | --short-edge N)\n"
-        "                      [--no-enlarge] --output DIR [OPTION...] FILE...\n"
+        "                      [--no-enlarge] --output DIR [OPTION...] FILE|FOLDER...\n"
         "Resizes every FILE with a high-quality bicubic redraw and writes it under its\n"
-        "own name into DIR, in the format its extension names.\n";
+        "own name into DIR, in the format its extension names; the images under each\n"
+        "FOLDER keep their place under DIR/<FOLDER's name>.\n";
     // The help starts in this column, each of its lines, and ends within a terminal's 80.
     constexpr std::size_t kColumn = 20;
     constexpr std::size_t kHelpWidth = 80 - kColumn;

@@ -1,8 +1,10 @@
 // The command line of pixmerle-batch:
 //   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N | --fit WxH |
 //                   --fill WxH | --long-edge N | --short-edge N) [--no-enlarge] --output DIR
-//                  [--format EXT] [--animation keep|first] [--jobs N] [--memory SIZE]
-//                  [--keep-going] [--quiet] FILE...
+//                  [--format EXT] [--animation keep|first] [--name PATTERN]
+//                  [--if-exists skip|number] [--jobs N] [--memory SIZE] [--keep-going]
+//                  [--quiet] [--dry-run [--json]] [--no-recursive] [--files-from LIST [-0]]
+//                  FILE|FOLDER...
 //   pixmerle-batch --help | --version
 // Values may also follow as --option=value; "--" ends the options. The options are one
 // table (batch_arguments.cpp): each entry has its name, its value, its line of --help and
@@ -40,7 +42,12 @@ struct BatchArguments {
     std::uint64_t memory_budget = 0;  // bytes; 0: the run's default
     bool keep_going = false;
     bool quiet = false;
-    std::vector<std::filesystem::path> files;
+    bool dry_run = false;  // --dry-run: the plan, nothing written
+    bool json = false;     // --json: the plan as one JSON object a line
+    bool recursive = true;
+    std::optional<std::string> files_from;     // --files-from: a list file, "-" for standard input
+    bool nul_separated = false;                // -0: the list's names end in NUL, not a line break
+    std::vector<std::filesystem::path> files;  // files and folders, as given
 };
 
 // Arguments that do not form a command; what() says what is wrong.

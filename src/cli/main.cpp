@@ -1,6 +1,8 @@
 // pixmerle-batch: the batch engine without a window. Exit 0 when the run completes, 1
 // when it stopped on an error (or, with --keep-going, when any image failed), 2 for
 // arguments that do not form a run, 128 + the signal's number when told to stop.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -13,8 +15,10 @@
 #include "batch/run/batch_run.h"
 #include "batch/run/batch_summary.h"
 #include "cli/batch_arguments.h"
+#include "cli/plan_report.h"
 #include "cli/progress_line.h"
 #include "cli/run_report.h"
+#include "cli/source_list.h"
 #include "cli/visible_text.h"
 #include "common/interface_language.h"
 #include "platform/termination_signals.h"
@@ -51,17 +55,71 @@ bool make_output_folder(const std::string& folder_text) {
     return true;
 }
 
+void print_note(std::string_view note) {
+    print_line(stderr, "pixmerle-batch: " + std::string(note));
+}
+
+// The files and folders the arguments and the list name, the folders walked. Returns
+// false, having said why, when the list cannot be read.
+bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
+                     pixmerle::cli::SourceList& sources) {
+    using namespace pixmerle;
+    for (const std::filesystem::path& argument : arguments.files)
+        cli::add_source(sources, argument, arguments.recursive);
+    if (arguments.files_from) {
+        const bool standard_input = *arguments.files_from == "-";
+        std::FILE* list = standard_input ? stdin : std::fopen(arguments.files_from->c_str(), "rb");
+        const int open_error = errno;
+        bool read = list != nullptr;
+        if (read) {
+            read =
+                cli::read_listed_paths(list, arguments.nul_separated, [&](std::string_view name) {
+                    cli::add_source(sources, path_from_utf8(name), arguments.recursive);
+                });
+            if (!standard_input) std::fclose(list);
+        }
+        if (!read) {
+            print_line(stderr,
+                       cli::error_line(
+                           "Cannot read the list \"" + *arguments.files_from + "\". " +
+                           std::generic_category().message(list == nullptr ? open_error : EIO)));
+            return false;
+        }
+    }
+    for (const std::string& note : sources.notes) print_note(note);
+    // Files given one by one need no subfolder each: a long list saves the memory.
+    if (std::ranges::all_of(sources.subfolders, &std::filesystem::path::empty)) {
+        sources.subfolders.clear();
+        sources.subfolders.shrink_to_fit();
+    }
+    return true;
+}
+
+int plan(const pixmerle::BatchRequest& request, bool json) {
+    using namespace pixmerle;
+    cli::PlanReport report(request.sources, json);
+    const BatchRunOutcome outcome = run_batch(request, report);
+    print_line(stdout, report.summary(outcome));
+    return outcome.failed > 0 ? kStoppedOnError : kCompleted;
+}
+
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
-    if (!make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
+    cli::SourceList sources;
+    if (!collect_sources(arguments, sources)) return kStoppedOnError;
 
-    const BatchRequest request{.sources = arguments.files,
+    const BatchRequest request{.sources = std::move(sources.files),
                                .output_dir_text = arguments.output_dir_text,
                                .rule = arguments.rule,
                                .jobs = arguments.jobs,
                                .memory_budget = arguments.memory_budget,
                                .keep_going = arguments.keep_going,
-                               .image = arguments.image};
+                               .image = arguments.image,
+                               .dry_run = arguments.dry_run,
+                               .subfolders = std::move(sources.subfolders)};
+    if (arguments.dry_run) return plan(request, arguments.json);
+    if (!make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
+
     BatchRunOutcome outcome;
     std::string first_failure;
     {

@@ -74,4 +74,28 @@ std::string visible_text(std::string_view text) {
     return shown;
 }
 
+std::string json_string(std::string_view text) {
+    std::string json = "\"";
+    json.reserve(text.size() + 2);
+    while (!text.empty()) {
+        const auto byte = static_cast<unsigned char>(text.front());
+        std::size_t used = 1;
+        if (byte == '"' || byte == '\\') {
+            json += '\\';
+            json += static_cast<char>(byte);
+        } else if (byte < 0x20 || byte == 0x7F) {
+            json += hex_escape("\\u%04X", byte);
+        } else if (byte < 0x80) {
+            json += static_cast<char>(byte);
+        } else if ((used = utf8_length(text)) == 0) {
+            used = 1;
+            json += "\uFFFD";
+        } else {
+            json.append(text.substr(0, used));
+        }
+        text.remove_prefix(used);
+    }
+    return json + "\"";
+}
+
 }  // namespace pixmerle::cli

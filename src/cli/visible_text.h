@@ -13,4 +13,9 @@ namespace pixmerle::cli {
 // the escapes cannot be mistaken for the name. Everything else passes unchanged.
 std::string visible_text(std::string_view text);
 
+// `text` as a JSON string, quotes included: \" and \\ escaped, control characters as
+// \uXXXX, every byte that is not part of valid UTF-8 as U+FFFD (so the line stays valid
+// JSON); everything else unchanged.
+std::string json_string(std::string_view text);
+
 }  // namespace pixmerle::cli

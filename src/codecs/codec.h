@@ -23,6 +23,7 @@
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 #include "imaging/pixels/source_stream.h"
+#include "platform/file_publish.h"
 
 namespace pixmerle {
 
@@ -56,6 +57,9 @@ struct WriterOptions {
     // before it publishes, so the result of a library call that cannot be stopped inside is
     // thrown away. WorkStopped passes through, leaving no file.
     const ImageWork* work = &ImageWork::unwatched();
+    // Where the output goes when its name is taken at publishing (the name taken
+    // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
+    NextName next_name;
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part.

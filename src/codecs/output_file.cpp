@@ -27,6 +27,7 @@ decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
 }
 
 thread_local OutputHandOff* current_hand_off = nullptr;
+thread_local NextName current_next_name;
 
 }  // namespace
 
@@ -37,10 +38,22 @@ OutputHandOffScope::OutputHandOffScope(OutputHandOff* hand_off)
 
 OutputHandOffScope::~OutputHandOffScope() { current_hand_off = previous_; }
 
+NextNameScope::NextNameScope(NextName next_name)
+    : previous_(std::exchange(current_next_name, std::move(next_name))) {}
+
+NextNameScope::~NextNameScope() { current_next_name = std::move(previous_); }
+
+WriteResult write_output(const Codec& writer, const Raster& raster,
+                         const std::filesystem::path& output, const WriterOptions& options) {
+    const NextNameScope scope(options.next_name);
+    return writer.write(raster, output, options);
+}
+
 OutputFile::OutputFile(const std::filesystem::path& final_path, const ImageWork& work,
                        TemporaryKind kind)
     : shown_path_(absolute_or_given(final_path)),
       work_(&work),
+      next_name_(current_next_name),
       file_(reporting(shown_path_, writer_texts::cannot_create_file,
                       [&] {
                           return PublishingFile(final_path, PublishMode::NeverReplace, std::nullopt,
@@ -64,8 +77,8 @@ WriteResult OutputFile::publish() {
 
 WriteResult OutputFile::sync_and_link() {
     reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.finish(); });
-    const PublishOutcome outcome =
-        reporting(shown_path_, writer_texts::cannot_create_file, [&] { return file_.publish(); });
+    const PublishOutcome outcome = reporting(shown_path_, writer_texts::cannot_create_file,
+                                             [&] { return file_.publish(next_name_); });
     return outcome == PublishOutcome::Published ? WriteResult::Written : WriteResult::AlreadyExists;
 }
 

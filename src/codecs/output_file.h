@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <span>
 
+#include "codecs/codec.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "platform/file_publish.h"
@@ -23,10 +24,11 @@ class OutputHandOff;
 class OutputFile {
   public:
     // Starts the output for `final_path` (a temporary file in its folder that nothing can
-    // leave behind, platform/file_publish.h) and takes the calling thread's hand-off, if
-    // any. Throws Error "Cannot create file "<absolute final path>". <system message>"
-    // when it cannot. `work` is looked at before publishing: a stop requested by then
-    // throws WorkStopped (the result of an encode that could not be stopped is dropped).
+    // leave behind, platform/file_publish.h) and takes the calling thread's hand-off and
+    // NextNameScope, if any. Throws Error "Cannot create file "<absolute final path>".
+    // <system message>" when it cannot. `work` is looked at before publishing: a stop
+    // requested by then throws WorkStopped (the result of an encode that could not be
+    // stopped is dropped).
     explicit OutputFile(const std::filesystem::path& final_path,
                         const ImageWork& work = ImageWork::unwatched(),
                         TemporaryKind kind = TemporaryKind::Automatic);
@@ -41,9 +43,10 @@ class OutputFile {
     // the destructor removes what was written.
     WriteResult publish();
 
-    // Syncs the bytes, then puts the file at its final name: Written, or AlreadyExists
-    // when a file of that name appeared meanwhile (it is left alone). The folder's sync
-    // is sync_published_folders()'s. Throws Error on failure. Call once.
+    // Syncs the bytes, then puts the file at its final name, or at the next free one its
+    // NextNameScope gave: Written, or AlreadyExists when a file of that name appeared
+    // meanwhile (it is left alone) and no next name was free. The folder's sync is
+    // sync_published_folders()'s. Throws Error on failure. Call once.
     WriteResult sync_and_link();
 
     // Bytes written (dirty memory until synced).
@@ -55,6 +58,7 @@ class OutputFile {
   private:
     std::filesystem::path shown_path_;
     const ImageWork* work_;
+    NextName next_name_;  // where the file goes on when its name is taken at linking
     PublishingFile file_;
     OutputHandOff* hand_off_;
 };
@@ -82,6 +86,24 @@ class OutputHandOffScope {
   private:
     OutputHandOff* previous_;
 };
+
+// The outputs that the calling thread starts, for the life of the scope, go on to the
+// names `next_name` gives when theirs is taken. Writers know nothing of it: write_output
+// sets it around a writer's call.
+class NextNameScope {
+  public:
+    explicit NextNameScope(NextName next_name);
+    ~NextNameScope();
+    NextNameScope(const NextNameScope&) = delete;
+    NextNameScope& operator=(const NextNameScope&) = delete;
+
+  private:
+    NextName previous_;
+};
+
+// `writer`'s write, with WriterOptions::next_name in force for its output.
+WriteResult write_output(const Codec& writer, const Raster& raster,
+                         const std::filesystem::path& output, const WriterOptions& options);
 
 // An output encoded in memory whole: creates the file, writes `bytes` and publishes it
 // (OutputFile's errors and results).

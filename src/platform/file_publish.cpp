@@ -315,8 +315,17 @@ void PublishingFile::finish() {
     if (::fdatasync(descriptor_) != 0) throw_errno(errno);
 }
 
-PublishOutcome PublishingFile::publish() {
-    const PublishOutcome outcome = hidden() ? publish_hidden() : publish_unnamed();
+bool PublishingFile::move_on(const NextName& next_name) {
+    if (!next_name) return false;
+    std::filesystem::path next = next_name(final_path_);
+    if (next.empty()) return false;
+    final_path_ = std::move(next);
+    return true;
+}
+
+PublishOutcome PublishingFile::publish(const NextName& next_name) {
+    const PublishOutcome outcome =
+        hidden() ? publish_hidden(next_name) : publish_unnamed(next_name);
     if (outcome == PublishOutcome::Published) note_published_folder(final_path_);
     ::close(descriptor_);
     descriptor_ = -1;
@@ -330,15 +339,17 @@ void PublishingFile::link_unnamed_to(const std::filesystem::path& name) {
         throw_errno(errno);
 }
 
-PublishOutcome PublishingFile::publish_unnamed() {
+PublishOutcome PublishingFile::publish_unnamed(const NextName& next_name) {
     if (mode_ == PublishMode::NeverReplace) {
-        try {
-            link_unnamed_to(final_path_);  // fails when the name exists: never replaces
-        } catch (const std::system_error& failure) {
-            if (failure.code().value() == EEXIST) return PublishOutcome::NameTaken;
-            throw;
+        for (;;) {
+            try {
+                link_unnamed_to(final_path_);  // fails when the name exists: never replaces
+                return PublishOutcome::Published;
+            } catch (const std::system_error& failure) {
+                if (failure.code().value() != EEXIST) throw;
+            }
+            if (!move_on(next_name)) return PublishOutcome::NameTaken;
         }
-        return PublishOutcome::Published;
     }
     // A rename is the only atomic replace, and it needs a name to move: a hidden one, for
     // as long as the rename takes.
@@ -363,24 +374,28 @@ PublishOutcome PublishingFile::publish_unnamed() {
     return PublishOutcome::Published;
 }
 
-PublishOutcome PublishingFile::publish_hidden() {
+PublishOutcome PublishingFile::publish_hidden(const NextName& next_name) {
     HiddenFiles& files = hidden_files();
     const std::lock_guard lock(files.mutex);
     if (files.sealed) throw_errno(ECANCELED);
     const char* from = hidden_path_.c_str();
-    const char* to = final_path_.c_str();
     int result = 0;
+    int error = 0;
     if (mode_ == PublishMode::ReplaceAtomically) {
-        result = ::rename(from, to);
+        result = ::rename(from, final_path_.c_str());
+        error = errno;
     } else {
-        result = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
-        if (result != 0 && no_replace_rename_unsupported(errno)) {
-            result = ::link(from, to);
-            if (result == 0) ::unlink(from);
-        }
+        do {
+            const char* to = final_path_.c_str();
+            result = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+            if (result != 0 && no_replace_rename_unsupported(errno)) {
+                result = ::link(from, to);
+                if (result == 0) ::unlink(from);
+            }
+            error = errno;
+        } while (result != 0 && error == EEXIST && move_on(next_name));
     }
     if (result != 0) {
-        const int error = errno;
         remove_hidden(hidden_path_);
         hidden_path_.clear();
         if (error == EEXIST && mode_ == PublishMode::NeverReplace) return PublishOutcome::NameTaken;

@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -41,6 +42,9 @@ enum class TemporaryKind {
     Automatic,  // unnamed where the file system allows it, hidden otherwise
     Hidden,     // always the hidden named file (what file systems without O_TMPFILE get)
 };
+
+// The name to try after `taken` was found taken; an empty path: give up.
+using NextName = std::function<std::filesystem::path(const std::filesystem::path& taken)>;
 
 class PublishingFile {
   public:
@@ -73,7 +77,13 @@ class PublishingFile {
     // Gives the finished file its final name by the mode and notes its folder for
     // sync_published_folders(). Throws std::system_error on a failure other than
     // NameTaken. Call once, after finish().
-    PublishOutcome publish();
+    // NeverReplace only: when the name is taken and `next_name` is given, the file tries
+    // next_name(the taken name) in its folder, and so on, each name taken atomically, until
+    // one is free (final_path() then says which) or next_name returns an empty path.
+    PublishOutcome publish(const NextName& next_name = {});
+
+    // The name the file is published under (or was last tried under).
+    const std::filesystem::path& final_path() const { return final_path_; }
 
     // True while the bytes wait in a hidden named file (not in an unnamed one).
     bool hidden() const { return !hidden_path_.empty(); }
@@ -84,8 +94,10 @@ class PublishingFile {
 
   private:
     void link_unnamed_to(const std::filesystem::path& name);
-    PublishOutcome publish_unnamed();
-    PublishOutcome publish_hidden();
+    PublishOutcome publish_unnamed(const NextName& next_name);
+    PublishOutcome publish_hidden(const NextName& next_name);
+    // After `final_path_` was found taken: moves it on to the next name; false to give up.
+    bool move_on(const NextName& next_name);
     void forget_hidden() noexcept;
 
     std::filesystem::path final_path_;

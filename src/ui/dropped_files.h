@@ -2,17 +2,29 @@
 // the command line, handed over by a second start): a folder stands for every file under
 // it, at any depth; a file counts when its extension (any letter case) is one of the
 // checked types' ("jpg"/"jpeg", "png", "bmp", "gif") or of a format without a type box
-// ("webp", "heic"/"heif", "avif", "tif"/"tiff").
+// ("webp", "heic"/"heif", "avif", "tif"/"tiff"). Under a folder, names with a leading dot
+// are left out, and so are links to folders. Each image of a folder keeps its place: its
+// output goes to the folder's name and the file's subfolder under the output folder.
 #pragma once
 
+#include <QString>
 #include <QStringList>
+#include <vector>
 
 #include "ui/image_list_filter.h"
 
 namespace pixmerle::ui {
 
+struct CollectedImage {
+    QString path;
+    // Where its output goes under the output folder: "Trip/day1" for Trip/day1/a.jpg given
+    // as the folder Trip; empty for a file given itself.
+    QString subfolder;
+    bool operator==(const CollectedImage&) const = default;
+};
+
 // The images of `paths`, in their order; a folder's files come sorted by path. Paths that
-// name nothing, and symbolic links to folders met inside a folder, are left out.
-QStringList collect_images(const QStringList& paths, const ImageTypeChoice& types);
+// name nothing are left out.
+std::vector<CollectedImage> collect_images(const QStringList& paths, const ImageTypeChoice& types);
 
 }  // namespace pixmerle::ui

@@ -27,6 +27,9 @@ struct ImageEntry {
     QString status;      // one of the status texts above
     QString status_tip;  // the error of a failed row; empty otherwise
     std::optional<std::uint64_t> size_bytes;  // the length size_kb shows, for sorting
+    // Where the output goes under the output folder (a folder's tree kept); empty: the
+    // output folder itself.
+    QString subfolder = {};
 };
 
 // The extension of the file name of `path` (the part after the name's last "."),

@@ -122,7 +122,11 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
         return column_text(row, index.column());
     }
     if (role != Qt::ToolTipRole) return {};
-    if (index.column() == PathColumn) return shown_path(row.path);
+    if (index.column() == PathColumn) {
+        const QString output = output_tip_ ? output_tip_(index.row()) : QString();
+        const QString shown = shown_path(row.path);
+        return output.isEmpty() ? shown : shown + QStringLiteral("\n输出：") + output;
+    }
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
     return {};
 }

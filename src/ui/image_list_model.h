@@ -11,6 +11,7 @@
 #include <QString>
 #include <QVariant>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,7 +45,8 @@ class ImageListModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // DisplayRole: the entry's text of that column. ToolTipRole: the whole path in the
-    // path column, the error of a failed row in the status column.
+    // path column (and a line "输出：<where the output goes>" once the window tells it,
+    // set_output_tip), the error of a failed row in the status column.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Horizontal DisplayRole: column_header; nothing else.
     QVariant headerData(int section, Qt::Orientation orientation,
@@ -77,6 +79,12 @@ class ImageListModel : public QAbstractTableModel {
     // when appended again later; the new-size cells change.
     void add_probed_sizes(const std::vector<ProbedSize>& sizes);
 
+    // Where row's output goes under the output folder, asked for as its tooltip shows;
+    // an empty text adds no line.
+    void set_output_tip(std::function<QString(int row)> output_tip) {
+        output_tip_ = std::move(output_tip);
+    }
+
     int count() const { return static_cast<int>(entries_.size()); }
     // The entry of `row`; `row` must be in 0..count()-1.
     const ImageEntry& entry(int row) const { return entries_.at(static_cast<std::size_t>(row)); }
@@ -88,6 +96,7 @@ class ImageListModel : public QAbstractTableModel {
     std::vector<ImageEntry> entries_;
     ResizeRule rule_;
     QHash<QString, std::optional<PixelSize>> probed_;  // nullopt: unreadable header
+    std::function<QString(int row)> output_tip_;
 };
 
 }  // namespace pixmerle::ui

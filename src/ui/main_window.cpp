@@ -106,6 +106,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     restore_layout();
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
+    connect(btnAddFolder, &QPushButton::clicked, this, &TfrmMain::btnAddFolderClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
     connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
     connect(cbKeepAnimations, &QCheckBox::clicked, this, &TfrmMain::cbKeepAnimationsClick);

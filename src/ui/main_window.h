@@ -60,6 +60,7 @@ namespace pixmerle::ui {
 
 class BatchRelay;
 class MoreSettingsDialog;
+class NamingSettingsPage;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
@@ -93,6 +94,7 @@ class TfrmMain : public QWidget, public ResizePages {
     QWidget* pnlUpdate = nullptr;
     // Left panel
     QPushButton* btnAdd = nullptr;
+    QPushButton* btnAddFolder = nullptr;  // "添加文件夹": appends a folder, its tree kept
     QCheckBox* cbJPG = nullptr;
     QCheckBox* cbPNG = nullptr;
     QCheckBox* cbBMP = nullptr;
@@ -106,6 +108,7 @@ class TfrmMain : public QWidget, public ResizePages {
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;
+    NamingSettingsPage* pgNaming = nullptr;  // its page "命名": the name pattern, taken names
     QLabel* Label8 = nullptr;
     QLineEdit* edtDir = nullptr;
     QLabel* edtDirLabel = nullptr;
@@ -147,6 +150,8 @@ class TfrmMain : public QWidget, public ResizePages {
 
   public slots:
     void btnAddClick();
+    // Appends the images of a chosen folder (as a drop does), each keeping its place.
+    void btnAddFolderClick();
     void btnDirClick();
     // The user picked another output format: it is remembered in config.ini.
     void cmbFormatChange();
@@ -197,6 +202,9 @@ class TfrmMain : public QWidget, public ResizePages {
     void lock_run_controls(Activity activity);
 
     // The list and the preview
+    // Where row `row`'s output goes under the output folder, for its tooltip: the name by
+    // the pattern as far as it is known before the run (the size tokens stay as written).
+    QString output_path_tip(int row) const;
     void open_selected(bool folder);
     void sort_by_column(int column);
     void select_row_after_removal(int first_removed);

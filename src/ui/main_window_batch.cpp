@@ -26,6 +26,7 @@
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
+#include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
 #include "ui/path_bytes.h"
 #include "ui/window_settings.h"
@@ -61,9 +62,16 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.rule = read_resize_rule(w);
     request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
     request.image.keep_animations = w.cbKeepAnimations->isChecked();
+    request.image.naming = w.pgNaming->naming();
     request.keep_going = w.cbKeepGoing->isChecked();
-    for (int row = 0; row < w.imageList->count(); ++row)
-        request.sources.push_back(to_fs_path(w.imageList->entry(row).path));
+    bool in_subfolders = false;
+    for (int row = 0; row < w.imageList->count(); ++row) {
+        const ImageEntry& entry = w.imageList->entry(row);
+        request.sources.push_back(to_fs_path(entry.path));
+        request.subfolders.push_back(to_fs_path(entry.subfolder));
+        in_subfolders = in_subfolders || !entry.subfolder.isEmpty();
+    }
+    if (!in_subfolders) request.subfolders.clear();
     return request;
 }
 
@@ -90,6 +98,11 @@ void TfrmMain::btnBatchClick() {
             return;
         case CheckOutcome::Passed:
             break;
+    }
+    if (const std::optional<PatternProblem> problem =
+            pattern_problem(request.image.naming.pattern)) {
+        ShowWarning(pattern_problem_warning(*problem).toStdString());
+        return;
     }
     remember_rule(request.rule);
     start_run(std::move(request));
@@ -212,8 +225,8 @@ void TfrmMain::end_run(const BatchRunOutcome& outcome) {
 void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
     for (QWidget* control : std::initializer_list<QWidget*>{
-             PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, cbJPG, cbPNG, cbBMP, cbGIF,
-             cmbFormat, cbKeepAnimations, cbKeepGoing, btnBatch}) {
+             PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, btnAddFolder, cbJPG, cbPNG, cbBMP,
+             cbGIF, cmbFormat, cbKeepAnimations, cbKeepGoing, btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

@@ -21,6 +21,7 @@
 #include "ui/left_panel_band.h"
 #include "ui/main_window.h"
 #include "ui/more_settings_dialog.h"
+#include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
 #include "ui/path_column_fit.h"
 #include "ui/window_texts.h"
@@ -138,6 +139,10 @@ void TfrmMain::build_layout() {
     cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"),
                            QRect(12, 129, 191, 17), true);
     // The band under the type boxes (left_panel_band.h).
+    btnAddFolder = new QPushButton(QStringLiteral("添加文件夹"), Panel1);
+    btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
+    btnAddFolder->setGeometry(left_band::kAddFolder);
+    btnAddFolder->setCursor(Qt::PointingHandCursor);
     Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
     cbKeepAnimations =
@@ -151,6 +156,8 @@ void TfrmMain::build_layout() {
     btnMoreSettings->setGeometry(left_band::kMoreSettings);
     btnMoreSettings->setCursor(Qt::PointingHandCursor);
     connect(btnMoreSettings, &QPushButton::clicked, dlgMoreSettings, &QDialog::open);
+    pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
+    dlgMoreSettings->add_page(QStringLiteral("命名"), pgNaming);
     Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);
@@ -224,6 +231,7 @@ void TfrmMain::build_layout() {
 
     // Image list
     imageList = new ImageListModel(this);
+    imageList->set_output_tip([this](int row) { return output_path_tip(row); });
     imageList->setObjectName(QStringLiteral("imageList"));
     ListView1 = new QTableView(Panel6);
     ListView1->setObjectName(QStringLiteral("ListView1"));

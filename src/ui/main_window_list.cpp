@@ -14,12 +14,16 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "batch/rule/rule_label.h"
+#include "batch/run/output_path.h"
 #include "common/messages.h"
 #include "ui/dropped_files.h"
 #include "ui/file_dialogs.h"
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/naming_settings_page.h"
+#include "ui/output_format_choice.h"
 #include "ui/path_bytes.h"
 #include "ui/preview.h"
 #include "ui/preview_worker.h"
@@ -60,6 +64,11 @@ void TfrmMain::btnAddClick() {
     clear_preview();
 }
 
+void TfrmMain::btnAddFolderClick() {
+    const auto chosen = services_.dialogs.choose_folder(this, QString::fromUtf8(kAddFolderTitle));
+    if (chosen) add_files({*chosen});
+}
+
 void TfrmMain::add_files(const QStringList& paths) {
     if (paths.isEmpty()) return;
     if (!busy_.idle()) {
@@ -68,8 +77,12 @@ void TfrmMain::add_files(const QStringList& paths) {
     }
     const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
                                 cbGIF->isChecked()};
-    if (imageList->append_new(make_image_entries(collect_images(paths, types))) > 0)
-        forget_sort(*ListView1);
+    std::vector<ImageEntry> entries;
+    for (const CollectedImage& image : collect_images(paths, types)) {
+        entries.push_back(make_image_entry(image.path));
+        entries.back().subfolder = image.subfolder;
+    }
+    if (imageList->append_new(std::move(entries)) > 0) forget_sort(*ListView1);
 }
 
 void TfrmMain::sort_by_column(int column) {
@@ -84,6 +97,25 @@ void TfrmMain::sort_by_column(int column) {
     header->setSortIndicator(column, order);
     header->setSortIndicatorShown(true);
     imageList->sort(column, order);
+}
+
+QString TfrmMain::output_path_tip(int row) const {
+    const OutputNaming naming = pgNaming->naming();
+    if (pattern_problem(naming.pattern)) return {};
+    const ImageEntry& entry = imageList->entry(row);
+    const std::string rule = rule_label(read_resize_rule(*this));
+    const NameFields fields{.row = static_cast<std::size_t>(row) + 1,
+                            .rows = static_cast<std::size_t>(imageList->count()),
+                            .rule = rule};
+    try {
+        const QString name = path_text(QByteArrayView(output_file_name(
+            to_fs_path(entry.path), format_for_extension(chosen_output_extension(*cmbFormat)),
+            naming.pattern, fields)));
+        return shown_path(entry.subfolder.isEmpty() ? name
+                                                    : entry.subfolder + QLatin1Char('/') + name);
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 void TfrmMain::remove_selected_rows() {

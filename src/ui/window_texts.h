@@ -6,6 +6,7 @@ namespace pixmerle::ui {
 
 inline constexpr char kVersionLabelHead[] = "软件版本：V";
 inline constexpr char kOutputFolderTitle[] = "输出到";
+inline constexpr char kAddFolderTitle[] = "添加文件夹";
 inline constexpr char kPreviewErrorPrefix[] = "图片显示错误: ";
 // The list's context menu and its failure.
 inline constexpr char kRemoveRows[] = "删除";

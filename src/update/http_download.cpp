@@ -82,6 +82,10 @@ void HttpDownloader::get(const QUrl& url, qint64 max_bytes, const BodySink& sink
     qint64 expected = -1;
 
     QNetworkReply* reply = manager_.get(make_request(url));
+    // Without a bound the client buffers whatever the network delivers faster than the
+    // file takes it: a fast server would park most of the body in memory.
+    constexpr qint64 kReadBufferBytes = qint64{1} << 20;
+    reply->setReadBufferSize(kReadBufferBytes);
     running_ = reply;
     const auto fail = [&](const QString& reason) {
         if (failure.isEmpty()) failure = reason;

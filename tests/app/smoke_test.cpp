@@ -1,7 +1,7 @@
 // Starts the real program in a real X server (run under xvfb-run): waits for its window,
 // keeps a screenshot of it under the build folder and ends it; then starts it with files
-// on its command line, hands it more from a second start and runs a batch through real
-// clicks and keys (xdotool); and stops a run with Esc.
+// or folders on its command line, hands it more from a second start and runs a batch
+// through real clicks and keys (xdotool); and stops a run with Esc.
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/program_copy.h"
 
@@ -99,32 +101,45 @@ TEST(Smoke, ProgramShowsItsWindowInARealXServer) {
     EXPECT_TRUE(program.waitForFinished(30000));
 }
 
-TEST(Smoke, FilesOnTheCommandLineAndFromASecondStartAreResizedThroughRealClicks) {
+// Sources to make under photos/, what the first start and a second one (handed over to
+// the first's window) name on their command lines, relative to photos/, and what the run
+// at 50 % writes under out/.
+struct HandedSources {
+    std::vector<fs::path> images;
+    std::vector<std::string> first_start;
+    std::vector<std::string> second_start;
+    std::vector<fs::path> outputs;
+};
+
+void resize_through_real_clicks(const HandedSources& given) {
     ProgramCopy copy;
     const fs::path sources = copy.folder() / "photos";
     const fs::path outputs = copy.folder() / "out";
-    fs::create_directories(sources);
     fs::create_directories(outputs);
-    for (const char* name : {"a.png", "b.png", "c.png"}) {
+    for (const fs::path& name : given.images) {
+        fs::create_directories((sources / name).parent_path());
         QImage image(240, 160, QImage::Format_RGB32);
         image.fill(QColor(30, 120, 200));
         ASSERT_TRUE(image.save(QString::fromStdString((sources / name).string())));
     }
     std::ofstream(copy.folder() / "config.ini") << "[cfg]\noutputdir=" << outputs.string() << "\n";
     const fs::path log = copy.folder() / "boxes.log";
+    const auto arguments = [&](const std::vector<std::string>& names) {
+        QStringList list;
+        for (const std::string& name : names)
+            list << QString::fromStdString(sources.string() + "/" + name);
+        return list;
+    };
 
     QProcess program;
-    copy.start(program, log, QStringLiteral("xcb"),
-               {QString::fromStdString((sources / "a.png").string()),
-                QString::fromStdString((sources / "b.png").string())});
+    copy.start(program, log, QStringLiteral("xcb"), arguments(given.first_start));
     ASSERT_TRUE(program.waitForStarted());
     const std::optional<FoundWindow> window = wait_for_program_window();
     ASSERT_TRUE(window) << "no window titled Pixmerle appeared";
 
-    // "Open with" on a third file while the window runs: handed over, no box.
+    // "Open with" (or a file manager's menu) while the window runs: handed over, no box.
     QProcess second;
-    copy.start(second, log, QStringLiteral("xcb"),
-               {QString::fromStdString((sources / "c.png").string())});
+    copy.start(second, log, QStringLiteral("xcb"), arguments(given.second_start));
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_FALSE(fs::exists(log));
@@ -136,13 +151,31 @@ TEST(Smoke, FilesOnTheCommandLineAndFromASecondStartAreResizedThroughRealClicks)
     ASSERT_TRUE(click(*window, {142, 572}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(log); }, 60000)) << "no summary box";
     QTest::qWait(200);
-    EXPECT_EQ(read_text(log).rfind("提示\t已成功修改 3 张图片的大小", 0), 0u) << read_text(log);
-    for (const char* name : {"a.png", "b.png", "c.png"}) {
+    const std::string summary =
+        "提示\t已成功修改 " + std::to_string(given.outputs.size()) + " 张图片的大小";
+    EXPECT_EQ(read_text(log).rfind(summary, 0), 0u) << read_text(log);
+    for (const fs::path& name : given.outputs) {
         const QImage written(QString::fromStdString((outputs / name).string()));
         EXPECT_EQ(written.size(), QSize(120, 80)) << name;
     }
     program.terminate();
     EXPECT_TRUE(program.waitForFinished(30000));
+}
+
+TEST(Smoke, FilesOnTheCommandLineAndFromASecondStartAreResizedThroughRealClicks) {
+    resize_through_real_clicks({.images = {"a.png", "b.png", "c.png"},
+                                .first_start = {"a.png", "b.png"},
+                                .second_start = {"c.png"},
+                                .outputs = {"a.png", "b.png", "c.png"}});
+}
+
+// A folder (as a file manager's menu passes it, or typed with a trailing slash) is added
+// with every image under it, and its tree is kept under the output folder.
+TEST(Smoke, FoldersOnTheCommandLineAndFromASecondStartKeepTheirTree) {
+    resize_through_real_clicks({.images = {"album/2024/a.png", "album/b.png", "more/deep/c.png"},
+                                .first_start = {"album/"},
+                                .second_start = {"more"},
+                                .outputs = {"album/2024/a.png", "album/b.png", "more/deep/c.png"}});
 }
 
 // Esc during one long image: the run stops within the image, the summary says what was

@@ -68,6 +68,14 @@ inline void write_gradient_png(const std::filesystem::path& file, int width, int
     });
 }
 
+// A gradient source at `file`, its folders made first; returns `file`.
+inline std::filesystem::path make_gradient_source(const std::filesystem::path& file, int width,
+                                                  int height) {
+    std::filesystem::create_directories(file.parent_path());
+    write_gradient_png(file, width, height);
+    return file;
+}
+
 inline void write_text_file(const std::filesystem::path& file, const std::string& text) {
     std::ofstream(file, std::ios::binary) << text;
 }

@@ -398,7 +398,8 @@ TEST_F(CommandLine, KeepGoingReportsEachFailureAndCountsWhatWasWritten) {
         for (const std::string& line :
              {"错误：" + in + "/broken.jpg: Cannot decode image \"" + in + "/broken.jpg\". ",
               "错误：" + in + "/empty.png: \"" + in + "/empty.png\" is empty\n",
-              "错误：" + in + "/folder.png: \"" + in + "/folder.png\" is not a regular file\n",
+              // A folder is walked for images, never taken for one.
+              "pixmerle-batch: no images to resize in the folder " + in + "/folder.png\n",
               "错误：" + in + "/pipe.png: \"" + in + "/pipe.png\" is not a regular file\n"})
             EXPECT_NE(run.err.find(line), std::string::npos) << line << "\nin\n" << run.err;
     }

@@ -1,7 +1,7 @@
 // "Open with Pixmerle": a file manager offers the program for a file when the desktop entry
 // lists the MIME type that the shared MIME database gives the file's name. The entry must
-// list the type of every extension the program reads, and no type it cannot read; its
-// list (desktop/CMakeLists.txt) is the codecs' own.
+// list the type of every extension the program reads, and no type it cannot read; the
+// build writes its list from the codecs' own (desktop/file_type_lists.cpp).
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -23,9 +23,15 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 desktop=$prefix/share/applications/$app_id.desktop
 metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
 icons=$prefix/share/icons/hicolor
+service_menu=$prefix/share/kio/servicemenus/$app_id.resize.desktop
+nemo_action=$prefix/share/nemo/actions/$app_id.resize.nemo_action
+file_manager_action=$prefix/share/file-manager/actions/$app_id.resize.desktop
+nautilus_extension=$prefix/share/nautilus-python/extensions/pixmerle_resize.py
+menus=("$service_menu" "$nemo_action" "$file_manager_action" "$nautilus_extension")
 for file in bin/pixmerle bin/pixmerle-batch "${desktop#"$prefix/"}" "${metainfo#"$prefix/"}" \
   "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/pixmerle.1.gz \
-  share/man/man1/pixmerle-batch.1.gz share/locale/en/LC_MESSAGES/pixmerle.mo; do
+  share/man/man1/pixmerle-batch.1.gz share/locale/en/LC_MESSAGES/pixmerle.mo \
+  "${menus[@]#"$prefix/"}"; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
 [[ -x $prefix/bin/pixmerle && -x $prefix/bin/pixmerle-batch ]] || fail "programs not executable"
@@ -72,6 +78,23 @@ exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop" | sort -u)
 [[ $(sed -n 's/^Icon=//p' "$desktop") == "$app_id" ]] || fail "Icon= is not $app_id"
 grep -q "^Actions=resize;" "$desktop" && grep -q '^Name=Resize with Pixmerle$' "$desktop" ||
   fail "no resize action"
+
+# The right-click menus: no placeholder left, each running pixmerle on the selection and
+# offered on JPEGs, the service menu valid but for the keys the validator knows only for
+# applications, and the Nautilus extension parsed by the system's Python (the one
+# nautilus-python embeds).
+for menu in "$desktop" "$metainfo" "${menus[@]}"; do
+  ! grep -n '@[A-Z_]*@' "$menu" || fail "$(basename "$menu") keeps a placeholder"
+done
+report=$(desktop-file-validate "$service_menu" 2>&1 | grep -v 'but the type is "Service" while this key is only valid for type "Application"') ||
+  true
+[[ -z $report ]] || fail "desktop-file-validate (service menu): $report"
+for menu in "$service_menu" "$nemo_action" "$file_manager_action"; do
+  grep -q '^Exec=pixmerle %F$' "$menu" || fail "$(basename "$menu") does not run pixmerle %F"
+  grep -qiE '^mimetypes?=(.*;)?image/jpeg;' "$menu" || fail "$(basename "$menu") is not offered on a JPEG"
+done
+/usr/bin/python3 -B -c 'import ast, sys; ast.parse(open(sys.argv[1]).read(), sys.argv[1])' "$nautilus_extension" ||
+  fail "the Nautilus extension does not parse"
 
 # The metainfo: valid offline, and pointing at the installed desktop entry.
 report=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1) || fail "appstreamcli: $report"

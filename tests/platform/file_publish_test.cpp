@@ -52,6 +52,37 @@ TEST(PublishingFile, NeverReplaceLeavesAnExistingNameAlone) {
     }
 }
 
+TEST(PublishingFile, NeverReplaceMovesOnToTheFirstFreeNextName) {
+    for (const TemporaryKind kind : kKinds) {
+        ScratchFolder folder;
+        for (const char* taken : {"a.png", "a1.png", "a2.png"})
+            publish_text(folder / taken, taken, PublishMode::NeverReplace, kind);
+        int number = 0;
+        const NextName next = [&](const fs::path& name) {
+            EXPECT_EQ(name.parent_path(), folder.path());
+            return ++number > 4 ? fs::path() : folder / ("a" + std::to_string(number) + ".png");
+        };
+        PublishingFile published(folder / "a.png", PublishMode::NeverReplace, {}, kind);
+        published.write("new", 3);
+        published.finish();
+        EXPECT_EQ(published.publish(next), PublishOutcome::Published) << name_of(kind);
+        EXPECT_EQ(published.final_path(), folder / "a3.png");
+        EXPECT_EQ(read_text(folder / "a3.png"), "new");
+        EXPECT_EQ(read_text(folder / "a1.png"), "a1.png");
+        EXPECT_EQ(folder_listing(folder.path()), "a.png\na1.png\na2.png\na3.png\n");
+
+        // When every name it gives is taken, nothing is published and nothing remains.
+        number = 0;
+        PublishingFile refused(folder / "a.png", PublishMode::NeverReplace, {}, kind);
+        refused.finish();
+        EXPECT_EQ(refused.publish([&](const fs::path&) {
+            return ++number > 3 ? fs::path() : folder / ("a" + std::to_string(number) + ".png");
+        }),
+                  PublishOutcome::NameTaken);
+        EXPECT_EQ(folder_listing(folder.path()), "a.png\na1.png\na2.png\na3.png\n");
+    }
+}
+
 TEST(PublishingFile, ReplaceAtomicallyKeepsOrSetsThePermissionBits) {
     for (const TemporaryKind kind : kKinds) {
         ScratchFolder folder;

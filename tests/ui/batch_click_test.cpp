@@ -249,7 +249,8 @@ TEST_F(BatchTest, NamesThatAreNotUtf8AreListedAndWrittenAsTheyAre) {
     run_batch();
 
     EXPECT_EQ(statuses(), QStringList({"已完成"}));
-    EXPECT_TRUE(fs::is_regular_file(odd_folder / "bad\xffname.png"));
+    // Added as a folder: the output keeps its place under the folder's own name.
+    EXPECT_TRUE(fs::is_regular_file(odd_folder / sources.filename() / "bad\xffname.png"));
 }
 
 TEST_F(BatchTest, ChosenOutputFormatConvertsEveryImageUnderItsExtension) {

@@ -80,7 +80,7 @@ class ListEditingTest : public WindowTest {
 TEST_F(ListEditingTest, CollectedImagesFollowTheTypeBoxesInAnyCaseAndFoldersAtAnyDepth) {
     const QString top = touch("a.PNG");
     const QString deep = touch("dir/sub/deeper/b.jpeg");
-    const QString dotted = touch("dir/.png");
+    const QString dotted = touch("dir/.png");  // hidden: left out under a folder
     touch("dir/notes.txt");
     const QString jpg = touch("dir/C.Jpg");
     const QString gif = touch("dir/d.gif");
@@ -92,12 +92,10 @@ TEST_F(ListEditingTest, CollectedImagesFollowTheTypeBoxesInAnyCaseAndFoldersAtAn
         QStringList paths;
         QStringList images;
     } cases[] = {
-        {"every type", {}, {top, qt_path(root / "dir")}, {top, dotted, jpg, gif, tiff, heic, deep}},
+        {"every type", {}, {top, qt_path(root / "dir")}, {top, jpg, gif, tiff, heic, deep}},
+        {"hidden file given itself", {}, {dotted}, {dotted}},
         // The formats without a box come whatever the boxes say.
-        {"png only",
-         {false, true, false, false},
-         {top, qt_path(root / "dir")},
-         {top, dotted, tiff, heic}},
+        {"png only", {false, true, false, false}, {top, qt_path(root / "dir")}, {top, tiff, heic}},
         {"jpeg only",
          {true, false, false, false},
          {qt_path(root / "dir")},
@@ -108,7 +106,9 @@ TEST_F(ListEditingTest, CollectedImagesFollowTheTypeBoxesInAnyCaseAndFoldersAtAn
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(collect_images(c.paths, c.types), c.images);
+        QStringList images;
+        for (const CollectedImage& image : collect_images(c.paths, c.types)) images << image.path;
+        EXPECT_EQ(images, c.images);
     }
 }
 
@@ -226,7 +226,9 @@ TEST_F(ListEditingTest, LongPathsShowWholeInATooltipAndTheClassicColumnsFitBesid
     window->add_files(paths);
 
     const QTableView& view = *window->ListView1;
-    EXPECT_EQ(window->imageList->data(window->imageList->index(0, 0), Qt::ToolTipRole), long_path);
+    // The whole path, then where the output goes.
+    EXPECT_EQ(window->imageList->data(window->imageList->index(0, 0), Qt::ToolTipRole),
+              long_path + "\n输出：" + QString(120, 'n') + ".png");
     const QHeaderView& header = *view.horizontalHeader();
     const auto status_right = [&] {
         return header.sectionViewportPosition(ImageListModel::StatusColumn) +

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <condition_variable>
-#include <map>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/error.h"
 #include "base/path_text.h"
+#include "batch/rule/rule_label.h"
 #include "batch/run/image_need.h"
+#include "batch/run/output_folder.h"
+#include "batch/run/output_name.h"
 #include "batch/run/output_path.h"
 #include "batch/run/output_publisher.h"
 #include "batch/run/resize_image_file.h"
@@ -32,28 +36,6 @@ constexpr std::size_t kKeptRasterBytes = std::size_t{16} << 20;
 constexpr int kSyncsAtOncePerWorker = 4;
 constexpr int kWaitingOutputsPerWorker = 32;
 
-// Each source's output name, computed once for the run.
-std::vector<std::filesystem::path> output_names(const BatchRequest& request) {
-    std::vector<std::filesystem::path> names;
-    names.reserve(request.sources.size());
-    for (const std::filesystem::path& source : request.sources)
-        names.push_back(
-            output_path_for(request.output_dir_text, source, request.image.output_format));
-    return names;
-}
-
-// For each source, the earlier source that has the same output name, if any.
-std::vector<std::optional<std::size_t>> earlier_owners(
-    const std::vector<std::filesystem::path>& names) {
-    std::map<std::filesystem::path, std::size_t> first_with_name;
-    std::vector<std::optional<std::size_t>> owners(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const auto [at, inserted] = first_with_name.emplace(names[i], i);
-        if (!inserted) owners[i] = at->second;
-    }
-    return owners;
-}
-
 class Run {
   public:
     Run(const BatchRequest& request, BatchRunListener& listener, std::stop_token stop, int workers,
@@ -62,8 +44,9 @@ class Run {
           listener_(listener),
           stop_(std::move(stop)),
           budget_(request.memory_budget > 0 ? request.memory_budget : default_memory_budget()),
-          outputs_(output_names(request)),
-          owners_(earlier_owners(outputs_)),
+          root_(path_from_utf8(request.output_dir_text)),
+          rule_label_(rule_label(request.rule)),
+          name_needs_size_(pattern_uses_size(request.image.naming.pattern)),
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
           first_frame_only_(request.sources.size()),
@@ -126,11 +109,31 @@ class Run {
         std::uint64_t need = 0;
         PreparedImage image;
         std::optional<std::string> error;
+        bool named = false;  // image.output is settled
+        std::optional<SkipReason> skip;
+        std::size_t earlier = 0;  // SameNameEarlier: the source that takes the name
     };
 
+    // A failure stops new images, unless the run keeps going or only plans.
+    bool failure_stops() const {
+        return outcome_.failed > 0 && !request_.keep_going && !request_.dry_run;
+    }
+
     bool ending() const {
-        return stop_.stop_requested() || (outcome_.failed > 0 && !request_.keep_going) ||
-               next_ >= request_.sources.size();
+        return stop_.stop_requested() || failure_stops() || next_ >= request_.sources.size();
+    }
+
+    const std::filesystem::path& subfolder(std::size_t index) const {
+        static const std::filesystem::path none;
+        return request_.subfolders.empty() ? none : request_.subfolders[index];
+    }
+
+    // A subfolder's temporaries that killed runs left go before its first image is looked
+    // at, as the output folder's go before the run.
+    void clean_subfolder(std::size_t index) {
+        const std::filesystem::path& folder = subfolder(index);
+        if (request_.dry_run || folder.empty() || !cleaned_.insert(folder.native()).second) return;
+        remove_stale_temporaries(root_ / folder);
     }
 
     // Hands out the next image to process, in list order, once the budget lets it start;
@@ -147,16 +150,22 @@ class Run {
         return admitted;
     }
 
-    // The image's output name looked at, its source opened and its need weighed; a failure
-    // on the way is kept for process() to tell, once the image has started.
+    // The image's output name settled, its source opened and its need weighed; a failure
+    // on the way is kept for process() to tell, once the image has started. The name is
+    // settled before the source is opened unless the pattern needs the size, so a re-run
+    // over the same images opens nothing it will not write.
     Admitted prepare(std::size_t index) {
         Admitted admitted;
         admitted.index = index;
+        admitted.image.settings = request_.image;
         try {
             allocation_failure_as_error([&] {
-                admitted.image = prepare_image(request_.sources[index], outputs_[index],
-                                               request_.rule, request_.image);
-                if (!admitted.image.taken) admitted.need = image_need(admitted.image);
+                prepare_output_subfolder(root_, subfolder(index), SubfolderUse::Check);
+                clean_subfolder(index);
+                if (!name_needs_size_ && !settle_name(admitted)) return;
+                open_image(admitted.image, request_.sources[index], request_.rule);
+                if (name_needs_size_ && !settle_name(admitted)) return;
+                admitted.need = image_need(admitted.image);
             });
         } catch (const Error& e) {
             admitted.error = e.what();
@@ -164,26 +173,62 @@ class Run {
         return admitted;
     }
 
+    // Gives the image its output name, claimed for it in this run; false when the image
+    // is to be skipped. Only the picking worker calls it, one image at a time in list order.
+    bool settle_name(Admitted& admitted) {
+        const std::size_t index = admitted.index;
+        PreparedImage& image = admitted.image;
+        NameFields fields{.row = index + 1, .rows = request_.sources.size(), .rule = rule_label_};
+        if (image.sized()) fields.size = image.target.size();
+        image.unnumbered_name =
+            output_file_name(request_.sources[index], request_.image.output_format,
+                             request_.image.naming.pattern, fields);
+        const auto path_of = [&](const std::string& name) {
+            return output_path_in(request_.output_dir_text, subfolder(index), name);
+        };
+        image.output = path_of(image.unnumbered_name);
+        admitted.named = true;
+        const auto [claim, unclaimed] = claimed_.emplace(image.output.native(), index);
+        if (request_.image.naming.if_exists == IfExists::Skip) {
+            if (!unclaimed)
+                admitted.skip = SkipReason::SameNameEarlier;
+            else if (output_name_taken(image.output))
+                admitted.skip = SkipReason::OutputExists;
+            admitted.earlier = unclaimed ? index : claim->second;
+            return !admitted.skip;
+        }
+        if (unclaimed && !output_name_taken(image.output)) return true;
+        do {
+            image.output = path_of(numbered_name(image.unnumbered_name, ++image.number));
+        } while (claimed_.contains(image.output.native()) || output_name_taken(image.output));
+        claimed_.emplace(image.output.native(), index);
+        return true;
+    }
+
     std::optional<Admitted> pick(std::unique_lock<std::mutex>& lock) {
         while (!ending()) {
             const std::size_t index = next_++;
-            if (const std::optional<std::size_t> owner = owners_[index]) {
-                skip(index, SkipReason::SameNameEarlier, *owner);
-                continue;
-            }
             lock.unlock();  // file look-ups without holding up the workers that finish
             Admitted admitted = prepare(index);
             lock.lock();
-            if (admitted.image.taken) {
-                skip(index, SkipReason::OutputExists, index);
+            if (admitted.named) {
+                listener_.named(index, admitted.image.output,
+                                admitted.image.sized() ? std::optional(admitted.image.target.size())
+                                                       : std::nullopt);
+            }
+            if (admitted.skip) {
+                skip(index, *admitted.skip, admitted.earlier);
+                continue;
+            }
+            if (request_.dry_run) {
+                plan(admitted);
                 continue;
             }
             const std::uint64_t need = admitted.need;
             changed_.wait(lock, stop_, [&] {
-                return running_ == 0 || in_use_ + need <= budget_ ||
-                       (outcome_.failed > 0 && !request_.keep_going);
+                return running_ == 0 || in_use_ + need <= budget_ || failure_stops();
             });
-            if (stop_.stop_requested() || (outcome_.failed > 0 && !request_.keep_going)) {
+            if (stop_.stop_requested() || failure_stops()) {
                 --next_;  // never started: it stays untried
                 return std::nullopt;
             }
@@ -195,6 +240,15 @@ class Run {
             return admitted;
         }
         return std::nullopt;
+    }
+
+    void plan(const Admitted& admitted) {
+        if (admitted.error) {
+            fail(admitted.index, *admitted.error);
+            return;
+        }
+        ++outcome_.written;
+        listener_.planned(admitted.index);
     }
 
     void skip(std::size_t index, SkipReason reason, std::size_t earlier) {
@@ -215,8 +269,10 @@ class Run {
                 listener_.progress(index, done);
             });
             try {
-                result = allocation_failure_as_error(
-                    [&] { return draw_and_write(std::move(image.image), raster, work); });
+                result = allocation_failure_as_error([&] {
+                    prepare_output_subfolder(root_, subfolder(image.index), SubfolderUse::Create);
+                    return draw_and_write(std::move(image.image), raster, work);
+                });
             } catch (const Error& e) {
                 error = e.what();
             } catch (const WorkStopped&) {
@@ -274,9 +330,15 @@ class Run {
     BatchRunListener& listener_;
     std::stop_token stop_;
     const std::uint64_t budget_;
-    const std::vector<std::filesystem::path> outputs_;
-    const std::vector<std::optional<std::size_t>> owners_;
+    const std::filesystem::path root_;
+    const std::string rule_label_;
+    const bool name_needs_size_;
     const int writer_threads_;
+    // Every output name given out so far, with the source it went to (the picker's alone).
+    // Kept as plain text: a path object would hold a list of its parts for each of them.
+    std::unordered_map<std::filesystem::path::string_type, std::size_t> claimed_;
+    // The subfolders whose stale temporaries were looked for (the picker's alone).
+    std::unordered_set<std::filesystem::path::string_type> cleaned_;
 
     std::mutex mutex_;
     std::condition_variable_any changed_;
@@ -309,7 +371,7 @@ std::uint64_t default_memory_budget() {
 
 BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
                           std::stop_token stop) {
-    remove_stale_temporaries(path_from_utf8(request.output_dir_text));
+    if (!request.dry_run) remove_stale_temporaries(path_from_utf8(request.output_dir_text));
     const int count = worker_count(request.jobs, request.sources.size());
     // Threads the images leave idle go to the writers; with more images than threads, none.
     // The same cap as the workers': --jobs 1000 over two images is not 500 threads each.

@@ -11,11 +11,20 @@
 //   It starts only when the needs of the images in progress plus its own fit the budget;
 //   when nothing is in progress it starts whatever its need, so an image larger than the
 //   whole budget is still done. Images start in list order.
+// - Output names: each source's comes from the pattern (output_name.h), in the source's
+//   subfolder; it is settled in list order, before the source is opened unless the
+//   pattern needs the output's size.
 // - Same output name: of the sources whose output names agree, the first in the list is
 //   the only one that may write it; every later one is skipped (SameNameEarlier), whatever
-//   the worker count and whether or not the first one succeeds.
+//   the worker count and whether or not the first one succeeds. With IfExists::Number the
+//   later one takes the first free numbered name instead.
 // - Existing outputs are never replaced (OutputExists), even one that appears during the
-//   write.
+//   write; with IfExists::Number the output goes on to the next free numbered name, each
+//   taken atomically, so two runs never write the same name.
+// - Subfolders are created as their first output is written (output_folder.h).
+// - Dry run: every source's name is settled and its header read as in a run, and nothing
+//   is written or created; an image that would be written is planned, failures do not
+//   stop it.
 // - Failures: without keep_going the first failure stops new images, and the images in
 //   progress finish; with keep_going every image is tried.
 // - Stop: a stop request starts no new image, and the images in progress are abandoned
@@ -23,7 +32,8 @@
 //   library call that cannot be stopped (a whole-image decode, a HEIC or AVIF encode), once
 //   it returns, its result thrown away. Never a partial file.
 // - Before the first image, temporary files that killed runs left in the output folder,
-//   and that no live process holds, are removed (platform/file_publish.h).
+//   and that no live process holds, are removed (platform/file_publish.h); those of a
+//   subfolder before its first image is looked at. Not in a dry run.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +47,7 @@
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
 #include "batch/run/image_settings.h"
+#include "imaging/pixels/pixel_size.h"
 
 namespace pixmerle {
 
@@ -55,6 +66,12 @@ enum class SkipReason {
 class BatchRunListener {
   public:
     virtual ~BatchRunListener() = default;
+    // The image's output name is settled: `output`, and its size when the header has been
+    // read (a pattern that needs it, or a dry run). Before skipped, started or planned.
+    virtual void named(std::size_t /*index*/, const std::filesystem::path& /*output*/,
+                       std::optional<PixelSize> /*size*/) {}
+    // Dry run only: the image would be written, in place of started and written.
+    virtual void planned(std::size_t /*index*/) {}
     virtual void started(std::size_t /*index*/) {}
     virtual void written(std::size_t /*index*/) {}
     // Told just before written() when the source is animated and its output holds the
@@ -82,10 +99,14 @@ struct BatchRequest {
     std::uint64_t memory_budget = 0;  // bytes; 0: default_memory_budget()
     bool keep_going = false;          // a failed image does not stop the run
     ImageSettings image = {};         // what shapes every output beyond the rule
+    bool dry_run = false;             // plan only: headers read, nothing written
+    // Empty, or one per source: the folder its output goes to under the output folder,
+    // relative and free of ".." (empty: the output folder itself).
+    std::vector<std::filesystem::path> subfolders = {};
 };
 
 struct BatchRunOutcome {
-    int written = 0;
+    int written = 0;  // in a dry run: planned
     int skipped = 0;
     int failed = 0;
     int same_name_skipped = 0;  // of `skipped`: SameNameEarlier

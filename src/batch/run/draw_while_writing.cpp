@@ -27,7 +27,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
             written = std::async(std::launch::async,
                                  [&raster, &output, &writer, drawn, hand_off = output_hand_off()] {
                                      const OutputHandOffScope scope(hand_off);
-                                     return writer.write(raster, output, drawn);
+                                     return write_output(writer, raster, output, drawn);
                                  });
         } catch (const std::system_error&) {
             no_thread = true;
@@ -48,7 +48,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
     }
     source.reset();
     // Also a raster without rows, which reports none: the writer's own error for it.
-    if (!written.valid()) return writer.write(raster, output, options);
+    if (!written.valid()) return write_output(writer, raster, output, options);
     return written.get();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/file_types.h"
+#include "batch/run/output_name.h"
 
 namespace pixmerle {
 
@@ -15,6 +16,8 @@ struct ImageSettings {
     // An animated source stays animated where the output format holds animations; when
     // false (or the format cannot), its first frame is written, as for any source.
     bool keep_animations = false;
+    // The output's name pattern and what a taken name does (output_name.h).
+    OutputNaming naming;
 };
 
 }  // namespace pixmerle

@@ -1,28 +1,51 @@
 #include "batch/run/output_path.h"
 
-#include <algorithm>
 #include <string>
 #include <system_error>
 
+#include "base/error.h"
 #include "base/file_types.h"
 #include "base/path_text.h"
 
 namespace pixmerle {
 
+std::string output_file_name(const std::filesystem::path& source, std::optional<ImageFormat> chosen,
+                             std::string_view pattern, NameFields fields) {
+    if (!source.has_filename())
+        throw Error("\"" + utf8_from_path(source) + "\" names no file: nothing to resize");
+    const std::string file_name = utf8_from_path(source.filename());
+    // The extension is the text from the last "." on, as the writer choice reads it.
+    const NameParts parts = split_extension(file_name);
+    fields.name = parts.name;
+    fields.extension = chosen ? output_extension(*chosen) : parts.extension;
+    return expand_name_pattern(pattern, fields);
+}
+
+std::filesystem::path output_path_in(std::string_view output_dir_text,
+                                     const std::filesystem::path& subfolder,
+                                     const std::string& file_name) {
+    std::filesystem::path output = path_from_utf8(output_dir_text);
+    output += std::filesystem::path::preferred_separator;
+    if (!subfolder.empty()) {
+        output += subfolder;
+        output += std::filesystem::path::preferred_separator;
+    }
+    output += path_from_utf8(file_name);
+    return output;
+}
+
 std::filesystem::path output_path_for(std::string_view output_dir_text,
                                       const std::filesystem::path& source,
                                       std::optional<ImageFormat> chosen) {
-    std::filesystem::path output = path_from_utf8(output_dir_text);
-    output += std::filesystem::path::preferred_separator;
-    if (!chosen) {
-        output += source.filename();
-        return output;
-    }
-    // The extension is the text from the last "." on, as the writer choice reads it.
-    std::string name = utf8_from_path(source.filename());
-    name = name.substr(0, std::min(name.rfind('.'), name.size()));
-    output += path_from_utf8(name + "." + std::string(output_extension(*chosen)));
-    return output;
+    return output_path_in(output_dir_text, {},
+                          output_file_name(source, chosen, kDefaultNamePattern));
+}
+
+NextName numbered_names(std::filesystem::path folder, std::string unnumbered, unsigned number) {
+    return [folder = std::move(folder), unnumbered = std::move(unnumbered),
+            number](const std::filesystem::path&) mutable {
+        return folder / path_from_utf8(numbered_name(unnumbered, ++number));
+    };
 }
 
 bool output_name_taken(const std::filesystem::path& output) {

@@ -10,6 +10,7 @@
 #include "batch/run/output_path.h"
 #include "batch/run/redraw_animation.h"
 #include "codecs/decode.h"
+#include "codecs/output_file.h"
 #include "codecs/registry.h"
 #include "imaging/colour/viewing.h"
 
@@ -19,11 +20,16 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
                             const ResizeRule& rule, const ImageSettings& settings) {
     PreparedImage image;
     image.output = std::move(output);
+    image.unnumbered_name = utf8_from_path(image.output.filename());
     image.settings = settings;
     image.taken = output_name_taken(image.output);
-    if (image.taken) return image;
+    if (!image.taken) open_image(image, source, rule);
+    return image;
+}
 
-    const std::optional<ImageFormat> format = output_format_for(source, settings.output_format);
+void open_image(PreparedImage& image, const std::filesystem::path& source, const ResizeRule& rule) {
+    const std::optional<ImageFormat> format =
+        output_format_for(source, image.settings.output_format);
     if (!format) {
         throw Error(std::string(texts::kUnknownExtension) + "\"" +
                     utf8_from_path(source.filename()) + "\"");
@@ -31,7 +37,7 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     image.writer = &codec_for(*format);
     std::unique_ptr<AnimationReader> animation = open_animation_source(source);
     if (animation && animation->header().frame_count > 1) {
-        if (settings.keep_animations && image.writer->start_animation != nullptr) {
+        if (image.settings.keep_animations && image.writer->start_animation != nullptr) {
             const AnimationHeader& header = animation->header();
             try {
                 require_composable(header);
@@ -40,7 +46,7 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
             }
             image.target = compute_target_size(rule, header.width, header.height);
             image.animation = std::move(animation);
-            return image;
+            return;
         }
         image.first_frame_only = true;
     }
@@ -48,7 +54,6 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
     image.source = open_source(source);
     const PixelSize shown = shown_size(*image.source);
     image.target = compute_target_size(rule, shown.width, shown.height);
-    return image;
 }
 
 ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work) {
@@ -64,18 +69,24 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
         return ImageOutcome::Handed;
     };
     const Codec& writer = *image.writer;
-    if (image.animation)
+    WriterOptions options;
+    options.work = &work;
+    if (image.settings.naming.if_exists == IfExists::Number)
+        options.next_name = numbered_names(image.output.parent_path(),
+                                           std::move(image.unnumbered_name), image.number);
+    if (image.animation) {
+        // The animation's writer starts its output itself, under the same next names.
+        const NextNameScope next_names(options.next_name);
         return outcome(
             redraw_animation(*image.animation, image.target, raster, image.output, writer));
-    WriterOptions options;
+    }
     options.lossless_source = image.source->lossless_coding();
-    options.work = &work;
     if (writer.writes_as_drawn && options.threads > 1)
         return outcome(draw_while_writing(std::move(image.source), image.target, raster,
                                           image.output, writer, options));
     redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {}, work);
     image.source.reset();
-    return outcome(writer.write(raster, image.output, options));
+    return outcome(write_output(writer, raster, image.output, options));
 }
 
 ImageOutcome resize_image_file(const std::filesystem::path& source,

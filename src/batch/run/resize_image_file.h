@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/file_types.h"
@@ -31,6 +32,10 @@ enum class ImageOutcome {
 struct PreparedImage {
     std::filesystem::path output;
     bool taken = false;  // the output name is taken: nothing below was looked at
+    // With IfExists::Number: the name before numbering and the number `output` has (1: none),
+    // where publishing goes on when `output` is taken meanwhile.
+    std::string unnumbered_name;
+    unsigned number = 1;
     const Codec* writer = nullptr;
     // One of the two: the still source, or the animation kept as one (its canvas sized
     // by the rule).
@@ -40,6 +45,9 @@ struct PreparedImage {
     bool first_frame_only = false;
     TargetSize target;
     ImageSettings settings;
+
+    // The source is open and `target` sized by its header.
+    bool sized() const { return source != nullptr || animation != nullptr; }
 };
 
 // The output name is looked at before the source is opened, so a re-run over the same
@@ -52,6 +60,10 @@ struct PreparedImage {
 // `output`: the source's output name (output_path.h).
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings);
+
+// The second half of prepare_image, for an image whose output name is settled: picks the
+// writer, opens the source and sizes the target. Throws as prepare_image.
+void open_image(PreparedImage& image, const std::filesystem::path& source, const ResizeRule& rule);
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
 // working raster, reused from image to image). The source lives only while it is drawn.

@@ -79,9 +79,7 @@ class BatchRunTest : public ::testing::Test {
     fs::path out = scratch.make_folder("out");
 
     fs::path source(const fs::path& name, int width = 40, int height = 30) {
-        fs::create_directories((scratch / name).parent_path());
-        write_gradient_png(scratch / name, width, height);
-        return scratch / name;
+        return make_gradient_source(scratch / name, width, height);
     }
 
     BatchRequest request(std::vector<fs::path> sources, int jobs) {

@@ -1,0 +1,75 @@
+// An output's file name from the user's pattern. Tokens: {name} (the source's file name
+// without its extension), {ext} (the output's extension), {width} and {height} (the output's
+// size), {n} (the row's number in the list, padded with zeros to the list's length) and
+// {rule} (rule_label.h). A pattern without {ext} gets ".{ext}" appended (nothing when the
+// extension is empty), so the default pattern "{name}" gives the source's own file name.
+//
+// When the name is taken, the run either skips the image or numbers the name:
+// "IMG_0001 (2).jpg", the number before the name's last ".". Nothing is ever replaced.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "imaging/pixels/pixel_size.h"
+
+namespace pixmerle {
+
+inline constexpr std::string_view kDefaultNamePattern = "{name}";
+
+enum class IfExists {
+    Skip,    // the image is skipped (the plain behaviour)
+    Number,  // the first free "name (N).ext", N from 2, taken atomically
+};
+
+struct OutputNaming {
+    std::string pattern{kDefaultNamePattern};
+    IfExists if_exists = IfExists::Skip;
+};
+
+enum class PatternProblem {
+    Empty,          // nothing at all
+    Separator,      // a "/": the name would leave its folder
+    ParentFolder,   // ".."
+    Control,        // a control character
+    UnknownToken,   // "{...}" that is none of the tokens
+    UnclosedBrace,  // a "{" without its "}", or a "}" without its "{"
+};
+
+// Why `pattern` cannot name files, or nullopt when it can.
+std::optional<PatternProblem> pattern_problem(std::string_view pattern);
+
+// The problem in the command line's words: "the pattern must not contain \"/\"", ...
+std::string_view pattern_problem_text(PatternProblem problem);
+
+// True when the pattern needs the output's size, so the name is known only once the
+// source's header is read.
+bool pattern_uses_size(std::string_view pattern);
+
+// What the tokens stand for, for one output.
+struct NameFields {
+    std::string_view name;          // the source's file name up to its last "."
+    std::string_view extension;     // the output's extension without the dot; may be empty
+    std::optional<PixelSize> size;  // nullopt: {width} and {height} stay as written
+    std::size_t row = 1;            // 1-based
+    std::size_t rows = 1;           // the list's length, for {n}'s padding
+    std::string_view rule;
+};
+
+// The name `pattern` (free of problems) gives. Throws Error when the result is not a plain
+// file name (empty, "." or "..").
+std::string expand_name_pattern(std::string_view pattern, const NameFields& fields);
+
+// `file_name` with " (number)" before its last "." (a leading dot is not an extension's).
+std::string numbered_name(std::string_view file_name, unsigned number);
+
+// `file_name` split at its last ".": {"a.b", "jpg"} for "a.b.jpg", {"photo", ""} for "photo".
+struct NameParts {
+    std::string_view name;
+    std::string_view extension;
+};
+NameParts split_extension(std::string_view file_name);
+
+}  // namespace pixmerle

@@ -1,0 +1,68 @@
+#include "cli/plan_report.h"
+
+#include <cstdio>
+
+#include "base/path_text.h"
+#include "cli/visible_text.h"
+
+namespace pixmerle::cli {
+
+void PlanReport::named(std::size_t index, const std::filesystem::path& output,
+                       std::optional<PixelSize> size) {
+    named_index_ = index;
+    output_ = output;
+    size_ = size;
+}
+
+void PlanReport::planned(std::size_t index) { print(index, "write", "write", ""); }
+
+void PlanReport::skipped(std::size_t index, SkipReason reason, std::size_t earlier) {
+    if (reason == SkipReason::OutputExists) {
+        print(index, "skip: exists", "skip-exists", "");
+        return;
+    }
+    const std::string earlier_text = utf8_from_path(sources_[earlier]);
+    print(index, "skip: same name as " + visible_text(earlier_text), "skip-same-name",
+          ",\"earlier\":" + json_string(earlier_text));
+}
+
+void PlanReport::failed(std::size_t index, const std::string& message) {
+    print(index, "fail: " + visible_text(message), "fail", ",\"error\":" + json_string(message));
+}
+
+void PlanReport::print(std::size_t index, std::string_view text_fate, std::string_view json_fate,
+                       std::string_view json_extra) {
+    const bool named = output_ && named_index_ == index;
+    const std::string source = utf8_from_path(sources_[index]);
+    std::string line;
+    if (json_) {
+        line = "{\"source\":" + json_string(source);
+        if (named) line += ",\"output\":" + json_string(utf8_from_path(*output_));
+        if (named && size_) {
+            line += ",\"width\":" + std::to_string(size_->width) +
+                    ",\"height\":" + std::to_string(size_->height);
+        }
+        line += ",\"fate\":\"" + std::string(json_fate) + "\"" + std::string(json_extra) + "}";
+    } else {
+        line = visible_text(source);
+        if (named) line += " -> " + visible_text(utf8_from_path(*output_));
+        if (named && size_)
+            line += " (" + std::to_string(size_->width) + "x" + std::to_string(size_->height) + ")";
+        line += ": " + std::string(text_fate);
+    }
+    std::fprintf(stdout, "%s\n", line.c_str());
+    output_.reset();
+}
+
+std::string PlanReport::summary(const BatchRunOutcome& outcome) const {
+    if (json_) {
+        return "{\"summary\":{\"write\":" + std::to_string(outcome.written) +
+               ",\"skip\":" + std::to_string(outcome.skipped) +
+               ",\"fail\":" + std::to_string(outcome.failed) + "}}";
+    }
+    return "plan: " + std::to_string(outcome.written) + " to write, " +
+           std::to_string(outcome.skipped) + " to skip, " + std::to_string(outcome.failed) +
+           " failing; nothing written";
+}
+
+}  // namespace pixmerle::cli

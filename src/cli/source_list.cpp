@@ -1,0 +1,104 @@
+#include "cli/source_list.h"
+
+#include <algorithm>
+#include <system_error>
+
+#include "base/file_types.h"
+#include "base/path_text.h"
+#include "cli/visible_text.h"
+
+namespace pixmerle::cli {
+namespace {
+
+bool hidden(const std::filesystem::path& name) { return name.native().starts_with('.'); }
+
+std::string shown(const std::filesystem::path& path) { return visible_text(utf8_from_path(path)); }
+
+// The name a given folder keeps under the output folder: its last part ("Trip" for
+// "Trip/" and for "a/Trip"), the real folder's for "." and ".."; empty for "/".
+std::filesystem::path own_name(const std::filesystem::path& folder) {
+    std::filesystem::path normal = folder.lexically_normal();
+    if (!normal.has_filename()) normal = normal.parent_path();
+    if (normal.filename() == "." || normal.filename() == "..") {
+        std::error_code ignored;
+        normal = std::filesystem::canonical(folder, ignored);
+    }
+    return normal.filename();
+}
+
+class FolderWalk {
+  public:
+    FolderWalk(SourceList& list, bool recursive) : list_(list), recursive_(recursive) {}
+
+    // Adds the images under `folder`, their subfolders starting at `place`; returns how
+    // many.
+    std::size_t walk(const std::filesystem::path& folder, const std::filesystem::path& place) {
+        std::vector<std::filesystem::path> files;
+        std::vector<std::filesystem::path> folders;
+        std::error_code code;
+        for (std::filesystem::directory_iterator it(folder, code), end; !code && it != end;
+             it.increment(code)) {
+            const std::filesystem::path name = it->path().filename();
+            if (hidden(name)) continue;
+            std::error_code ignored;
+            if (it->is_directory(ignored)) {
+                if (it->is_symlink(ignored))
+                    list_.notes.push_back("not following the link to a folder " +
+                                          shown(it->path()));
+                else if (recursive_)
+                    folders.push_back(name);
+            } else if (format_for_file_name(name)) {
+                files.push_back(name);
+            }
+        }
+        if (code) {
+            list_.notes.push_back("cannot read the folder " + shown(folder) + ": " +
+                                  code.message());
+        }
+        std::ranges::sort(files);
+        std::ranges::sort(folders);
+        for (const std::filesystem::path& name : files) {
+            list_.files.push_back(folder / name);
+            list_.subfolders.push_back(place);
+        }
+        std::size_t count = files.size();
+        for (const std::filesystem::path& name : folders)
+            count += walk(folder / name, place / name);
+        return count;
+    }
+
+  private:
+    SourceList& list_;
+    bool recursive_;
+};
+
+}  // namespace
+
+void add_source(SourceList& list, const std::filesystem::path& argument, bool recursive) {
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(argument, ignored)) {
+        list.files.push_back(argument);
+        list.subfolders.emplace_back();
+        return;
+    }
+    if (FolderWalk(list, recursive).walk(argument, own_name(argument)) == 0)
+        list.notes.push_back("no images to resize in the folder " + shown(argument));
+}
+
+bool read_listed_paths(std::FILE* stream, bool nul_separated,
+                       const std::function<void(std::string_view)>& entry) {
+    const int separator = nul_separated ? '\0' : '\n';
+    std::string name;
+    for (int c = std::getc(stream); c != EOF; c = std::getc(stream)) {
+        if (c != separator) {
+            name += static_cast<char>(c);
+            continue;
+        }
+        if (!name.empty()) entry(name);
+        name.clear();
+    }
+    if (!name.empty()) entry(name);
+    return std::ferror(stream) == 0;
+}
+
+}  // namespace pixmerle::cli

@@ -1,0 +1,36 @@
+// The sources a command line names, as arguments or in a list file (--files-from). A file
+// is taken as given; its output goes straight into the output folder. A folder stands for
+// the images under it, each output keeping its place: "Trip/day1/a.jpg", given as the
+// folder "Trip", goes to "OUT/Trip/day1/a.jpg".
+//
+// In a folder: files whose extension is a known type (any letter case), sorted by name,
+// then each subfolder the same way (unless not recursive). Names with a leading dot are
+// left out, and so are links to folders (said once each: they are not followed). A folder
+// without images is said once.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pixmerle::cli {
+
+struct SourceList {
+    std::vector<std::filesystem::path> files;
+    std::vector<std::filesystem::path> subfolders;  // one per file; empty: the output folder
+    std::vector<std::string> notes;                 // what standard error says about them
+};
+
+// Adds what `argument` names to `list`.
+void add_source(SourceList& list, const std::filesystem::path& argument, bool recursive);
+
+// Calls `entry` for each entry of `stream`: lines (a "\r" before the "\n" is kept: it is a
+// byte of the name), or NUL-separated names with `nul_separated`. Empty entries are left
+// out. False when the stream could not be read to its end.
+bool read_listed_paths(std::FILE* stream, bool nul_separated,
+                       const std::function<void(std::string_view)>& entry);
+
+}  // namespace pixmerle::cli

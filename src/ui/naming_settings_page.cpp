@@ -1,0 +1,86 @@
+#include "ui/naming_settings_page.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "base/error.h"
+#include "common/data_module.h"
+#include "common/messages.h"
+
+namespace pixmerle::ui {
+namespace {
+
+constexpr char kPatternKey[] = "name_pattern";
+constexpr char kIfExistsKey[] = "if_exists";
+constexpr char kSkipValue[] = "skip";
+constexpr char kNumberValue[] = "number";
+
+}  // namespace
+
+NamingSettingsPage::NamingSettingsPage(const TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+    setObjectName(QStringLiteral("pgNaming"));
+    auto* form = new QFormLayout(this);
+    edtNamePattern = new QLineEdit(this);
+    edtNamePattern->setObjectName(QStringLiteral("edtNamePattern"));
+    edtNamePattern->setText(
+        QString::fromStdString(dm.setting(kPatternKey).value_or(std::string(kDefaultNamePattern))));
+    form->addRow(QStringLiteral("文件名格式"), edtNamePattern);
+    auto* tokens =
+        new QLabel(QStringLiteral("{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，\n"
+                                  "{n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名"),
+                   this);
+    form->addRow(QString(), tokens);
+    cmbIfExists = new QComboBox(this);
+    cmbIfExists->setObjectName(QStringLiteral("cmbIfExists"));
+    cmbIfExists->addItem(QStringLiteral("跳过"), QString::fromLatin1(kSkipValue));
+    cmbIfExists->addItem(QStringLiteral("添加编号，如 IMG_0001 (2).jpg"),
+                         QString::fromLatin1(kNumberValue));
+    cmbIfExists->setCurrentIndex(
+        dm.setting(kIfExistsKey) == std::optional<std::string>(kNumberValue) ? 1 : 0);
+    form->addRow(QStringLiteral("同名文件"), cmbIfExists);
+
+    connect(edtNamePattern, &QLineEdit::editingFinished, this, [this] { remember(); });
+    connect(edtNamePattern, &QLineEdit::textChanged, this, &NamingSettingsPage::namingChanged);
+    connect(cmbIfExists, &QComboBox::activated, this, [this] {
+        remember();
+        emit namingChanged();
+    });
+}
+
+OutputNaming NamingSettingsPage::naming() const {
+    return {edtNamePattern->text().toStdString(),
+            cmbIfExists->currentData().toString() == QLatin1String(kNumberValue) ? IfExists::Number
+                                                                                 : IfExists::Skip};
+}
+
+void NamingSettingsPage::remember() const {
+    try {
+        dm_.write_setting(kPatternKey, edtNamePattern->text().toStdString());
+        dm_.write_setting(kIfExistsKey, cmbIfExists->currentData().toString().toStdString());
+    } catch (const Error& error) {
+        ShowError(std::string(kErrorPrefix) + error.what());
+    }
+}
+
+QString pattern_problem_warning(PatternProblem problem) {
+    switch (problem) {
+        case PatternProblem::Empty:
+            return QStringLiteral("文件名格式不能为空。");
+        case PatternProblem::Separator:
+            return QStringLiteral("文件名格式不能包含“/”：文件只能保存在它自己的文件夹中。");
+        case PatternProblem::ParentFolder:
+            return QStringLiteral("文件名格式不能包含“..”。");
+        case PatternProblem::Control:
+            return QStringLiteral("文件名格式不能包含控制字符。");
+        case PatternProblem::UnknownToken:
+            return QStringLiteral(
+                "文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。");
+        case PatternProblem::UnclosedBrace:
+            return QStringLiteral("文件名格式中的“{”和“}”必须成对出现。");
+    }
+    return {};
+}
+
+}  // namespace pixmerle::ui

@@ -1,0 +1,45 @@
+// The "命名" page of the more-settings dialog: the output name pattern and what a name
+// that is taken does. Both are remembered in config.ini (cfg/name_pattern,
+// cfg/if_exists) as soon as they change, and read back when the page is built; with
+// nothing remembered they are the plain behaviour ({name}, skip).
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include "batch/run/output_name.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace pixmerle {
+class TDM;
+}
+
+namespace pixmerle::ui {
+
+class NamingSettingsPage : public QWidget {
+    Q_OBJECT
+
+  public:
+    NamingSettingsPage(const TDM& dm, QWidget* parent);
+
+    QLineEdit* edtNamePattern = nullptr;
+    QComboBox* cmbIfExists = nullptr;  // 跳过 (skip), 添加编号 (number)
+
+    // The naming as the controls hold it now; the pattern is not checked here.
+    OutputNaming naming() const;
+
+  signals:
+    // The pattern or the choice changed (the list's tooltips show the new names).
+    void namingChanged();
+
+  private:
+    void remember() const;
+    const TDM& dm_;
+};
+
+// The warning the window shows for a pattern that cannot name files.
+QString pattern_problem_warning(PatternProblem problem);
+
+}  // namespace pixmerle::ui

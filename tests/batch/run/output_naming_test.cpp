@@ -1,0 +1,276 @@
+// Output names by pattern, numbered names for taken ones, and trees kept under the output
+// folder: the naming rules alone, then whole runs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "base/error.h"
+#include "batch/run/batch_run.h"
+#include "batch/run/output_name.h"
+#include "batch/run/output_path.h"
+#include "batch/sample_files.h"
+#include "platform/file_publish.h"
+
+namespace pixmerle {
+namespace {
+
+using namespace testing_files;
+using testing::ScratchFolder;
+namespace fs = std::filesystem;
+
+TEST(NamePattern, TokensAndTheExtensionRule) {
+    struct Case {
+        const char* pattern;
+        const char* source;
+        std::optional<ImageFormat> chosen;
+        const char* name;
+    };
+    const NameFields fields{.size = PixelSize{1920, 1440}, .row = 7, .rows = 120, .rule = "50%"};
+    const Case cases[] = {
+        {"{name}", "IMG_0001.JPG", std::nullopt, "IMG_0001.JPG"},
+        {"{name}_{width}x{height}", "IMG_0001.jpg", std::nullopt, "IMG_0001_1920x1440.jpg"},
+        {"{n}-{name}", "a.b.png", std::nullopt, "007-a.b.png"},
+        {"{name}@{rule}", "x.HEIC", ImageFormat::Jpeg, "x@50%.jpg"},
+        {"{name}.small.{ext}", "x.png", std::nullopt, "x.small.png"},
+        {"{ext}-{name}", "x.png", ImageFormat::Webp, "webp-x"},  // {ext} given: nothing added
+        {"thumb", "photo", std::nullopt, "thumb"},               // no extension to add
+        {"{name}", ".png", std::nullopt, ".png"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(pattern_problem(c.pattern)) << c.pattern;
+        EXPECT_EQ(output_file_name(c.source, c.chosen, c.pattern, fields), c.name) << c.pattern;
+    }
+    // Without the size (before the header is read) the size tokens stay as written.
+    EXPECT_EQ(output_file_name("a.png", std::nullopt, "{name}_{width}", {}), "a_{width}.png");
+    EXPECT_TRUE(pattern_uses_size("{name}_{height}"));
+    EXPECT_FALSE(pattern_uses_size("{name}_{n}_{rule}"));
+}
+
+TEST(NamePattern, PatternsThatCannotNameAFileAreRefused) {
+    const std::pair<const char*, PatternProblem> cases[] = {
+        {"", PatternProblem::Empty},
+        {"a/{name}", PatternProblem::Separator},
+        {"../{name}", PatternProblem::Separator},
+        {"{name}..x", PatternProblem::ParentFolder},
+        {"a\tb", PatternProblem::Control},
+        {"{name}\n", PatternProblem::Control},
+        {"{size}", PatternProblem::UnknownToken},
+        {"{name", PatternProblem::UnclosedBrace},
+        {"name}", PatternProblem::UnclosedBrace},
+    };
+    for (const auto& [pattern, problem] : cases) EXPECT_EQ(pattern_problem(pattern), problem);
+    // A pattern that is fine may still give no plain name for a source.
+    EXPECT_THROW(output_file_name("x", std::nullopt, "{ext}", {}), Error);
+    EXPECT_THROW(output_file_name("Trip/", std::nullopt, "{name}", {}), Error);
+}
+
+TEST(NamePattern, NumbersGoBeforeTheExtension) {
+    EXPECT_EQ(numbered_name("IMG_0001.jpg", 2), "IMG_0001 (2).jpg");
+    EXPECT_EQ(numbered_name("a.b.png", 10), "a.b (10).png");
+    EXPECT_EQ(numbered_name("photo", 3), "photo (3)");
+    EXPECT_EQ(numbered_name(".png", 2), ".png (2)");
+}
+
+// Each row's settled output and fate.
+class Outcomes : public BatchRunListener {
+  public:
+    void named(std::size_t index, const fs::path& output, std::optional<PixelSize> size) override {
+        const std::lock_guard lock(mutex_);
+        outputs[index] = output;
+        if (size) sizes[index] = {size->width, size->height};
+    }
+    void written(std::size_t index) override { tell(index, "written"); }
+    void planned(std::size_t index) override { tell(index, "planned"); }
+    void skipped(std::size_t index, SkipReason reason, std::size_t) override {
+        tell(index, reason == SkipReason::OutputExists ? "exists" : "same name");
+    }
+    void failed(std::size_t index, const std::string& message) override {
+        tell(index, "failed: " + message);
+    }
+
+    std::map<std::size_t, fs::path> outputs;
+    std::map<std::size_t, std::pair<int, int>> sizes;  // as named, when known
+    std::map<std::size_t, std::string> fates;
+
+  private:
+    void tell(std::size_t index, std::string fate) {
+        const std::lock_guard lock(mutex_);
+        fates[index] = std::move(fate);
+    }
+    std::mutex mutex_;
+};
+
+class TreeRun : public ::testing::Test {
+  protected:
+    ScratchFolder scratch;
+    fs::path out = scratch.make_folder("out");
+
+    fs::path source(const fs::path& name, int width = 40, int height = 30) {
+        return make_gradient_source(scratch / name, width, height);
+    }
+
+    BatchRequest request(std::vector<fs::path> sources, std::vector<fs::path> subfolders) {
+        BatchRequest request{.sources = std::move(sources),
+                             .output_dir_text = out.string(),
+                             .rule = {ResizeMode::Percent, "50", "50"},
+                             .jobs = 2,
+                             .subfolders = std::move(subfolders)};
+        return request;
+    }
+};
+
+TEST_F(TreeRun, SameNamesInDifferentFoldersEachGoToTheirPlace) {
+    BatchRequest tree =
+        request({source("DCIM/100CANON/IMG_0001.png", 40, 30),
+                 source("DCIM/101CANON/IMG_0001.png", 20, 10), source("DCIM/top.png", 8, 8)},
+                {"DCIM/100CANON", "DCIM/101CANON", "DCIM"});
+    Outcomes outcomes;
+    const BatchRunOutcome outcome = run_batch(tree, outcomes);
+    EXPECT_EQ(outcome.written, 3);
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(png_size(out / "DCIM/100CANON/IMG_0001.png"), (Size{20, 15}));
+    EXPECT_EQ(png_size(out / "DCIM/101CANON/IMG_0001.png"), (Size{10, 5}));
+    EXPECT_EQ(png_size(out / "DCIM/top.png"), (Size{4, 4}));
+    EXPECT_EQ(names_in(out), std::vector<std::string>{"DCIM"});
+
+    // Again over the same tree: every name is taken, nothing is replaced.
+    const BatchRunOutcome again = run_batch(tree, outcomes);
+    EXPECT_EQ(again.written, 0);
+    EXPECT_EQ(again.skipped, 3);
+}
+
+TEST_F(TreeRun, ASubfolderLinkedOutOfTheOutputFolderIsRefused) {
+    const fs::path elsewhere = scratch.make_folder("elsewhere");
+    fs::create_directory_symlink(elsewhere, out / "Trip");
+    fs::create_directories(out / "inside");
+    fs::create_directory_symlink(out / "inside", out / "Near");
+    Outcomes outcomes;
+    BatchRequest tree =
+        request({source("Trip/a.png"), source("Trip/day1/b.png"), source("Near/c.png")},
+                {"Trip", "Trip/day1", "Near"});
+    tree.keep_going = true;
+    const BatchRunOutcome outcome = run_batch(tree, outcomes);
+    EXPECT_EQ(outcome.failed, 2);
+    EXPECT_EQ(outcome.written, 1);  // a link that stays inside is a folder like any other
+    EXPECT_NE(outcomes.fates[0].find("leads out of the output folder"), std::string::npos)
+        << outcomes.fates[0];
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+    EXPECT_TRUE(fs::exists(out / "inside/c.png"));
+}
+
+TEST_F(TreeRun, PatternNamesAndNumberedNamesNeverReplace) {
+    write_text_file(out / "a_20x15.png", "keep");
+    write_text_file(out / "a_20x15 (2).png", "keep too");
+    BatchRequest run = request({source("x/a.png"), source("y/a.png"), source("z/b.png", 8, 8)}, {});
+    run.image.naming = {"{name}_{width}x{height}", IfExists::Number};
+    Outcomes outcomes;
+    EXPECT_EQ(run_batch(run, outcomes).written, 3);
+    EXPECT_EQ(names_in(out),
+              (std::vector<std::string>{"a_20x15 (2).png", "a_20x15 (3).png", "a_20x15 (4).png",
+                                        "a_20x15.png", "b_4x4.png"}));
+    EXPECT_EQ(read_bytes(out / "a_20x15.png"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(outcomes.outputs[1], out / "a_20x15 (4).png");  // in list order
+}
+
+// Two runs at once into one folder: every output gets a name of its own, none replaced.
+TEST_F(TreeRun, TwoRunsNumberingTheSameNamesNeverShareOne) {
+    std::vector<fs::path> sources;
+    for (int i = 0; i < 6; ++i) sources.push_back(source("in/" + std::to_string(i) + ".png", 8, 8));
+    BatchRequest run = request(sources, {});
+    run.image.naming.if_exists = IfExists::Number;
+    run.jobs = 3;
+    Outcomes first;
+    Outcomes second;
+    BatchRunOutcome a;
+    BatchRunOutcome b;
+    {
+        std::jthread one([&] { a = run_batch(run, first); });
+        std::jthread two([&] { b = run_batch(run, second); });
+    }
+    EXPECT_EQ(a.written + b.written, 12);
+    EXPECT_EQ(names_in(out).size(), 12u);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(fs::exists(out / (std::to_string(i) + ".png")));
+        EXPECT_TRUE(fs::exists(out / (std::to_string(i) + " (2).png")));
+    }
+}
+
+// A plan settles every name and fate as the run does, and writes nothing.
+TEST_F(TreeRun, DryRunPlansWhatTheRunThenDoes) {
+    write_text_file(out / "b.png", "taken");
+    write_text_file(scratch / "broken.png", "not an image");
+    BatchRequest run = request({source("a.png"), source("b.png"), source("x/a.png"),
+                                scratch / "broken.png", source("t/c.png")},
+                               {"", "", "", "", "t"});
+    run.keep_going = true;
+    for (const IfExists if_exists : {IfExists::Skip, IfExists::Number}) {
+        fs::remove_all(out / "t");
+        for (const char* name : {"a.png", "a (2).png", "b (2).png", "t"}) fs::remove(out / name);
+        run.image.naming.if_exists = if_exists;
+        run.dry_run = true;
+        Outcomes plan;
+        const BatchRunOutcome planned = run_batch(run, plan);
+        EXPECT_EQ(names_in(out), std::vector<std::string>{"b.png"});
+        run.dry_run = false;
+        Outcomes done;
+        const BatchRunOutcome ran = run_batch(run, done);
+        EXPECT_EQ(plan.outputs, done.outputs);
+        for (auto& [index, fate] : plan.fates)
+            if (fate == "planned") fate = "written";
+        EXPECT_EQ(plan.fates, done.fates);
+        EXPECT_EQ(planned.written, ran.written);
+        EXPECT_EQ(planned.skipped, ran.skipped);
+        EXPECT_EQ(planned.failed, 1);
+    }
+    EXPECT_TRUE(fs::exists(out / "t/c.png"));
+}
+
+// Never-enlarge writes a small image at its own size (redrawn, not copied), so the plan
+// gives it as a write of that size, as the run then does.
+TEST_F(TreeRun, DryRunPlansANeverEnlargedImageAsAWriteAtItsOwnSize) {
+    BatchRequest run = request({source("small.png", 40, 30), source("large.png", 200, 100)}, {});
+    run.rule = {ResizeMode::ByOneSide, "80", "", ChosenSide::Width, true};
+    run.dry_run = true;
+    Outcomes plan;
+    run_batch(run, plan);
+    EXPECT_EQ(plan.fates, (std::map<std::size_t, std::string>{{0, "planned"}, {1, "planned"}}));
+    EXPECT_EQ(plan.sizes,
+              (std::map<std::size_t, std::pair<int, int>>{{0, {40, 30}}, {1, {80, 40}}}));
+    run.dry_run = false;
+    Outcomes done;
+    EXPECT_EQ(run_batch(run, done).written, 2);
+    using Size = std::pair<std::uint32_t, std::uint32_t>;
+    EXPECT_EQ(png_size(out / "small.png"), (Size{40, 30}));
+    EXPECT_EQ(png_size(out / "large.png"), (Size{80, 40}));
+}
+
+// What a killed run left unpublished in a subfolder of the tree goes with the next run
+// there, as in the output folder itself; the user's files stay.
+TEST_F(TreeRun, TemporariesAKilledRunLeftInASubfolderAreRemoved) {
+    fs::create_directories(out / "Trip/day1");
+    write_text_file(out / "Trip/day1/.notes.pixmerle-backup", "user text");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PublishingFile left(out / "Trip/day1/a.png", PublishMode::NeverReplace, {},
+                            TemporaryKind::Hidden);
+        left.write("partial", 7);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(names_in(out / "Trip/day1").size(), 3u);  // the file, its journal, the user's
+
+    Outcomes outcomes;
+    EXPECT_EQ(run_batch(request({source("Trip/day1/b.png")}, {"Trip/day1"}), outcomes).written, 1);
+    EXPECT_EQ(names_in(out / "Trip/day1"),
+              (std::vector<std::string>{".notes.pixmerle-backup", "b.png"}));
+}
+
+}  // namespace
+}  // namespace pixmerle

@@ -1,0 +1,132 @@
+// Folders added to the list keep their tree, each row's tooltip says where its output
+// goes, and the naming page's pattern and taken-name choice shape the run and are
+// remembered.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <filesystem>
+
+#include "common/ini_file.h"
+#include "ui/image_list_model.h"
+#include "ui/left_panel_band.h"
+#include "ui/more_settings_dialog.h"
+#include "ui/naming_settings_page.h"
+#include "ui/sample_images.h"
+#include "ui/window_fixture.h"
+
+namespace pixmerle::ui {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FoldersAndNamesTest : public WindowTest {
+  protected:
+    void SetUp() override {
+        start_window();
+        sources = fs::path(source_dir.path().toStdString());
+        outputs = fs::path(output_dir.path().toStdString());
+        window->edtDir->setText(qt_path(outputs));
+        window->PageControl1->setCurrentIndex(0);
+        window->edtWidth_1->setText("50");
+        window->edtHeight_1->setText("50");
+    }
+    fs::path image(const fs::path& name, int width = 40, int height = 30) {
+        fs::create_directories((sources / name).parent_path());
+        write_sample_image(sources / name, width, height);
+        return sources / name;
+    }
+    void add_folder(const fs::path& folder) {
+        dialogs.folder_answers.push_back(qt_path(folder));
+        QTest::mouseClick(window->btnAddFolder, Qt::LeftButton);
+    }
+    void run() {
+        QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->batch_running(); }, 60000));
+    }
+    QString tooltip(int row) const {
+        return window->imageList->data(window->imageList->index(row, 0), Qt::ToolTipRole)
+            .toString();
+    }
+
+    QTemporaryDir source_dir;
+    QTemporaryDir output_dir;
+    fs::path sources;
+    fs::path outputs;
+};
+
+TEST_F(FoldersAndNamesTest, AddedFolderAppendsItsTreeWhichTheRunKeeps) {
+    EXPECT_EQ(window->btnAddFolder->geometry(), left_band::kAddFolder);
+    EXPECT_EQ(window->btnAddFolder->text(), "添加文件夹");
+    const fs::path single = image("single.png");
+    image("DCIM/100CANON/IMG_0001.png", 40, 30);
+    image("DCIM/101CANON/IMG_0001.png", 20, 10);
+    image("DCIM/.thumbs/t.png");
+    dialogs.file_answers.push_back(QStringList{qt_path(single)});
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    add_folder(sources / "DCIM");
+
+    ASSERT_EQ(window->imageList->count(), 3);  // appended after the file; the hidden one left out
+    EXPECT_EQ(dialogs.folder_titles.back(), "添加文件夹");
+    EXPECT_EQ(tooltip(0), qt_path(single) + "\n输出：single.png");
+    EXPECT_TRUE(tooltip(2).endsWith("\n输出：DCIM/101CANON/IMG_0001.png"))
+        << tooltip(2).toStdString();
+
+    run();
+    EXPECT_TRUE(fs::exists(outputs / "single.png"));
+    EXPECT_TRUE(fs::exists(outputs / "DCIM/100CANON/IMG_0001.png"));
+    EXPECT_TRUE(fs::exists(outputs / "DCIM/101CANON/IMG_0001.png"));
+    EXPECT_EQ(window->imageList->entry(2).status, "已完成");
+
+    // 添加图片 still replaces the list.
+    dialogs.file_answers.push_back(QStringList{qt_path(single)});
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    EXPECT_EQ(window->imageList->count(), 1);
+}
+
+TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
+    ASSERT_TRUE(window->btnMoreSettings->isVisible());
+    EXPECT_EQ(window->dlgMoreSettings->pages->tabText(0), "命名");
+    NamingSettingsPage& page = *window->pgNaming;
+    EXPECT_EQ(page.edtNamePattern->text(), "{name}");
+    EXPECT_EQ(page.cmbIfExists->currentIndex(), 0);
+
+    const fs::path a = image("a.png");
+    dialogs.file_answers.push_back(QStringList{qt_path(a)});
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    page.edtNamePattern->clear();
+    QTest::keyClicks(page.edtNamePattern, "{name}_{width}x{height}");
+    QTest::keyClick(page.edtNamePattern, Qt::Key_Return);  // finishes the edit: remembered
+    page.cmbIfExists->setCurrentIndex(1);
+    emit page.cmbIfExists->activated(1);
+    EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_{width}x{height}.png");
+
+    run();
+    run();
+    EXPECT_TRUE(fs::exists(outputs / "a_20x15.png"));
+    EXPECT_TRUE(fs::exists(outputs / "a_20x15 (2).png"));
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "name_pattern"),
+              "{name}_{width}x{height}");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "if_exists"), "number");
+
+    // A pattern that would leave the folder is refused before anything starts.
+    sink.messages.clear();
+    page.edtNamePattern->setText("../{name}");
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    EXPECT_FALSE(window->batch_running());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].kind, MessageKind::Warning);
+    EXPECT_EQ(sink.messages[0].text,
+              pattern_problem_warning(PatternProblem::Separator).toStdString());
+    EXPECT_EQ(tooltip(0), qt_path(a));  // no output line for a refused pattern
+
+    // A new window reads both back.
+    window.reset();
+    start_window();
+    EXPECT_EQ(window->pgNaming->edtNamePattern->text(), "{name}_{width}x{height}");
+    EXPECT_EQ(window->pgNaming->cmbIfExists->currentIndex(), 1);
+}
+
+}  // namespace
+}  // namespace pixmerle::ui
