@@ -12,9 +12,7 @@ using namespace testing_files;
 namespace fs = std::filesystem;
 
 TEST(CommandLineLanguage, EnglishUnderEveryLocaleButChineseCAndPosix) {
-    const testing::EnvironmentOverride all("LC_ALL", std::nullopt);
-    const testing::EnvironmentOverride messages("LC_MESSAGES", std::nullopt);
-    const testing::EnvironmentOverride language("LANGUAGE", std::nullopt);
+    const testing::LangAlone lang_alone;
     struct Case {
         std::optional<std::string> lang;
         bool english;

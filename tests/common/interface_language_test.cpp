@@ -12,9 +12,7 @@ namespace {
 class InterfaceLanguage : public ::testing::Test {
   protected:
     void TearDown() override { set_text_language(Language::Chinese); }
-    testing::EnvironmentOverride all_{"LC_ALL", std::nullopt};
-    testing::EnvironmentOverride messages_{"LC_MESSAGES", std::nullopt};
-    testing::EnvironmentOverride language_{"LANGUAGE", std::nullopt};
+    testing::LangAlone lang_alone_;
 };
 
 TEST_F(InterfaceLanguage, TheSettingOverridesTheLocaleAndAnyOtherValueLeavesItToTheLocale) {

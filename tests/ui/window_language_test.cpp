@@ -57,9 +57,7 @@ QString open_dialog_button_text() {
 class WindowInLanguage : public WindowTest {
   protected:
     void TearDown() override { use_window_language(*qApp, std::string(kChineseSetting)); }
-    testing::EnvironmentOverride all_{"LC_ALL", std::nullopt};
-    testing::EnvironmentOverride messages_{"LC_MESSAGES", std::nullopt};
-    testing::EnvironmentOverride language_{"LANGUAGE", std::nullopt};
+    testing::LangAlone lang_alone_;
 };
 
 TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
