@@ -26,6 +26,42 @@ std::string output_extensions(std::string_view last_separator) {
     return list;
 }
 
+// The display names of the formats whose outputs carry no metadata: "BMP and GIF".
+std::string formats_without_metadata() {
+    std::vector<std::string_view> names;
+    for (const Codec* codec : all_codecs())
+        if (!codec->carries_metadata) names.push_back(codec->name);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " and " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
+// One of `choices` by its name, or "<option>: ... must be one of ..., not '<text>'".
+template <class Value, std::size_t N>
+Value one_of(std::string_view option, std::string_view text,
+             const std::array<std::pair<std::string_view, Value>, N>& choices) {
+    for (const auto& [name, value] : choices)
+        if (name == text) return value;
+    std::string names;
+    for (const auto& [name, value] : choices)
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    throw UsageError(std::string(option) + ": the choice must be one of " + names + ", not '" +
+                     std::string(text) + "'");
+}
+
+constexpr std::array kMetadataChoices = {
+    std::pair{std::string_view("none"), MetadataChoice::Remove},
+    std::pair{std::string_view("keep"), MetadataChoice::Keep},
+    std::pair{std::string_view("no-location"), MetadataChoice::KeepWithoutLocation},
+};
+constexpr std::array kColourChoices = {
+    std::pair{std::string_view("srgb"), false},
+    std::pair{std::string_view("keep"), true},
+};
+
 // "<option>: the <what> must be a positive whole number, not '<text>'" unless `text` is one.
 int positive_number(std::string_view option, std::string_view what, std::string_view text) {
     int value = 0;
@@ -172,6 +208,28 @@ const auto& options() {
                                         std::string(value) + "'");
                    }
                    p.result.image.keep_animations = value == "keep";
+               }},
+        Option{"--metadata", "MODE",
+               "the sources' EXIF, XMP, IPTC and comments: none (the\n"
+               "default) removes them; keep keeps them, made true of the\n"
+               "output (upright, its size, no thumbnail); no-location keeps\n"
+               "them without GPS, places, serial numbers, owner and maker\n"
+               "notes. " +
+                   formats_without_metadata() + " outputs carry none",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   p.result.image.metadata = one_of(option, value, kMetadataChoices);
+               }},
+        Option{"--colour", "MODE",
+               "srgb (the default) converts the colours into sRGB; keep\n"
+               "keeps the source's colours with its profile embedded\n"
+               "(" +
+                   formats_without_metadata() + " outputs are converted)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   p.result.image.keep_colours = one_of(option, value, kColourChoices);
+               }},
+        Option{"--keep-date", "", "give each output its source's modification time",
+               [](Parser& p, std::string_view, std::string_view) {
+                   p.result.image.keep_file_date = true;
                }},
         Option{"--name", "PATTERN",
                "output names: {name} {ext} {width} {height} {n} {rule};\n"

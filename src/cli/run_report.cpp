@@ -17,6 +17,13 @@ void RunReport::first_frame_only(std::size_t index) {
     progress_.note(shown_path(index) + ": animated; only its first frame was written");
 }
 
+void RunReport::noted(std::size_t index, const std::vector<std::string>& notes) {
+    std::string line = shown_path(index) + ":";
+    for (std::size_t i = 0; i < notes.size(); ++i)
+        line += (i == 0 ? " " : "; ") + visible_text(notes[i]);
+    progress_.note(line);
+}
+
 void RunReport::skipped(std::size_t index, SkipReason reason, std::size_t earlier) {
     if (reason == SkipReason::SameNameEarlier) {
         progress_.note("skipped " + shown_path(index) + ": " + shown_path(earlier) +

@@ -1,8 +1,9 @@
 // What pixmerle-batch says during a run, on standard error: the progress line after each
 // image that is done, a line for each source skipped because an earlier one in the list
 // takes its output name, a line for each animated source written as its first frame
-// only, and, with --keep-going, a line for each image that fails. Every failure's line
-// names its source: `错误：<source>: <message>`.
+// only, a line for each output that could not keep all it was asked to keep of its source
+// (its metadata, its date), and, with --keep-going, a line for each image that fails.
+// Every failure's line names its source: `错误：<source>: <message>`.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,7 @@ class RunReport : public BatchRunListener {
 
     void written(std::size_t index) override;
     void first_frame_only(std::size_t index) override;
+    void noted(std::size_t index, const std::vector<std::string>& notes) override;
     void skipped(std::size_t index, SkipReason reason, std::size_t earlier) override;
     void failed(std::size_t index, const std::string& message) override;
 

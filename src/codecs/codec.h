@@ -16,6 +16,7 @@
 #include "base/file_types.h"
 #include "codecs/animation.h"
 #include "codecs/final_rows.h"
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/source_file.h"
 #include "codecs/write_result.h"
 #include "codecs/writer_threads.h"
@@ -57,6 +58,9 @@ struct WriterOptions {
     // before it publishes, so the result of a library call that cannot be stopped inside is
     // thrown away. WorkStopped passes through, leaving no file.
     const ImageWork* work = &ImageWork::unwatched();
+    // The source's metadata and colour profile to embed, edited for this output, when the
+    // user keeps them (carries_metadata codecs only); the writer lists what it left out.
+    OutputMetadata* metadata = nullptr;
     // Where the output goes when its name is taken at publishing (the name taken
     // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
     NextName next_name;
@@ -111,6 +115,10 @@ struct Codec {
     // What the animation writer holds beside the frame it is given: bytes a target pixel
     // (the previous frame, its encoder's canvases) and a fixed part.
     WriterNeed animation_writer_need;
+
+    // The writer embeds WriterOptions::metadata: the format carries EXIF, XMP or a colour
+    // profile. Sources of the others are always converted to sRGB.
+    bool carries_metadata = false;
 };
 
 // Bytes every codec's recognises() is given: enough for each signature (a HEIF "ftyp"

@@ -75,6 +75,15 @@ WriteResult OutputFile::publish() {
     return sync_and_link();
 }
 
+std::error_code OutputFile::set_modified_time(std::filesystem::file_time_type time) {
+    try {
+        file_.set_modified_time(time);
+    } catch (const std::system_error& failure) {
+        return failure.code();
+    }
+    return {};
+}
+
 WriteResult OutputFile::sync_and_link() {
     reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.finish(); });
     const PublishOutcome outcome = reporting(shown_path_, writer_texts::cannot_create_file,

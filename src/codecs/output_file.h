@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <system_error>
 
 #include "codecs/codec.h"
 #include "codecs/write_result.h"
@@ -48,6 +49,10 @@ class OutputFile {
     // meanwhile (it is left alone) and no next name was free. The folder's sync is
     // sync_published_folders()'s. Throws Error on failure. Call once.
     WriteResult sync_and_link();
+
+    // Gives the finished file the modification time `time` (before it is handed over or
+    // named). Returns the system's reason when it cannot; the file stays whole either way.
+    std::error_code set_modified_time(std::filesystem::file_time_type time);
 
     // Bytes written (dirty memory until synced).
     std::uint64_t size() const { return file_.size(); }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -308,6 +309,18 @@ void PublishingFile::forget_hidden() noexcept {
 void PublishingFile::write(const void* data, std::size_t size) {
     write_all(descriptor_, {static_cast<const char*>(data), size});
     size_ += size;
+}
+
+void PublishingFile::set_modified_time(std::filesystem::file_time_type time) {
+    const auto since_epoch = std::chrono::file_clock::to_sys(time).time_since_epoch();
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(since_epoch);
+    const timespec times[2] = {
+        {.tv_sec = 0, .tv_nsec = UTIME_OMIT},
+        {.tv_sec = static_cast<time_t>(seconds.count()),
+         .tv_nsec = static_cast<long>(
+             std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch - seconds).count())},
+    };
+    if (::futimens(descriptor_, times) != 0) throw_errno(errno);
 }
 
 void PublishingFile::finish() {

@@ -70,6 +70,10 @@ class PublishingFile {
     // Bytes written so far (what the file holds in the page cache until it is synced).
     std::uint64_t size() const { return size_; }
 
+    // Sets the file's modification time (its access time is left alone), or throws
+    // std::system_error. Call after the last write, which would set it again.
+    void set_modified_time(std::filesystem::file_time_type time);
+
     // Syncs the bytes to the disk, or throws std::system_error (a full disk may show only
     // here). Call once, after the last write.
     void finish();

@@ -1,6 +1,9 @@
 #include "ui/batch_relay.h"
 
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace pixmerle::ui {
 namespace {
@@ -20,13 +23,20 @@ class QueuedRelay : public BatchRunListener {
         });
     }
     void abandoned(std::size_t index) override { post(index, RowOutcome::Abandoned, {}); }
-    // The listener's calls never overlap, so the set needs no lock.
+    // The listener's calls never overlap, so the set and the map need no lock; both are
+    // told just before the row's written.
     void first_frame_only(std::size_t index) override { first_frame_only_.insert(index); }
+    void noted(std::size_t index, const std::vector<std::string>& notes) override {
+        QString& text = notes_[index];
+        for (const std::string& note : notes)
+            text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(note);
+    }
     void written(std::size_t index) override {
+        const auto noted = notes_.extract(index);
         post(index,
              first_frame_only_.erase(index) > 0 ? RowOutcome::WrittenFirstFrameOnly
                                                 : RowOutcome::Written,
-             {});
+             noted ? noted.mapped() : QString());
     }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
         post(index, RowOutcome::Skipped, {});
@@ -50,6 +60,7 @@ class QueuedRelay : public BatchRunListener {
 
     BatchRelay& run_;
     std::set<std::size_t> first_frame_only_;
+    std::map<std::size_t, QString> notes_;
 };
 
 }  // namespace

@@ -25,7 +25,7 @@ struct ImageEntry {
     QString type;        // "jpg", "JPG", "png", ...; empty when the name has no extension
     QString size_kb;     // e.g. "1.5"; empty when the size could not be learned
     QString status;      // one of the status texts above
-    QString status_tip;  // the error of a failed row; empty otherwise
+    QString status_tip;  // the error of a failed row, what a written one could not keep
     std::optional<std::uint64_t> size_bytes;  // the length size_kb shows, for sorting
     // Where the output goes under the output folder (a folder's tree kept); empty: the
     // output folder itself.

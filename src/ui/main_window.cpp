@@ -32,6 +32,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
+#include "ui/metadata_settings.h"
 #include "ui/output_format_choice.h"
 #include "ui/path_bytes.h"
 #include "ui/preview_worker.h"
@@ -210,6 +211,7 @@ void TfrmMain::FormShow() {
         stored_rule([this](std::string_view key) { return services_.dm.setting(key); });
     if (last_rule) show_resize_rule(*this, *last_rule);
     cbKeepGoing->setChecked(services_.dm.setting(kKeepGoingKey) == "1");
+    metadataSettings->load();
     emit formShown();
 }
 

@@ -59,6 +59,7 @@ struct BatchRunOutcome;
 namespace pixmerle::ui {
 
 class BatchRelay;
+class MetadataSettings;
 class MoreSettingsDialog;
 class NamingSettingsPage;
 class ClickLabel;
@@ -105,6 +106,9 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbKeepAnimations = nullptr;
     // "出错时继续": a failed image does not end the run; remembered in config.ini.
     QCheckBox* cbKeepGoing = nullptr;
+    // What the outputs keep of their sources: cmbMetadata here, colour and date on a page
+    // of dlgMoreSettings (metadata_settings.h).
+    MetadataSettings* metadataSettings = nullptr;
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;

@@ -25,6 +25,7 @@
 #include "ui/image_list_entry.h"
 #include "ui/image_list_model.h"
 #include "ui/main_window.h"
+#include "ui/metadata_settings.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
@@ -64,6 +65,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.image.keep_animations = w.cbKeepAnimations->isChecked();
     request.image.naming = w.pgNaming->naming();
     request.keep_going = w.cbKeepGoing->isChecked();
+    w.metadataSettings->apply_to(request.image);
     bool in_subfolders = false;
     for (int row = 0; row < w.imageList->count(); ++row) {
         const ImageEntry& entry = w.imageList->entry(row);
@@ -174,11 +176,12 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
     std::erase_if(in_progress_, [row](const auto& entry) { return entry.first == row; });
     switch (outcome) {
         case RowOutcome::Written:
-            imageList->set_status(row, QString::fromUtf8(kStatusDone));
+            imageList->set_status(row, QString::fromUtf8(kStatusDone), error);
             break;
         case RowOutcome::WrittenFirstFrameOnly:
-            imageList->set_status(row, QString::fromUtf8(kStatusDone),
-                                  QString::fromUtf8(kFirstFrameOnlyTip));
+            imageList->set_status(
+                row, QString::fromUtf8(kStatusDone),
+                QString::fromUtf8(kFirstFrameOnlyTip) + (error.isEmpty() ? "" : "\n" + error));
             break;
         case RowOutcome::Skipped:
             imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
@@ -226,7 +229,8 @@ void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
     for (QWidget* control : std::initializer_list<QWidget*>{
              PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, btnAddFolder, cbJPG, cbPNG, cbBMP,
-             cbGIF, cmbFormat, cbKeepAnimations, cbKeepGoing, btnBatch}) {
+             cbGIF, cmbFormat, cbKeepAnimations, cbKeepGoing, metadataSettings->cmbMetadata,
+             btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

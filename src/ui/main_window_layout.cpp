@@ -20,6 +20,7 @@
 #include "ui/image_list_model.h"
 #include "ui/left_panel_band.h"
 #include "ui/main_window.h"
+#include "ui/metadata_settings.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
@@ -151,13 +152,15 @@ void TfrmMain::build_layout() {
     cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", QString::fromUtf8(kKeepGoing),
                                  left_band::kKeepGoing, false);
     dlgMoreSettings = new MoreSettingsDialog(this);
+    // The dialog's pages in tab order: naming, then colour and date.
+    pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
+    dlgMoreSettings->add_page(QStringLiteral("命名"), pgNaming);
+    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
     btnMoreSettings->setGeometry(left_band::kMoreSettings);
     btnMoreSettings->setCursor(Qt::PointingHandCursor);
     connect(btnMoreSettings, &QPushButton::clicked, dlgMoreSettings, &QDialog::open);
-    pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
-    dlgMoreSettings->add_page(QStringLiteral("命名"), pgNaming);
     Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);

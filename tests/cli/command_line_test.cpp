@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
 #include <regex>
 
 #include "cli/batch_program.h"
@@ -182,6 +184,70 @@ TEST_F(CommandLine, AnimationsKeptOrFirstFrameSaid) {
     }
 }
 
+// Everything kept and never enlarged: an image left at its size is its source's bytes,
+// named by the run's publisher with the source's date.
+TEST_F(CommandLine, AnImageLeftAsItIsIsCopiedByteForByte) {
+    const fs::path out = scratch.make_folder("out");
+    const fs::path tagged = sources / "tagged.jpg";
+    fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "metadata" / "tagged.jpg", tagged);
+    const auto old = fs::last_write_time(tagged) - std::chrono::hours(24 * 400);
+    fs::last_write_time(tagged, old);
+    const ProgramRun run =
+        run_batch(scratch, {"--fit", "9000x9000", "--no-enlarge", "--metadata", "keep", "--colour",
+                            "keep", "--keep-date", "--output", out.string(), tagged.string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(read_bytes(out / "tagged.jpg"), read_bytes(tagged));
+    EXPECT_EQ(fs::last_write_time(out / "tagged.jpg"), old);
+    // A taken name numbered, as for a drawn output.
+    EXPECT_EQ(run_batch(scratch, {"--fit", "9000x9000", "--no-enlarge", "--metadata", "keep",
+                                  "--colour", "keep", "--if-exists", "number", "--output",
+                                  out.string(), tagged.string()})
+                  .exit_code,
+              0);
+    EXPECT_EQ(read_bytes(out / "tagged (2).jpg"), read_bytes(tagged));
+}
+
+// The three options reach the run: the metadata and the colour profile kept, the date
+// kept; a damaged block is said once on standard error, and the run still succeeds.
+TEST_F(CommandLine, MetadataColourAndDateOptionsShapeTheOutputs) {
+    const fs::path out = scratch.make_folder("out");
+    const fs::path fixtures(PIXMERLE_FIXTURES_DIR);
+    const fs::path tagged = sources / "tagged.jpg";
+    fs::copy_file(fixtures / "metadata" / "tagged.jpg", tagged);
+    const fs::path p3 = sources / "p3.png";
+    fs::copy_file(fixtures / "colour" / "display_p3.png", p3);
+    // A JPEG whose EXIF is no TIFF structure.
+    Bytes damaged = read_bytes(fixtures / "colour" / "untagged.jpg");
+    const std::string app1(
+        "\xFF\xE1\x00\x0C"
+        "Exif\0\0junk",
+        14);
+    damaged.insert(damaged.begin() + 2, app1.begin(), app1.end());
+    const fs::path bad = sources / "bad.jpg";
+    write_text_file(bad, std::string(damaged.begin(), damaged.end()));
+    const auto old = fs::last_write_time(tagged) - std::chrono::hours(24 * 400);
+    fs::last_write_time(tagged, old);
+
+    const ProgramRun run = run_batch(
+        scratch, {"--percent", "50", "--metadata", "no-location", "--colour", "keep", "--keep-date",
+                  "--output", out.string(), tagged.string(), p3.string(), bad.string()});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary_line(3, out));
+    EXPECT_EQ(run.err, bad.string() + ": EXIF left out: damaged\n");
+    EXPECT_EQ(fs::last_write_time(out / "tagged.jpg"), old);
+    std::FILE* pipe =
+        popen(("exiftool -q -q -T -f -n -Make -GPSLatitude -ProfileDescription '" +
+               (out / "tagged.jpg").string() + "' '" + (out / "p3.png").string() + "'")
+                  .c_str(),
+              "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512] = {};
+    const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, pipe);
+    pclose(pipe);
+    EXPECT_EQ(std::string(buffer, n), "Canon\t-\t-\n-\t-\tTest Display P3\n");
+}
+
 TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
     const fs::path out = scratch.make_folder("out");
     write_text_file(sources / "broken.jpg", "no image here");
@@ -308,6 +374,11 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
          "--keep-going is given more than once"},
         {{"--animation", "all", "--width", "9", "--output", o, file},
          "--animation: choose keep or first, not 'all'"},
+        {{"--metadata", "all", "--width", "9", "--output", o, file},
+         "--metadata: the choice must be one of none, keep, no-location, not 'all'"},
+        {{"--colour", "p3", "--width", "9", "--output", o, file},
+         "--colour: the choice must be one of srgb, keep, not 'p3'"},
+        {{"--keep-date=yes", "--width", "9", "--output", o, file}, "--keep-date takes no value"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = run_batch(scratch, c.arguments);

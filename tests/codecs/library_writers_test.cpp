@@ -257,7 +257,16 @@ TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
         Writer write;
         const char* name;
         const char* brand;
-    } cases[] = {{HEICSaveToFile, "out.heic", "heic"}, {AVIFSaveToFile, "out.avif", "avif"}};
+    } cases[] = {
+        {[](const Raster& r, const std::filesystem::path& p, const ImageWork& work) {
+             return HEICSaveToFile(r, p, nullptr, work);
+         },
+         "out.heic", "heic"},
+        {[](const Raster& r, const std::filesystem::path& p, const ImageWork& work) {
+             return AVIFSaveToFile(r, p, nullptr, work);
+         },
+         "out.avif", "avif"},
+    };
     for (const auto& c : cases) {
         ASSERT_EQ(c.write(raster, folder / c.name, ImageWork::unwatched()), WriteResult::Written);
         const Bytes file = read_bytes(folder / c.name);

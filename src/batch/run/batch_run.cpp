@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/path_text.h"
@@ -50,6 +53,7 @@ class Run {
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
           first_frame_only_(request.sources.size()),
+          notes_(request.sources.size()),
           publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
                      [this](const OutputPublisher::Named& named) { named_output(named); }) {}
@@ -79,15 +83,17 @@ class Run {
     // The publisher's way in for one image's output. An image holds its need, and its
     // output's bytes (dirty pages), until the output is named: where the budget is what
     // limits a run, the next image waits for the disk as before; where it is not, no one
-    // waits.
+    // waits. The image's notes, whole by then (draw_and_write), wait with it.
     class HandOff final : public OutputHandOff {
       public:
-        HandOff(Run& run, std::size_t row) : run_(run), row_(row) {}
+        HandOff(Run& run, std::size_t row, const std::vector<std::string>& notes)
+            : run_(run), row_(row), notes_(notes) {}
         void take(OutputFile file) override {
             const std::uint64_t bytes = file.size();
             {
                 const std::lock_guard lock(run_.mutex_);
                 run_.in_use_ += bytes;
+                run_.notes_[row_] = notes_;
             }
             try {
                 run_.publisher_.take(row_, std::move(file));
@@ -101,6 +107,7 @@ class Run {
       private:
         Run& run_;
         std::size_t row_;
+        const std::vector<std::string>& notes_;
     };
 
     // An image let start: prepared (its source open), or failed on the way.
@@ -259,10 +266,11 @@ class Run {
 
     void process(Admitted image, Raster& raster) {
         std::optional<ImageOutcome> result;
+        std::vector<std::string> notes;
         std::string error = image.error.value_or("");
         bool abandoned = false;
         if (!image.error) {
-            HandOff hand_off(*this, image.index);
+            HandOff hand_off(*this, image.index, notes);
             const OutputHandOffScope scope(&hand_off);
             const ImageWork work(stop_, [this, index = image.index](double done) {
                 const std::lock_guard lock(mutex_);
@@ -271,7 +279,7 @@ class Run {
             try {
                 result = allocation_failure_as_error([&] {
                     prepare_output_subfolder(root_, subfolder(image.index), SubfolderUse::Create);
-                    return draw_and_write(std::move(image.image), raster, work);
+                    return draw_and_write(std::move(image.image), raster, work, &notes);
                 });
             } catch (const Error& e) {
                 error = e.what();
@@ -288,6 +296,7 @@ class Run {
         } else if (!result) {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
+            notes_[image.index] = std::move(notes);
             write(image.index);
         } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
@@ -298,6 +307,8 @@ class Run {
     void write(std::size_t index) {
         ++outcome_.written;
         if (first_frame_only_[index]) listener_.first_frame_only(index);
+        if (const std::vector<std::string> notes = std::exchange(notes_[index], {}); !notes.empty())
+            listener_.noted(index, notes);
         listener_.written(index);
     }
 
@@ -347,6 +358,8 @@ class Run {
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
     std::vector<char> first_frame_only_;    // by row, set at its start
+    // By row, from its output's hand-over (or its write) until it is told written.
+    std::vector<std::vector<std::string>> notes_;
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.

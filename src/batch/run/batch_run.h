@@ -77,6 +77,10 @@ class BatchRunListener {
     // Told just before written() when the source is animated and its output holds the
     // first frame only (animations not kept, or a format that holds none).
     virtual void first_frame_only(std::size_t /*index*/) {}
+    // Just before written: what the output could not keep of its source (its damaged or
+    // oversized metadata blocks, its file date), each a sentence ("EXIF left out: damaged");
+    // never an error.
+    virtual void noted(std::size_t /*index*/, const std::vector<std::string>& /*notes*/) {}
     // `earlier`: for SameNameEarlier, the index of the source that takes the name;
     // otherwise `index` itself.
     virtual void skipped(std::size_t /*index*/, SkipReason /*reason*/, std::size_t /*earlier*/) {}

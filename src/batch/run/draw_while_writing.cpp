@@ -12,7 +12,8 @@ namespace pixmerle {
 
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
-                               const Codec& writer, WriterOptions options) {
+                               const Codec& writer, WriterOptions options, ColourOutput colours,
+                               const OptionsFromSource& complete) {
     FinalRows final_rows;
     std::future<WriteResult> written;
     bool no_thread = false;
@@ -20,6 +21,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
     // start. Without a thread to be had, the raster is written once drawn, as any other
     // output.
     const auto start_writer = [&] {
+        complete(*source, options);
         WriterOptions drawn = options;
         drawn.final_rows = &final_rows;
         try {
@@ -40,15 +42,19 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
                 if (!written.valid() && !no_thread) start_writer();
                 final_rows.reach(rows);
             },
-            *options.work);
+            colours, *options.work);
     } catch (...) {
         final_rows.abandon();
         if (written.valid()) written.wait();
         throw;
     }
-    source.reset();
     // Also a raster without rows, which reports none: the writer's own error for it.
-    if (!written.valid()) return write_output(writer, raster, output, options);
+    if (!written.valid()) {
+        complete(*source, options);
+        source.reset();
+        return write_output(writer, raster, output, options);
+    }
+    source.reset();
     return written.get();
 }
 

@@ -7,6 +7,7 @@
 
 #include "base/file_types.h"
 #include "batch/run/output_name.h"
+#include "codecs/metadata/metadata_edit.h"
 
 namespace pixmerle {
 
@@ -16,6 +17,14 @@ struct ImageSettings {
     // An animated source stays animated where the output format holds animations; when
     // false (or the format cannot), its first frame is written, as for any source.
     bool keep_animations = false;
+    // What becomes of a source's EXIF, XMP, IPTC and comments (metadata_edit.h), in the
+    // outputs whose format carries metadata (Codec::carries_metadata).
+    MetadataChoice metadata = MetadataChoice::Remove;
+    // The source's colours are kept, unconverted, with its RGB profile embedded, in the
+    // outputs whose format carries one; others are converted into sRGB as by default.
+    bool keep_colours = false;
+    // Each output's modification time is set to its source's.
+    bool keep_file_date = false;
     // The output's name pattern and what a taken name does (output_name.h).
     OutputNaming naming;
 };

@@ -1,7 +1,11 @@
 #include "batch/run/resize_image_file.h"
 
+#include <optional>
+#include <span>
 #include <string>
+#include <system_error>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/path_text.h"
@@ -12,9 +16,21 @@
 #include "codecs/decode.h"
 #include "codecs/output_file.h"
 #include "codecs/registry.h"
+#include "codecs/source_file.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {
+namespace {
+
+// The output would hold what the source holds: every block and its colours kept, and the
+// rule leaves the image, never enlarged, uncut at its `own` size.
+bool left_as_it_is(const ResizeRule& rule, const ImageSettings& settings, const TargetSize& target,
+                   PixelSize own) {
+    return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
+           !target.window && target.size() == own;
+}
+
+}  // namespace
 
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings) {
@@ -28,6 +44,7 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
 }
 
 void open_image(PreparedImage& image, const std::filesystem::path& source, const ResizeRule& rule) {
+    image.source_path = source;
     const std::optional<ImageFormat> format =
         output_format_for(source, image.settings.output_format);
     if (!format) {
@@ -45,6 +62,8 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
                 throw decode_error(source, error);
             }
             image.target = compute_target_size(rule, header.width, header.height);
+            image.copies_source =
+                left_as_it_is(rule, image.settings, image.target, {header.width, header.height});
             image.animation = std::move(animation);
             return;
         }
@@ -54,9 +73,102 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
     image.source = open_source(source);
     const PixelSize shown = shown_size(*image.source);
     image.target = compute_target_size(rule, shown.width, shown.height);
+    image.copies_source =
+        !image.first_frame_only && left_as_it_is(rule, image.settings, image.target, shown);
 }
 
-ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work) {
+namespace {
+
+// The metadata and profile an output of `writer` embeds, edited for `target`; its
+// damaged blocks added to `notes`.
+void gather_metadata(const SourceStream& source, const ImageSettings& settings,
+                     ColourOutput colours, PixelSize target, OutputMetadata& metadata,
+                     std::vector<std::string>& notes) {
+    const ImageMetadata& found = source.metadata();
+    EditedMetadata edited =
+        edit_for_output(found.blocks, settings.metadata, target.width, target.height);
+    metadata.blocks = std::move(edited.blocks);
+    for (const std::string& block : edited.damaged) notes.push_back(block + " left out: damaged");
+    const std::span<const std::uint8_t> profile = kept_profile(found, colours);
+    metadata.icc_profile.assign(profile.begin(), profile.end());
+}
+
+// Between an image's writer and its thread's hand-off: what the finished output needs
+// before it is handed over. It gets its source's file date, and the notes gathered while
+// it was made are told to the caller's list, so whoever names it can tell them. Without a
+// hand-off behind it, it names the output itself.
+class FinishedOutput final : public OutputHandOff {
+  public:
+    FinishedOutput(std::vector<std::string>* notes, const OutputMetadata& metadata)
+        : notes_(notes), metadata_(metadata), next_(output_hand_off()) {}
+
+    // The output takes the modification time of the file at `source`.
+    void date_from(const std::filesystem::path& source) {
+        std::error_code error;
+        date_ = std::filesystem::last_write_time(source, error);
+        if (error) {
+            date_.reset();
+            found_.push_back(date_not_set(error));
+        }
+    }
+
+    // What the output could not keep, as it is found.
+    std::vector<std::string>& found() { return found_; }
+
+    void take(OutputFile file) override {
+        if (date_) {
+            if (const std::error_code error = file.set_modified_time(*date_))
+                found_.push_back(date_not_set(error));
+        }
+        tell_notes();
+        if (next_ != nullptr) {
+            next_->take(std::move(file));
+        } else {
+            named_ = file.sync_and_link();
+        }
+    }
+
+    // The writer's `result`, with the name this gave the output where it handed it here.
+    WriteResult finished(WriteResult result) {
+        tell_notes();
+        return result == WriteResult::Handed && named_ ? *named_ : result;
+    }
+
+  private:
+    static std::string date_not_set(const std::error_code& error) {
+        return "file date not set: " + error.message();
+    }
+
+    void tell_notes() {
+        if (told_ || notes_ == nullptr) return;
+        told_ = true;
+        notes_->insert(notes_->end(), found_.begin(), found_.end());
+        notes_->insert(notes_->end(), metadata_.left_out.begin(), metadata_.left_out.end());
+    }
+
+    std::vector<std::string>* notes_;
+    const OutputMetadata& metadata_;
+    OutputHandOff* next_;
+    std::optional<std::filesystem::file_time_type> date_;
+    std::vector<std::string> found_;
+    std::optional<WriteResult> named_;
+    bool told_ = false;
+};
+
+// The source's own bytes as the output (under `options`' next names and work), when its
+// content is of the writer's format; nullopt otherwise (it is then drawn as any other).
+std::optional<WriteResult> copy_source(const PreparedImage& image, const WriterOptions& options) {
+    SourceFile file(image.source_path);
+    const std::vector<std::uint8_t> bytes = file.read_all();
+    if (sniff_format(bytes) != image.writer->format) return std::nullopt;
+    const NextNameScope next_names(options.next_name);
+    return write_whole_file(image.output, bytes, *options.work);
+}
+
+}  // namespace
+
+ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work,
+                            std::vector<std::string>* notes) {
     const auto outcome = [](WriteResult result) {
         switch (result) {
             case WriteResult::Written:
@@ -69,24 +181,50 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
         return ImageOutcome::Handed;
     };
     const Codec& writer = *image.writer;
+    const ImageSettings& settings = image.settings;
     WriterOptions options;
     options.work = &work;
-    if (image.settings.naming.if_exists == IfExists::Number)
+    if (settings.naming.if_exists == IfExists::Number)
         options.next_name = numbered_names(image.output.parent_path(),
                                            std::move(image.unnumbered_name), image.number);
+    OutputMetadata metadata;
+    FinishedOutput finished(notes, metadata);
+    if (settings.keep_file_date) finished.date_from(image.source_path);
+    const OutputHandOffScope scope(&finished);
+    if (image.copies_source) {
+        if (const std::optional<WriteResult> copied = copy_source(image, options))
+            return outcome(finished.finished(*copied));
+    }
     if (image.animation) {
         // The animation's writer starts its output itself, under the same next names.
         const NextNameScope next_names(options.next_name);
-        return outcome(
-            redraw_animation(*image.animation, image.target, raster, image.output, writer));
+        return outcome(finished.finished(
+            redraw_animation(*image.animation, image.target, raster, image.output, writer)));
     }
+
+    const ColourOutput colours = settings.keep_colours && writer.carries_metadata
+                                     ? ColourOutput::SourceColours
+                                     : ColourOutput::Srgb;
+    const bool embeds = writer.carries_metadata &&
+                        (settings.metadata != MetadataChoice::Remove || settings.keep_colours);
+    const auto complete = [&](const SourceStream& source, WriterOptions& options) {
+        if (!embeds) return;
+        gather_metadata(source, settings, colours, image.target.size(), metadata, finished.found());
+        options.metadata = &metadata;
+    };
     options.lossless_source = image.source->lossless_coding();
-    if (writer.writes_as_drawn && options.threads > 1)
-        return outcome(draw_while_writing(std::move(image.source), image.target, raster,
-                                          image.output, writer, options));
-    redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {}, work);
-    image.source.reset();
-    return outcome(write_output(writer, raster, image.output, options));
+    WriteResult result;
+    if (writer.writes_as_drawn && options.threads > 1) {
+        result = draw_while_writing(std::move(image.source), image.target, raster, image.output,
+                                    writer, options, colours, complete);
+    } else {
+        redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {},
+                           colours, work);
+        complete(*image.source, options);
+        image.source.reset();
+        result = write_output(writer, raster, image.output, options);
+    }
+    return outcome(finished.finished(result));
 }
 
 ImageOutcome resize_image_file(const std::filesystem::path& source,

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
@@ -30,6 +31,7 @@ enum class ImageOutcome {
 };
 
 struct PreparedImage {
+    std::filesystem::path source_path;
     std::filesystem::path output;
     bool taken = false;  // the output name is taken: nothing below was looked at
     // With IfExists::Number: the name before numbering and the number `output` has (1: none),
@@ -45,6 +47,10 @@ struct PreparedImage {
     bool first_frame_only = false;
     TargetSize target;
     ImageSettings settings;
+    // Everything kept (metadata, colours), never enlarged, and left at its own size in its
+    // own format: the source's bytes are the output, where its content is of the writer's
+    // format (no generation loss, no growth).
+    bool copies_source = false;
 
     // The source is open and `target` sized by its header.
     bool sized() const { return source != nullptr || animation != nullptr; }
@@ -56,7 +62,7 @@ struct PreparedImage {
 // so and the writer's format holds one; the animation's composed pixels are limited
 // (kMaxComposedPixels). Throws Error on any failure: an unknown extension (naming the
 // file), the source's open error (decode.h), an animation beyond the limit (decode.h's
-// decoding message), the target size's.
+// decoding message), the target size's. `copies_source` is set here.
 // `output`: the source's output name (output_path.h).
 PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem::path output,
                             const ResizeRule& rule, const ImageSettings& settings);
@@ -67,10 +73,17 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
 // working raster, reused from image to image). The source lives only while it is drawn.
-// Throws Error: the decoder's or the writer's. `work` is told the rows drawn and encoded
-// and looked at between them (image_work.h): a stop throws WorkStopped, leaving no file.
+// With its settings, the output keeps the source's metadata, colours and file date; an
+// image whose output would say what its source says (PreparedImage::copies_source) is
+// the source's bytes, published as any output is. Throws Error: the decoder's or the
+// writer's. `work` is told the rows drawn and encoded and looked at between them
+// (image_work.h): a stop throws WorkStopped, leaving no file. What the output could not
+// keep is never an error: each such fact is added to `notes` ("EXIF left out: damaged",
+// "file date not set: <reason>"), all of them before the finished output goes to the
+// thread's hand-off (output_file.h), so whoever names it can tell them.
 ImageOutcome draw_and_write(PreparedImage image, Raster& raster,
-                            const ImageWork& work = ImageWork::unwatched());
+                            const ImageWork& work = ImageWork::unwatched(),
+                            std::vector<std::string>* notes = nullptr);
 
 // Both halves in one, for the output that output_path_for names: Skipped for a taken name.
 ImageOutcome resize_image_file(const std::filesystem::path& source,

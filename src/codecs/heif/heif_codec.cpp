@@ -25,11 +25,13 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
 
 WriteResult write_heic(const Raster& raster, const std::filesystem::path& output,
                        const WriterOptions& options) {
-    return with_error_prefix([&] { return HEICSaveToFile(raster, output, *options.work); });
+    return with_error_prefix(
+        [&] { return HEICSaveToFile(raster, output, options.metadata, *options.work); });
 }
 WriteResult write_avif(const Raster& raster, const std::filesystem::path& output,
                        const WriterOptions& options) {
-    return with_error_prefix([&] { return AVIFSaveToFile(raster, output, *options.work); });
+    return with_error_prefix(
+        [&] { return AVIFSaveToFile(raster, output, options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -45,6 +47,7 @@ const Codec kHeicCodec = {
     .decode = decode_heif,
     .write = write_heic,
     .writer_need = {20, 16 << 20},
+    .carries_metadata = true,
 };
 
 const Codec kAvifCodec = {
@@ -56,6 +59,7 @@ const Codec kAvifCodec = {
     .decode = decode_heif,
     .write = write_avif,
     .writer_need = {23, 16 << 20},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -189,6 +190,50 @@ std::optional<ImageFormat> sniff_heif(std::span<const std::uint8_t> bytes) {
     return brands->format;
 }
 
+namespace {
+
+std::vector<std::uint8_t> metadata_block(const heif_image_handle* handle, heif_item_id id) {
+    std::vector<std::uint8_t> bytes(heif_image_handle_get_metadata_size(handle, id));
+    if (bytes.empty() ||
+        heif_image_handle_get_metadata(handle, id, bytes.data()).code != heif_error_Ok)
+        return {};
+    return bytes;
+}
+
+// The first metadata item of `type` (and, for "mime" items, `content_type`).
+std::vector<std::uint8_t> first_metadata(const heif_image_handle* handle, const char* type,
+                                         std::string_view content_type = {}) {
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, type);
+    if (count <= 0) return {};
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, type, ids.data(), count);
+    for (const heif_item_id id : ids) {
+        const char* found = heif_image_handle_get_metadata_content_type(handle, id);
+        if (content_type.empty() || (found != nullptr && found == content_type))
+            return metadata_block(handle, id);
+    }
+    return {};
+}
+
+// The Exif and XMP items. An Exif item starts with the offset of its TIFF header past the
+// 4 bytes that hold it (after a "Exif\0\0" as a rule); one whose offset leaves the item
+// is left out.
+MetadataBlocks metadata_blocks_of(const heif_image_handle* handle) {
+    MetadataBlocks blocks;
+    const std::vector<std::uint8_t> exif = first_metadata(handle, "Exif");
+    if (exif.size() > 4) {
+        const std::uint64_t offset =
+            (std::uint64_t{exif[0]} << 24) | (exif[1] << 16) | (exif[2] << 8) | exif[3];
+        if (offset < exif.size() - 4)
+            blocks.exif.assign(exif.begin() + 4 + static_cast<std::ptrdiff_t>(offset), exif.end());
+    }
+    const std::vector<std::uint8_t> xmp = first_metadata(handle, "mime", "application/rdf+xml");
+    blocks.xmp.assign(xmp.begin(), xmp.end());
+    return blocks;
+}
+
+}  // namespace
+
 WholeImageHeader heif_header(SourceFile& file) {
     if (file.size() > static_cast<std::uint64_t>(INT64_MAX)) throw Error(kOutOfResources);
     OpenFile open{file.get(), static_cast<std::int64_t>(file.size())};
@@ -236,6 +281,7 @@ Image decode_heif(std::span<const std::uint8_t> bytes) {
     image.opaque = !alpha || every_alpha_opaque(image);
     // libheif has already applied the turn and mirror: the orientation stays upright.
     image.metadata.icc_profile = colour_profile_of(primary);
+    image.metadata.blocks = metadata_blocks_of(primary);
     return image;
 }
 

@@ -70,8 +70,12 @@ heif_error append_bytes(heif_context*, const void* data, std::size_t size, void*
     return {heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
+struct HandleRelease {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+
 WriteResult save_heif(const Raster& raster, const std::filesystem::path& file_name,
-                      const Coding& coding, const ImageWork& work) {
+                      const Coding& coding, const OutputMetadata* metadata, const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels(coding.name));
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) throw Error(kOutOfResources);
@@ -81,7 +85,27 @@ WriteResult save_heif(const Raster& raster, const std::filesystem::path& file_na
     check(heif_encoder_set_lossy_quality(found, kQuality), coding);
 
     const auto image = rgb_image(raster, coding);
-    check(heif_context_encode_image(context.get(), image.get(), found, nullptr, nullptr), coding);
+    if (metadata != nullptr && !metadata->icc_profile.empty()) {
+        check(heif_image_set_raw_color_profile(image.get(), "prof", metadata->icc_profile.data(),
+                                               metadata->icc_profile.size()),
+              coding);
+    }
+    heif_image_handle* encoded = nullptr;
+    check(heif_context_encode_image(context.get(), image.get(), found, nullptr, &encoded), coding);
+    const std::unique_ptr<heif_image_handle, HandleRelease> handle(encoded);
+    if (metadata != nullptr) {
+        const MetadataBlocks& blocks = metadata->blocks;
+        if (!blocks.exif.empty()) {
+            check(heif_context_add_exif_metadata(context.get(), encoded, blocks.exif.data(),
+                                                 static_cast<int>(blocks.exif.size())),
+                  coding);
+        }
+        if (!blocks.xmp.empty()) {
+            check(heif_context_add_XMP_metadata(context.get(), encoded, blocks.xmp.data(),
+                                                static_cast<int>(blocks.xmp.size())),
+                  coding);
+        }
+    }
 
     std::vector<std::uint8_t> bytes;
     heif_writer writer{1, append_bytes};
@@ -92,13 +116,13 @@ WriteResult save_heif(const Raster& raster, const std::filesystem::path& file_na
 }  // namespace
 
 WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const ImageWork& work) {
-    return save_heif(raster, file_name, kHevc, work);
+                           const OutputMetadata* metadata, const ImageWork& work) {
+    return save_heif(raster, file_name, kHevc, metadata, work);
 }
 
 WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const ImageWork& work) {
-    return save_heif(raster, file_name, kAv1, work);
+                           const OutputMetadata* metadata, const ImageWork& work) {
+    return save_heif(raster, file_name, kAv1, metadata, work);
 }
 
 }  // namespace pixmerle

@@ -1,10 +1,12 @@
 // HEIF output through libheif: HEIC (HEVC, encoded by x265) or AVIF (AV1, encoded by
 // aom), lossy at quality 90, 8 bits, 4:2:0 chroma, opaque (the fourth byte is not
-// alpha), with libheif's sRGB colour description (nclx) and no metadata.
+// alpha), with libheif's sRGB colour description (nclx) and no metadata unless it is
+// kept.
 #pragma once
 
 #include <filesystem>
 
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
@@ -14,10 +16,14 @@ namespace pixmerle {
 // Write `raster` to `file_name`. Never replace an existing file (AlreadyExists) and never
 // leave a partial one. A raster without pixels and an encoder this libheif lacks are
 // ordinary errors, raised before any file is created.
-// The encode is one library call: `work` is looked at once it returns (image_work.h).
+// With `metadata`, its profile ("prof" colour), EXIF and XMP items go with the image
+// (HEIF holds no IPTC block nor comments: those are not carried). The encode is one
+// library call: `work` is looked at once it returns (image_work.h).
 WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const OutputMetadata* metadata = nullptr,
                            const ImageWork& work = ImageWork::unwatched());
 WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const OutputMetadata* metadata = nullptr,
                            const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -16,7 +16,8 @@ bool recognises(std::span<const std::uint8_t> head) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix([&] { return JPGSaveToFile(raster, output, *options.work); });
+    return with_error_prefix(
+        [&] { return JPGSaveToFile(raster, output, options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -32,6 +33,7 @@ const Codec kJpegCodec = {
     .decode = decode_jpeg,
     .write = write,
     .writer_need = {3, 0},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

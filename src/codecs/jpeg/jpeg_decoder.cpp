@@ -14,6 +14,7 @@
 #include "codecs/jpeg/jpeg_error_trap.h"
 #include "codecs/jpeg/jpeg_icc_segments.h"
 #include "codecs/jpeg/jpeg_memory_limit.h"
+#include "codecs/jpeg/jpeg_metadata.h"
 #include "codecs/jpeg/jpeg_scale.h"
 #include "codecs/jpeg/jpeg_warnings.h"
 #include "imaging/colour/exif_orientation.h"
@@ -114,9 +115,10 @@ void read_header(JpegSession& session) {
         jpeg_stdio_src(cinfo, session.file);
     else
         jpeg_mem_src(cinfo, session.bytes.data(), static_cast<unsigned long>(session.bytes.size()));
-    // EXIF (APP1) and ICC (APP2) segments are kept for the metadata.
-    jpeg_save_markers(cinfo, JPEG_APP0 + 1, 0xFFFF);
-    jpeg_save_markers(cinfo, JPEG_APP0 + 2, 0xFFFF);
+    // EXIF and XMP (APP1), ICC (APP2), IPTC (APP13) and comment segments are kept for the
+    // metadata.
+    for (const int marker : {JPEG_APP0 + 1, JPEG_APP0 + 2, JPEG_APP0 + 13, JPEG_COM})
+        jpeg_save_markers(cinfo, marker, 0xFFFF);
     jpeg_read_header(cinfo, TRUE);
     const bool four_channel =
         cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
@@ -198,7 +200,8 @@ ColourModel colour_model_of(J_COLOR_SPACE space) {
     }
 }
 
-// The first EXIF APP1 gives the orientation; the APP2 set gives the profile.
+// The first EXIF APP1 gives the orientation; the APP2 set gives the profile; the metadata
+// segments give the blocks (jpeg_metadata.h).
 ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
     ImageMetadata metadata;
     metadata.model = colour_model_of(cinfo.jpeg_color_space);
@@ -209,8 +212,11 @@ ImageMetadata metadata_of(const jpeg_decompress_struct& cinfo) {
         const std::span<const std::uint8_t> data(marker->data, marker->data_length);
         if (marker->marker == JPEG_APP0 + 2) {
             icc.add(data);
-        } else if (!exif_seen && data.size() >= 4 &&
-                   std::equal(data.begin(), data.begin() + 4, "Exif")) {
+            continue;
+        }
+        read_jpeg_segment(marker->marker, data, metadata.blocks);
+        if (!exif_seen && marker->marker == JPEG_APP0 + 1 && data.size() >= 4 &&
+            std::equal(data.begin(), data.begin() + 4, "Exif")) {
             exif_seen = true;
             metadata.orientation = exif_orientation_of_app1(data);
         }

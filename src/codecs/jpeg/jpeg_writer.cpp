@@ -14,6 +14,7 @@
 
 #include "base/error.h"
 #include "codecs/jpeg/jpeg_error_trap.h"
+#include "codecs/jpeg/jpeg_metadata.h"
 #include "codecs/output_file.h"
 #include "codecs/writer_texts.h"
 
@@ -60,9 +61,10 @@ constexpr JDIMENSION kRowsPerLook = 16;
 // compress()'s result when the work was stopped; libjpeg's message numbers are positive.
 constexpr int kStopped = -1;
 
-// Compresses `rows` (BGRX, top to bottom) into `destination`. Returns 0, kStopped, or
-// libjpeg's message number when it failed.
+// Compresses `rows` (BGRX, top to bottom) into `destination`, after `segments` and the
+// `icc_profile`. Returns 0, kStopped, or libjpeg's message number when it failed.
 int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination,
+             const std::vector<JpegSegment>& segments, std::span<const std::uint8_t> icc_profile,
              const ImageWork& work) {
     jpeg_compress_struct cinfo;
     JpegErrorTrap trap;
@@ -82,6 +84,12 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     jpeg_set_quality(&cinfo, 90, TRUE);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
+    for (const JpegSegment& segment : segments)
+        jpeg_write_marker(&cinfo, segment.marker, segment.data.data(),
+                          static_cast<unsigned>(segment.data.size()));
+    if (!icc_profile.empty())
+        jpeg_write_icc_profile(&cinfo, icc_profile.data(),
+                               static_cast<unsigned>(icc_profile.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         if (work.stop_requested()) {
             jpeg_destroy_compress(&cinfo);
@@ -97,13 +105,16 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     return 0;
 }
 
+// What 255 APP2 segments hold, each after its 14-byte ICC header.
+constexpr std::size_t kMaxIccBytes = 255 * (65533 - 14);
+
 struct FreeBytes {
     void operator()(JOCTET* bytes) const { std::free(bytes); }
 };
 
 // The whole JPEG stream of a raster with pixels.
-std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& size,
-                                          const ImageWork& work) {
+std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, OutputMetadata* metadata,
+                                          std::size_t& size, const ImageWork& work) {
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
     for (int y = 0; y < raster.height(); ++y)
         rows[static_cast<std::size_t>(y)] =
@@ -119,8 +130,16 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
     destination.manager.empty_output_buffer = grow_destination;
     destination.manager.term_destination = end_destination;
 
+    const std::vector<JpegSegment> segments =
+        metadata != nullptr ? jpeg_segments_for(*metadata) : std::vector<JpegSegment>{};
+    std::span<const std::uint8_t> icc_profile;
+    if (metadata != nullptr && metadata->icc_profile.size() <= kMaxIccBytes)
+        icc_profile = metadata->icc_profile;
+    else if (metadata != nullptr)
+        metadata->left_out.emplace_back("ICC profile left out: too large for JPEG");
     const int failure = compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
-                                 static_cast<JDIMENSION>(raster.height()), &destination, work);
+                                 static_cast<JDIMENSION>(raster.height()), &destination, segments,
+                                 icc_profile, work);
     std::unique_ptr<JOCTET, FreeBytes> bytes(destination.bytes);
     if (failure == kStopped) throw WorkStopped();
     if (failure != 0) throw Error(writer_texts::jpeg_error(failure));
@@ -131,11 +150,11 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, std::size_t& siz
 }  // namespace
 
 WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const ImageWork& work) {
+                          OutputMetadata* metadata, const ImageWork& work) {
     OutputFile output(file_name, work);
     if (!raster.empty()) {
         std::size_t size = 0;
-        const auto bytes = encode(raster, size, work);
+        const auto bytes = encode(raster, metadata, size, work);
         output.write({bytes.get(), size});
     }
     return output.publish();

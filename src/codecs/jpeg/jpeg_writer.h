@@ -1,11 +1,13 @@
 // JPEG output through libjpeg: baseline YCbCr with 4:2:0 sampling, quality 90 (IJG
 // scaling of the standard tables), the floating-point DCT, standard Huffman tables, a
-// JFIF 1.01 header (aspect ratio 1:1) and no other marker. The stream is built in memory
-// whole and then written.
+// JFIF 1.01 header (aspect ratio 1:1) and no other marker unless metadata is to be kept:
+// then its segments and the ICC profile (APP2) follow the JFIF header, and the image data
+// stays as it is. The stream is built in memory whole and then written.
 #pragma once
 
 #include <filesystem>
 
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
@@ -14,9 +16,11 @@ namespace pixmerle {
 
 // Writes `raster` to `file_name`. A raster without pixels: an empty file. Never replaces
 // an existing file (AlreadyExists) and never leaves a partial one. libjpeg's own failures
-// are ordinary errors "JPEG error #<message number>".
+// are ordinary errors "JPEG error #<message number>". With `metadata`, its blocks and
+// profile are embedded (jpeg_metadata.h), and what does not fit is listed in its left_out.
 // `work` is told the rows encoded and looked at between them (image_work.h).
 WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

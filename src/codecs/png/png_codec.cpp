@@ -19,10 +19,13 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output,
     const WriterThreadsScope threads(options.threads);
     if (options.final_rows != nullptr) {
         // DrawingAbandoned passes through as it is: the drawing's error is the one to tell.
-        return with_error_prefix(
-            [&] { return PNGSaveToFile(raster, output, *options.final_rows, *options.work); });
+        return with_error_prefix([&] {
+            return PNGSaveToFile(raster, output, *options.final_rows, options.metadata,
+                                 *options.work);
+        });
     }
-    return with_error_prefix([&] { return PNGSaveToFile(raster, output, *options.work); });
+    return with_error_prefix(
+        [&] { return PNGSaveToFile(raster, output, options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -38,6 +41,7 @@ const Codec kPngCodec = {
     .write = write,
     .writer_need = {3, 0},
     .writes_as_drawn = true,
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

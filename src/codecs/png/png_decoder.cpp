@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/error.h"
+#include "codecs/png/png_metadata.h"
 #include "imaging/colour/exif_orientation.h"
 #include "imaging/pixels/image_buffer.h"
 #include "imaging/pixels/row_source.h"
@@ -119,8 +120,9 @@ void read_row(PngSession& session) { png_read_row(session.png, session.row, null
 
 [[noreturn]] void throw_reason(const PngSession& session) { throw Error(session.message); }
 
-// From the chunks before the image data: eXIf, iCCP and sRGB. libpng drops an iCCP
-// that is damaged or does not suit the colour type; an sRGB chunk means no conversion.
+// From the chunks before the image data: eXIf, iCCP, sRGB and the text (png_metadata.h). libpng
+// drops an iCCP that is damaged or does not suit the colour type; an sRGB chunk means no
+// conversion.
 ImageMetadata metadata_of(png_structp png, png_infop info) {
     ImageMetadata metadata;
     metadata.model = (png_get_color_type(png, info) & PNG_COLOR_MASK_COLOR) != 0
@@ -139,6 +141,7 @@ ImageMetadata metadata_of(png_structp png, png_infop info) {
         png_get_iCCP(png, info, &name, &compression, &profile, &profile_size) != 0 &&
         profile != nullptr)
         metadata.icc_profile.assign(profile, profile + profile_size);
+    metadata.blocks = png_metadata_blocks(png, info);
     return metadata;
 }
 

@@ -13,6 +13,7 @@
 #include "codecs/byte_order.h"
 #include "codecs/output_file.h"
 #include "codecs/png/parallel_deflate.h"
+#include "codecs/png/png_metadata.h"
 #include "codecs/writer_texts.h"
 #include "codecs/writer_threads.h"
 
@@ -23,8 +24,7 @@ constexpr std::array<std::uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '
 constexpr std::size_t kIdatSize = 65535;
 constexpr std::uint8_t kFilterSub = 1;
 
-void write_chunk(OutputFile& output, const char (&type)[5], const std::uint8_t* data,
-                 std::size_t size) {
+void write_chunk(OutputFile& output, const char* type, const std::uint8_t* data, std::size_t size) {
     std::vector<std::uint8_t> head;
     append_be32(head, static_cast<std::uint32_t>(size));
     head.insert(head.end(), type, type + 4);
@@ -96,12 +96,17 @@ class IdatChunks {
 // Reads row y of the raster once wait_for_rows(y + 1) returns.
 template <class WaitForRows>
 WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name,
-                     WaitForRows wait_for_rows, const ImageWork& work) {
+                     const OutputMetadata* metadata, WaitForRows wait_for_rows,
+                     const ImageWork& work) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     OutputFile output(file_name, work);
     output.write(kSignature);
     const std::vector<std::uint8_t> ihdr = ihdr_data(raster);
     write_chunk(output, "IHDR", ihdr.data(), ihdr.size());
+    if (metadata != nullptr) {
+        for (const PngChunk& chunk : png_metadata_chunks(*metadata))
+            write_chunk(output, chunk.type.data(), chunk.data.data(), chunk.data.size());
+    }
     {
         IdatChunks idat(output);
         deflate_rows(
@@ -121,15 +126,16 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
 }  // namespace
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const ImageWork& work) {
+                          const OutputMetadata* metadata, const ImageWork& work) {
     return save_png(
-        raster, file_name, [](int) {}, work);
+        raster, file_name, metadata, [](int) {}, work);
 }
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const FinalRows& final_rows, const ImageWork& work) {
+                          const FinalRows& final_rows, const OutputMetadata* metadata,
+                          const ImageWork& work) {
     return save_png(
-        raster, file_name, [&](int rows) { final_rows.wait_for(rows); }, work);
+        raster, file_name, metadata, [&](int rows) { final_rows.wait_for(rows); }, work);
 }
 
 }  // namespace pixmerle

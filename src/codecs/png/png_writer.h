@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "codecs/final_rows.h"
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
@@ -17,16 +18,18 @@ namespace pixmerle {
 
 // Writes `raster` to `file_name`. Never replaces an existing file (AlreadyExists) and
 // never leaves a partial one. A raster without pixels is an ordinary error, raised before
-// any file is created. `work` is told the rows filtered and looked at between them
-// (image_work.h).
+// any file is created. With `metadata`, its chunks (png_metadata.h) go between IHDR and
+// the image data, which stays as it is. `work` is told the rows filtered and looked at
+// between them (image_work.h).
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
 
 // The same for a raster still being drawn on another thread, already at its final size:
 // each row is read once `final_rows` has it, so compression starts on the top rows while
 // the rest are drawn. Throws DrawingAbandoned, leaving no file, if the drawing stops.
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const FinalRows& final_rows,
+                          const FinalRows& final_rows, const OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -20,7 +20,8 @@ bool recognises(std::span<const std::uint8_t> head) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix([&] { return TIFFSaveToFile(raster, output, *options.work); });
+    return with_error_prefix(
+        [&] { return TIFFSaveToFile(raster, output, options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -34,6 +35,7 @@ const Codec kTiffCodec = {
     .decode = decode_tiff,
     .write = write,
     .writer_need = {3, 0},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

@@ -13,6 +13,7 @@
 #include "base/error.h"
 #include "codecs/tiff/tiff_handle.h"
 #include "codecs/tiff/tiff_layout.h"
+#include "codecs/tiff/tiff_metadata.h"
 #include "codecs/tiff/tiff_samples.h"
 #include "imaging/pixels/image_buffer.h"
 #include "imaging/pixels/pixel_buffer.h"
@@ -85,6 +86,7 @@ ImageMetadata metadata_of(TIFF* tiff, ColourModel model, bool rgb_as_stored) {
         TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &size, &profile) == 1 && profile != nullptr &&
         size <= kMaxIccProfileBytes)
         metadata.icc_profile.assign(profile, profile + size);
+    metadata.blocks = tiff_metadata_blocks(tiff);
     return metadata;
 }
 

@@ -7,6 +7,7 @@
 #include "codecs/output_file.h"
 #include "codecs/rgb_rows.h"
 #include "codecs/tiff/tiff_handle.h"
+#include "codecs/tiff/tiff_metadata.h"
 #include "codecs/writer_texts.h"
 
 namespace pixmerle {
@@ -28,11 +29,12 @@ void set_tags(TIFF* tiff, const Raster& raster) {
 }  // namespace
 
 WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const ImageWork& work) {
+                           OutputMetadata* metadata, const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("TIFF"));
     TiffHandle memory;
     TIFF* tiff = memory.tiff();
     set_tags(tiff, raster);
+    if (metadata != nullptr) set_metadata_tags(tiff, *metadata);
     std::vector<std::uint8_t> row(static_cast<std::size_t>(raster.width()) * 3);
     for (int y = 0; y < raster.height(); ++y) {
         bgrx_to_rgb(raster.row(y), raster.width(), row.data());
@@ -40,7 +42,8 @@ WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& fi
             memory.fail("Cannot write TIFF data");
         work.encoded(1, raster.height());
     }
-    return write_whole_file(file_name, memory.finish(), work);
+    if (metadata == nullptr) return write_whole_file(file_name, memory.finish(), work);
+    return write_whole_file(file_name, with_exif(memory.finish(), *metadata), work);
 }
 
 }  // namespace pixmerle

@@ -28,8 +28,9 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
     return with_error_prefix([&] {
-        return options.lossless_source ? WEBPLosslessSaveToFile(raster, output, *options.work)
-                                       : WEBPSaveToFile(raster, output, *options.work);
+        return options.lossless_source
+                   ? WEBPLosslessSaveToFile(raster, output, options.metadata, *options.work)
+                   : WEBPSaveToFile(raster, output, options.metadata, *options.work);
     });
 }
 
@@ -55,6 +56,7 @@ const Codec kWebpCodec = {
     .start_animation = start_animation,
     // The encoder's canvases and candidate frames, and the frames encoded so far.
     .animation_writer_need = {28, 0},
+    .carries_metadata = true,
 };
 
 }  // namespace pixmerle

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -107,6 +108,33 @@ std::vector<std::uint8_t> colour_profile_of(std::span<const std::uint8_t> bytes)
     return profile;
 }
 
+// The chunk `fourcc` when the header flags it, empty otherwise.
+std::vector<std::uint8_t> chunk_of(WebPDemuxer* demuxer, const char* fourcc, std::uint32_t flag) {
+    if ((WebPDemuxGetI(demuxer, WEBP_FF_FORMAT_FLAGS) & flag) == 0) return {};
+    WebPChunkIterator chunk;
+    if (!WebPDemuxGetChunk(demuxer, fourcc, 1, &chunk)) return {};
+    std::vector<std::uint8_t> bytes(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
+    WebPDemuxReleaseChunkIterator(&chunk);
+    return bytes;
+}
+
+// The EXIF and XMP chunks of an extended file. Some writers put JPEG's "Exif\0\0" before
+// the TIFF structure; it is dropped.
+MetadataBlocks metadata_blocks_of(std::span<const std::uint8_t> bytes) {
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+    if (!demuxer) return {};
+    MetadataBlocks blocks;
+    blocks.exif = chunk_of(demuxer.get(), "EXIF", EXIF_FLAG);
+    constexpr std::string_view kExifId{"Exif\0\0", 6};
+    if (blocks.exif.size() >= kExifId.size() &&
+        std::equal(kExifId.begin(), kExifId.end(), blocks.exif.begin()))
+        blocks.exif.erase(blocks.exif.begin(), blocks.exif.begin() + kExifId.size());
+    const std::vector<std::uint8_t> xmp = chunk_of(demuxer.get(), "XMP ", XMP_FLAG);
+    blocks.xmp.assign(xmp.begin(), xmp.end());
+    return blocks;
+}
+
 }  // namespace
 
 WholeImageHeader webp_header(SourceFile& file) {
@@ -150,6 +178,7 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
     image.opaque = !features.has_alpha || every_alpha_opaque(image);
     image.metadata.icc_profile = colour_profile_of(bytes);
     image.metadata.orientation = webp_orientation(read_at_bytes(bytes), bytes.size());
+    image.metadata.blocks = metadata_blocks_of(bytes);
     return image;
 }
 

@@ -1,9 +1,12 @@
 #include "codecs/webp/webp_writer.h"
 
 #include <webp/encode.h>
+#include <webp/mux.h>
 
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "codecs/output_file.h"
@@ -35,8 +38,37 @@ int tell_progress(int percent, const WebPPicture* picture) {
     return progress.work.stop_requested() ? 0 : 1;
 }
 
+struct MuxDelete {
+    void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
+};
+
+// `encoded` in the extended format with the profile (ICCP), EXIF and XMP chunks that
+// `metadata` has; libwebpmux sets the header's flags.
+std::vector<std::uint8_t> with_metadata_chunks(std::span<const std::uint8_t> encoded,
+                                               OutputMetadata& metadata) {
+    const WebPData image{encoded.data(), encoded.size()};
+    const std::unique_ptr<WebPMux, MuxDelete> mux(WebPMuxCreate(&image, 0));
+    if (!mux) throw Error(kOutOfResources);
+    const auto add = [&](const char* fourcc, const void* bytes, std::size_t size) {
+        if (size == 0) return;
+        const WebPData chunk{static_cast<const std::uint8_t*>(bytes), size};
+        if (WebPMuxSetChunk(mux.get(), fourcc, &chunk, 0) != WEBP_MUX_OK)
+            metadata.left_out.push_back(std::string(fourcc) +
+                                        " chunk left out: refused by libwebpmux");
+    };
+    add("ICCP", metadata.icc_profile.data(), metadata.icc_profile.size());
+    add("EXIF", metadata.blocks.exif.data(), metadata.blocks.exif.size());
+    add("XMP ", metadata.blocks.xmp.data(), metadata.blocks.xmp.size());
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK) throw Error(kOutOfResources);
+    std::vector<std::uint8_t> bytes(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    return bytes;
+}
+
 WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless,
-                      const ImageWork& work) {
+                      OutputMetadata* metadata, const ImageWork& work) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("WebP"));
     if (raster.width() > kMaxSide || raster.height() > kMaxSide)
         throw Error(std::string(writer_texts::kWebpTooLarge));
@@ -64,19 +96,24 @@ WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_na
         throw_webp_encoding_error(picture.error_code);
     }
     work.count_encoded(100 - progress.told, 100);  // libwebp's last report may fall short
-    return write_whole_file(file_name, {memory.mem, memory.size}, work);
+    if (metadata == nullptr || (metadata->icc_profile.empty() && metadata->blocks.exif.empty() &&
+                                metadata->blocks.xmp.empty()))
+        return write_whole_file(file_name, {memory.mem, memory.size}, work);
+    const std::vector<std::uint8_t> extended =
+        with_metadata_chunks({memory.mem, memory.size}, *metadata);
+    return write_whole_file(file_name, extended, work);
 }
 
 }  // namespace
 
 WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const ImageWork& work) {
-    return save_webp(raster, file_name, false, work);
+                           OutputMetadata* metadata, const ImageWork& work) {
+    return save_webp(raster, file_name, false, metadata, work);
 }
 
 WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                                   const ImageWork& work) {
-    return save_webp(raster, file_name, true, work);
+                                   OutputMetadata* metadata, const ImageWork& work) {
+    return save_webp(raster, file_name, true, metadata, work);
 }
 
 }  // namespace pixmerle

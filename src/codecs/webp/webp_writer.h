@@ -1,10 +1,12 @@
 // WebP output through libwebp, opaque (the fourth byte is not alpha): lossy at quality
-// 90, or lossless, both with libwebp's default effort (method 4) and no metadata chunks.
+// 90, or lossless, both with libwebp's default effort (method 4) and no metadata chunks
+// unless metadata is kept: then the extended format with ICCP, EXIF and XMP chunks.
 // Sides are limited to 16383 pixels by the format.
 #pragma once
 
 #include <filesystem>
 
+#include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
@@ -13,13 +15,17 @@ namespace pixmerle {
 
 // Writes `raster` to `file_name` as lossy WebP (VP8). Never replaces an existing file
 // (AlreadyExists) and never leaves a partial one. A raster without pixels or with a side
-// above 16383 is an ordinary error, raised before any file is created. libwebp's progress
-// hook tells `work` how far the encode is and ends it early on a stop (image_work.h).
+// above 16383 is an ordinary error, raised before any file is created. With `metadata`,
+// its profile, EXIF and XMP are embedded; a chunk libwebpmux refuses is listed in its
+// left_out. libwebp's progress hook tells `work` how far the encode is and ends it early
+// on a stop (image_work.h).
 WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           OutputMetadata* metadata = nullptr,
                            const ImageWork& work = ImageWork::unwatched());
 
 // The same as lossless WebP (VP8L): the output of a lossless WebP source stays lossless.
 WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                                   OutputMetadata* metadata = nullptr,
                                    const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -126,6 +126,11 @@ cmsHTRANSFORM transform_to_srgb(cmsHPROFILE profile, cmsUInt32Number input_forma
 
 }  // namespace
 
+bool describes_rgb_colours(std::span<const std::uint8_t> profile) {
+    const Profile opened = open_profile(profile);
+    return opened && cmsGetColorSpace(opened.get()) == cmsSigRgbData;
+}
+
 // Grey: the sRGB B, G, R of each grey level, so a grey image costs one lookup a pixel.
 struct SrgbConversion::GreyTable {
     std::array<std::array<std::uint8_t, 3>, 256> bgr{};

@@ -22,6 +22,10 @@
 
 namespace pixmerle {
 
+// True when `profile` is a readable ICC profile of RGB colours, which an RGB output can
+// carry with the pixels it describes left unconverted.
+bool describes_rgb_colours(std::span<const std::uint8_t> profile);
+
 class SrgbConversion {
   public:
     // For BGRA pixels of `model` (Rgb, or Grey with B = G = R); the fourth byte is kept.

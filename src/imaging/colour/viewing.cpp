@@ -16,8 +16,9 @@ PixelSize shown_size(const Image& image) {
 
 namespace {
 
-void convert_to_srgb(const ImageMetadata& metadata, Raster& raster) {
+void convert_to_srgb(const ImageMetadata& metadata, Raster& raster, ColourOutput colours) {
     if (metadata.icc_profile.empty() || raster.empty()) return;
+    if (!kept_profile(metadata, colours).empty()) return;
     const SrgbConversion conversion =
         SrgbConversion::for_bgra(metadata.icc_profile, metadata.model);
     conversion.convert(raster.data(), static_cast<std::size_t>(raster.width()) *
@@ -26,9 +27,16 @@ void convert_to_srgb(const ImageMetadata& metadata, Raster& raster) {
 
 }  // namespace
 
-void finish_for_viewing(const ImageMetadata& metadata, Raster& raster) {
+std::span<const std::uint8_t> kept_profile(const ImageMetadata& metadata, ColourOutput colours) {
+    if (colours == ColourOutput::Srgb || metadata.model != ColourModel::Rgb ||
+        !describes_rgb_colours(metadata.icc_profile))
+        return {};
+    return metadata.icc_profile;
+}
+
+void finish_for_viewing(const ImageMetadata& metadata, Raster& raster, ColourOutput colours) {
     orient_raster(raster, metadata.orientation);
-    convert_to_srgb(metadata, raster);
+    convert_to_srgb(metadata, raster, colours);
 }
 
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster) {
@@ -61,16 +69,19 @@ PixelSize whole_source_drawn(const SourceStream& source, const SourceWindow& cut
 }
 
 // The redraw of `cut` (nullopt: the whole source) as stored into `raster` at `stored`,
-// then turned upright and converted; rows_final and work as redraw_for_viewing says.
+// then turned upright and converted by `colours`; rows_final and work as
+// redraw_for_viewing says.
 void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, PixelSize stored,
-                Raster& raster, const RowsFinal& rows_final, const ImageWork& work) {
+                Raster& raster, const RowsFinal& rows_final, ColourOutput colours,
+                const ImageWork& work) {
     const ImageMetadata& metadata = source.metadata();
     raster.set_size(stored.width, stored.height);
     const PixelSize started = cut ? whole_source_drawn(source, *cut, stored) : stored;
     source.start(started.width, started.height, true);
     work.check_stop();  // a whole-image decode cannot be stopped inside: its result is dropped
     const bool final_when_drawn =
-        metadata.orientation == Orientation::Upright && metadata.icc_profile.empty();
+        metadata.orientation == Orientation::Upright &&
+        (metadata.icc_profile.empty() || !kept_profile(metadata, colours).empty());
     const RowsFinal& while_drawn = final_when_drawn ? rows_final : RowsFinal{};
     if (cut) {
         const RowLayout layout = source.layout();
@@ -82,7 +93,7 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
         redraw(source, raster, while_drawn, work);
     }
     if (final_when_drawn) return;
-    finish_for_viewing(metadata, raster);
+    finish_for_viewing(metadata, raster, colours);
     work.check_stop();
     if (rows_final && !raster.empty()) rows_final(raster.height());
 }
@@ -91,17 +102,17 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
 
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
                         const RowsFinal& rows_final, const ImageWork& work) {
-    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final, work);
+    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final, ColourOutput::Srgb, work);
 }
 
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
                         PixelSize shown, Raster& raster, const RowsFinal& rows_final,
-                        const ImageWork& work) {
+                        ColourOutput colours, const ImageWork& work) {
     const Orientation orientation = source.metadata().orientation;
     std::optional<SourceWindow> cut;
     if (window) cut = stored_window(*window, shown_size(source), orientation);
     redraw_cut(source, cut, oriented_size(shown.width, shown.height, orientation), raster,
-               rows_final, work);
+               rows_final, colours, work);
 }
 
 }  // namespace pixmerle

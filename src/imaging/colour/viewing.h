@@ -4,7 +4,9 @@
 // rule applies to the shown (upright) size.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 
 #include "imaging/colour/orientation.h"
 #include "imaging/pixels/image.h"
@@ -18,14 +20,27 @@
 
 namespace pixmerle {
 
+// What the finish does with a source's colours.
+enum class ColourOutput : std::uint8_t {
+    Srgb,           // converted into sRGB
+    SourceColours,  // kept as the source's RGB profile describes them (kept_profile)
+};
+
+// The profile an output carries for `colours`: with SourceColours, the source's profile
+// when it describes RGB colours (describes_rgb_colours); empty otherwise, and then the
+// pixels are converted into sRGB as with Srgb.
+std::span<const std::uint8_t> kept_profile(const ImageMetadata& metadata, ColourOutput colours);
+
 // The size a viewer shows for `image`: its stored size, sides swapped when its
 // orientation turns it by 90 degrees. The size rule is applied to this.
 PixelSize shown_size(const Image& image);
 
 // Turns `raster`, redrawn from a source with `metadata` in the source's stored
-// orientation, upright (orient_raster) and into sRGB. Throws Error(kOutOfResources)
-// when memory runs out; a profile that cannot be used is ignored.
-void finish_for_viewing(const ImageMetadata& metadata, Raster& raster);
+// orientation, upright (orient_raster) and into sRGB unless its colours are kept
+// (kept_profile). Throws Error(kOutOfResources) when memory runs out; a profile that
+// cannot be used is ignored.
+void finish_for_viewing(const ImageMetadata& metadata, Raster& raster,
+                        ColourOutput colours = ColourOutput::Srgb);
 
 // `source` redrawn so that the shown image fills `shown`, leaving `raster` at `shown`,
 // upright and in sRGB: redrawn as stored, then finished (finish_for_viewing). Throws what
@@ -44,16 +59,19 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
 
 // The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
 // are drawn when nothing changes them after the redraw (an upright source without a colour
-// profile, delivered top down), otherwise once every row is turned and converted.
+// profile to convert or one whose colours are kept, delivered top down), otherwise once
+// every row is turned and converted.
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
                         const RowsFinal& rows_final,
                         const ImageWork& work = ImageWork::unwatched());
 
 // The same with a `window` of the shown image (in its upright pixels; nullopt: the whole
 // image) filling `shown`: a cut and a scale in one redraw. The decoder's reduced scale is
-// chosen for the scale of the window, not of the whole image.
+// chosen for the scale of the window, not of the whole image. `colours` as
+// finish_for_viewing's.
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
                         PixelSize shown, Raster& raster, const RowsFinal& rows_final,
+                        ColourOutput colours = ColourOutput::Srgb,
                         const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -1,5 +1,6 @@
 // What a decoder learns from a file's header, before any pixel, about how its pixels are
-// meant to be shown: the stored orientation and the colour space. The decoded pixels are
+// meant to be shown (the stored orientation and the colour space), and the descriptive
+// metadata it carries. The decoded pixels are
 // always stored as the file stores them; finish_for_viewing (viewing.h) turns a redrawn
 // raster upright and into sRGB from these facts.
 #pragma once
@@ -7,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include "imaging/pixels/metadata_blocks.h"
 
 namespace pixmerle {
 
@@ -44,6 +47,8 @@ struct ImageMetadata {
     // The embedded ICC profile of the BGRA pixels as decoded; empty for untagged and
     // sRGB-declared files and once the decoder itself has converted the pixels (CMYK).
     std::vector<std::uint8_t> icc_profile;
+    // What the file carries beside: EXIF, XMP, IPTC, comments (metadata_blocks.h).
+    MetadataBlocks blocks;
 };
 
 }  // namespace pixmerle

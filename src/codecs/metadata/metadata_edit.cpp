@@ -1,0 +1,190 @@
+#include "codecs/metadata/metadata_edit.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <exiv2/exif.hpp>
+#include <exiv2/iptc.hpp>
+#include <exiv2/tags.hpp>
+#include <exiv2/xmp_exiv2.hpp>
+#include <optional>
+#include <string_view>
+
+#include "codecs/metadata/exiv2_session.h"
+
+namespace pixmerle {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::array kPrivateExifKeys = {
+    "Exif.Image.GPSTag"sv,           "Exif.Image.CameraSerialNumber"sv,
+    "Exif.Photo.BodySerialNumber"sv, "Exif.Photo.LensSerialNumber"sv,
+    "Exif.Photo.CameraOwnerName"sv,  "Exif.Photo.MakerNote"sv,
+};
+
+// Whole properties and the prefixes of structures and arrays.
+constexpr std::array kPrivateXmpPrefixes = {
+    "Xmp.exif.GPS"sv,
+    "Xmp.photoshop.City"sv,
+    "Xmp.photoshop.State"sv,
+    "Xmp.photoshop.Country"sv,
+    "Xmp.Iptc4xmpCore.Location"sv,
+    "Xmp.Iptc4xmpCore.CountryCode"sv,
+    "Xmp.Iptc4xmpExt.LocationCreated"sv,
+    "Xmp.Iptc4xmpExt.LocationShown"sv,
+    "Xmp.exifEX.BodySerialNumber"sv,
+    "Xmp.exifEX.LensSerialNumber"sv,
+    "Xmp.exifEX.CameraOwnerName"sv,
+    "Xmp.aux.SerialNumber"sv,
+    "Xmp.aux.LensSerialNumber"sv,
+    "Xmp.aux.OwnerName"sv,
+};
+
+constexpr std::array kPrivateIptcKeys = {
+    "Iptc.Application2.City"sv,          "Iptc.Application2.SubLocation"sv,
+    "Iptc.Application2.ProvinceState"sv, "Iptc.Application2.CountryCode"sv,
+    "Iptc.Application2.CountryName"sv,   "Iptc.Application2.LocationCode"sv,
+    "Iptc.Application2.LocationName"sv,
+};
+
+template <std::size_t N>
+bool listed(const std::string& key, const std::array<std::string_view, N>& keys) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+template <class Data, class IsPrivate>
+void erase_private(Data& data, IsPrivate is_private) {
+    for (auto it = data.begin(); it != data.end();)
+        it = is_private(*it) ? data.erase(it) : std::next(it);
+}
+
+// Sets the datum of `key` to `value` where the block has it.
+template <class Data, class Key, class Value>
+void update_present(Data& data, const char* key, const Value& value) {
+    const auto it = data.findKey(Key(key));
+    if (it != data.end()) it->setValue(value);
+}
+
+// nullopt when the block does not parse.
+std::optional<std::vector<std::uint8_t>> edited_exif(const std::vector<std::uint8_t>& block,
+                                                     bool without_location, int width, int height) {
+    Exiv2::ExifData data;
+    const Exiv2::ByteOrder order =
+        Exiv2::ExifParser::decode(data, block.data(), static_cast<std::uint32_t>(block.size()));
+    if (order == Exiv2::invalidByteOrder) return std::nullopt;
+    if (data.empty()) return std::vector<std::uint8_t>{};
+
+    Exiv2::ExifThumb(data).erase();
+    if (without_location) {
+        erase_private(data, [](const Exiv2::Exifdatum& datum) {
+            const std::string group = datum.groupName();
+            return group == "GPSInfo" || Exiv2::ExifTags::isMakerGroup(group) ||
+                   listed(datum.key(), kPrivateExifKeys);
+        });
+    }
+    const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+    if (orientation != data.end()) *orientation = std::uint16_t{1};
+    for (const auto& [key, side] :
+         {std::pair{"Exif.Image.ImageWidth", width}, std::pair{"Exif.Image.ImageLength", height}}) {
+        const auto it = data.findKey(Exiv2::ExifKey(key));
+        if (it != data.end()) *it = static_cast<std::uint32_t>(side);
+    }
+    data["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);
+    data["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(height);
+
+    Exiv2::Blob encoded;
+    Exiv2::ExifParser::encode(encoded, order, data);
+    return std::vector<std::uint8_t>(encoded.begin(), encoded.end());
+}
+
+std::optional<std::string> edited_xmp(const std::string& packet, bool without_location, int width,
+                                      int height) {
+    Exiv2::XmpData data;
+    if (Exiv2::XmpParser::decode(data, packet) != 0) return std::nullopt;
+    if (data.empty()) return std::string();
+    if (without_location) {
+        erase_private(data, [](const Exiv2::Xmpdatum& datum) {
+            const std::string key = datum.key();
+            return std::any_of(kPrivateXmpPrefixes.begin(), kPrivateXmpPrefixes.end(),
+                               [&](std::string_view prefix) { return key.starts_with(prefix); });
+        });
+    }
+    using Key = Exiv2::XmpKey;
+    update_present<Exiv2::XmpData, Key>(data, "Xmp.tiff.Orientation", std::string("1"));
+    update_present<Exiv2::XmpData, Key>(data, "Xmp.tiff.ImageWidth", std::to_string(width));
+    update_present<Exiv2::XmpData, Key>(data, "Xmp.tiff.ImageLength", std::to_string(height));
+    update_present<Exiv2::XmpData, Key>(data, "Xmp.exif.PixelXDimension", std::to_string(width));
+    update_present<Exiv2::XmpData, Key>(data, "Xmp.exif.PixelYDimension", std::to_string(height));
+
+    std::string encoded;
+    if (Exiv2::XmpParser::encode(encoded, data) != 0) return std::nullopt;
+    return encoded;
+}
+
+std::optional<std::vector<std::uint8_t>> edited_iptc(const std::vector<std::uint8_t>& block,
+                                                     bool without_location) {
+    Exiv2::IptcData data;
+    if (Exiv2::IptcParser::decode(data, block.data(), static_cast<std::uint32_t>(block.size())) !=
+        0)
+        return std::nullopt;
+    if (data.empty()) return std::nullopt;  // records that name no dataset
+    if (without_location) {
+        erase_private(data, [](const Exiv2::Iptcdatum& datum) {
+            return listed(datum.key(), kPrivateIptcKeys);
+        });
+    }
+    const Exiv2::DataBuf encoded = Exiv2::IptcParser::encode(data);
+    return std::vector<std::uint8_t>(encoded.pData_, encoded.pData_ + encoded.size_);
+}
+
+// Runs one block's edit: its result, or nullopt (and the block named in `damaged`) when
+// the block does not parse, the library gives up on it, or it logs an error on the way
+// (it then leaves damaged parts out).
+template <class Edit>
+auto edit_or_note(Edit edit, const char* name, std::vector<std::string>& damaged)
+    -> decltype(edit()) {
+    decltype(edit()) result;
+    const Exiv2ErrorWatch watch;
+    try {
+        result = edit();
+    } catch (const std::exception&) {
+        result.reset();
+    }
+    if (watch.logged_error()) result.reset();
+    if (!result) damaged.emplace_back(name);
+    return result;
+}
+
+}  // namespace
+
+EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choice, int width,
+                               int height) {
+    EditedMetadata edited;
+    if (choice == MetadataChoice::Remove) return edited;
+    ready_exiv2();
+    const bool without_location = choice == MetadataChoice::KeepWithoutLocation;
+    MetadataBlocks& out = edited.blocks;
+    if (!source.exif.empty()) {
+        if (auto exif = edit_or_note(
+                [&] { return edited_exif(source.exif, without_location, width, height); }, "EXIF",
+                edited.damaged))
+            out.exif = std::move(*exif);
+    }
+    if (!source.xmp.empty()) {
+        if (auto xmp = edit_or_note(
+                [&] { return edited_xmp(source.xmp, without_location, width, height); }, "XMP",
+                edited.damaged))
+            out.xmp = std::move(*xmp);
+    }
+    if (!source.iptc.empty()) {
+        if (auto iptc = edit_or_note([&] { return edited_iptc(source.iptc, without_location); },
+                                     "IPTC", edited.damaged))
+            out.iptc = std::move(*iptc);
+    }
+    out.comments = source.comments;
+    out.texts = source.texts;
+    return edited;
+}
+
+}  // namespace pixmerle

@@ -1,0 +1,43 @@
+// The user's choice of what a source's metadata becomes in its output, and the edit that
+// makes a source's blocks true of the output: its pixels upright and at their new size.
+// EXIF, XMP and IPTC are parsed and rewritten with Exiv2; a block that does not parse is
+// left out and named, never an error.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "imaging/pixels/metadata_blocks.h"
+
+namespace pixmerle {
+
+enum class MetadataChoice : std::uint8_t {
+    Remove,               // nothing but the pixels (the plain writers' bytes)
+    Keep,                 // every block carried over, edited for the output
+    KeepWithoutLocation,  // as Keep, less the place and the personal data (below)
+};
+
+struct EditedMetadata {
+    MetadataBlocks blocks;
+    // The blocks left out because they were damaged: "EXIF", "XMP", "IPTC".
+    std::vector<std::string> damaged;
+};
+
+// `source` as the output of `width` x `height` upright pixels carries it:
+// - EXIF: Orientation 1 (where present), PixelXDimension/PixelYDimension set, the image
+//   width and length where present, the embedded thumbnail removed;
+// - XMP: tiff:Orientation 1 and tiff:ImageWidth/ImageLength, exif:PixelXDimension/
+//   PixelYDimension updated where present;
+// - IPTC, comments and text entries as they are.
+// KeepWithoutLocation also removes: the EXIF GPS directory, the maker notes (they hold
+// serial numbers and sometimes places), the camera's and lens's serial numbers and the
+// camera owner's name; XMP's exif:GPS* properties, photoshop:City/State/Country, the IPTC
+// core's Location and CountryCode, the IPTC extension's LocationCreated/LocationShown,
+// and the serial numbers and owner of the exifEX and aux schemas; IPTC's City,
+// SubLocation, ProvinceState, CountryCode, CountryName, LocationCode and LocationName.
+// Remove gives nothing. Thread-safe.
+EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choice, int width,
+                               int height);
+
+}  // namespace pixmerle

@@ -1,0 +1,108 @@
+#include "ui/metadata_settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <string>
+
+#include "base/error.h"
+#include "batch/run/image_settings.h"
+#include "codecs/registry.h"
+#include "common/data_module.h"
+#include "common/messages.h"
+#include "ui/control_factory.h"
+#include "ui/left_panel_band.h"
+#include "ui/more_settings_dialog.h"
+#include "ui/qt_text.h"
+
+namespace pixmerle::ui {
+namespace {
+
+constexpr std::string_view kMetadataKey = "metadata";
+constexpr std::string_view kColourKey = "colour";
+constexpr std::string_view kKeepDateKey = "keepdate";
+
+// The names of the formats whose outputs carry neither metadata nor a profile.
+QString formats_without_metadata() {
+    QStringList names;
+    for (const Codec* codec : all_codecs())
+        if (!codec->carries_metadata) names << qt_text(codec->name);
+    return names.join(QStringLiteral("、"));
+}
+
+QComboBox* make_combo(QWidget* parent, const char* name,
+                      std::initializer_list<std::pair<const char*, const char*>> items) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QString::fromLatin1(name));
+    for (const auto& [text, stored] : items)
+        combo->addItem(QString::fromUtf8(text), QString::fromLatin1(stored));
+    return combo;
+}
+
+void select_stored(QComboBox& combo, const std::optional<std::string>& stored) {
+    const int found = stored ? combo.findData(qt_text(*stored)) : -1;
+    combo.setCurrentIndex(found < 0 ? 0 : found);
+}
+
+std::string stored_of(const QComboBox& combo) {
+    return combo.currentData().toString().toStdString();
+}
+
+}  // namespace
+
+MetadataSettings::MetadataSettings(QWidget* panel, MoreSettingsDialog& dialog, const TDM& dm)
+    : QObject(panel), dm_(dm) {
+    caption = make_label(panel, "Label10", QString::fromUtf8(kMetadataCaptionText),
+                         left_band::kMetadataCaption);
+    cmbMetadata = make_combo(panel, "cmbMetadata",
+                             {{kMetadataRemove, "none"},
+                              {kMetadataKeep, "keep"},
+                              {kMetadataWithoutLocation, "no-location"}});
+    cmbMetadata->setGeometry(left_band::kMetadataChoice);
+    cmbMetadata->setToolTip(QStringLiteral("EXIF、XMP、IPTC 与注释；%1 输出不带元数据")
+                                .arg(formats_without_metadata()));
+
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("pgColourAndDate"));
+    auto* layout = new QFormLayout(page);
+    cmbColour = make_combo(page, "cmbColour", {{kColourToSrgb, "srgb"}, {kColourKeep, "keep"}});
+    cmbColour->setToolTip(QStringLiteral("%1 输出总是转换为 sRGB").arg(formats_without_metadata()));
+    layout->addRow(QStringLiteral("颜色"), cmbColour);
+    cbKeepDate = new QCheckBox(QString::fromUtf8(kKeepDateText), page);
+    cbKeepDate->setObjectName(QStringLiteral("cbKeepDate"));
+    layout->addRow(cbKeepDate);
+    dialog.add_page(QString::fromUtf8(kColourPageTitle), page);
+
+    connect(cmbMetadata, &QComboBox::activated, this, &MetadataSettings::save);
+    connect(cmbColour, &QComboBox::activated, this, &MetadataSettings::save);
+    connect(cbKeepDate, &QCheckBox::toggled, this, &MetadataSettings::save);
+}
+
+void MetadataSettings::load() {
+    select_stored(*cmbMetadata, dm_.setting(kMetadataKey));
+    select_stored(*cmbColour, dm_.setting(kColourKey));
+    const QSignalBlocker quiet(cbKeepDate);
+    cbKeepDate->setChecked(dm_.setting(kKeepDateKey) == "1");
+}
+
+void MetadataSettings::apply_to(ImageSettings& settings) const {
+    const std::string metadata = stored_of(*cmbMetadata);
+    settings.metadata = metadata == "keep"          ? MetadataChoice::Keep
+                        : metadata == "no-location" ? MetadataChoice::KeepWithoutLocation
+                                                    : MetadataChoice::Remove;
+    settings.keep_colours = stored_of(*cmbColour) == "keep";
+    settings.keep_file_date = cbKeepDate->isChecked();
+}
+
+void MetadataSettings::save() const {
+    try {
+        dm_.write_setting(kMetadataKey, stored_of(*cmbMetadata));
+        dm_.write_setting(kColourKey, stored_of(*cmbColour));
+        dm_.write_setting(kKeepDateKey, cbKeepDate->isChecked() ? "1" : "0");
+    } catch (const Error& error) {
+        ShowError(std::string(kErrorPrefix) + error.what());
+    }
+}
+
+}  // namespace pixmerle::ui

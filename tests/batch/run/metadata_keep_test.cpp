@@ -1,0 +1,452 @@
+// What each metadata choice makes of the sources' EXIF, XMP, IPTC and comments, read back
+// from the outputs by exiftool (an independent reader), over every source format that
+// carries metadata and every output format; the colours and the file date kept; damaged
+// and oversized blocks noted, never an error.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch/run/output_path.h"
+#include "batch/run/resize_image_file.h"
+#include "batch/sample_files.h"
+#include "codecs/decode.h"
+#include "codecs/output_file.h"
+#include "codecs/registry.h"
+#include "codecs/writer_threads.h"
+
+namespace pixmerle {
+namespace {
+
+using namespace testing_files;
+using testing::ScratchFolder;
+namespace fs = std::filesystem;
+using namespace std::string_view_literals;
+
+fs::path metadata_fixture(const std::string& name) {
+    return fs::path(PIXMERLE_FIXTURES_DIR) / "metadata" / name;
+}
+
+const ResizeRule kHalf{ResizeMode::Percent, "50", "50", ChosenSide::Width};
+
+// Standard output of a command (made here of our own scratch paths only).
+std::string output_of(const std::string& command) {
+    std::string text;
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    pclose(pipe);
+    return text;
+}
+
+// The tags exiftool reads, each with the block that carries it and whether the
+// no-location choice removes it.
+enum class Block { Exif, Xmp, Iptc, Comment };
+struct Tag {
+    const char* name;  // as exiftool -T takes it
+    Block block;
+    bool personal;
+    std::string_view kept;  // the value when kept; kOwnWidth, kOwnHeight: the output's
+};
+constexpr std::string_view kOwnWidth = "<width>", kOwnHeight = "<height>";
+constexpr std::array kTags = {
+    Tag{"-ExifIFD:DateTimeOriginal", Block::Exif, false, "2024:07:01 10:20:30"},
+    Tag{"-IFD0:Make", Block::Exif, false, "Canon"},
+    Tag{"-IFD0:Model", Block::Exif, false, "EOS R5"},
+    Tag{"-IFD0:Copyright", Block::Exif, false, "(c) Jane Doe"},
+    Tag{"-IFD0:Orientation", Block::Exif, false, "1"},
+    Tag{"-GPS:GPSLatitude", Block::Exif, true, "48.8583"},
+    Tag{"-ExifIFD:SerialNumber", Block::Exif, true, "1234567"},
+    Tag{"-ExifIFD:OwnerName", Block::Exif, true, "Jane Doe"},
+    Tag{"-ExifIFD:ExifImageWidth", Block::Exif, false, kOwnWidth},
+    Tag{"-ExifIFD:ExifImageHeight", Block::Exif, false, kOwnHeight},
+    Tag{"-XMP-dc:Title", Block::Xmp, false, "Holiday"},
+    Tag{"-XMP-tiff:Orientation", Block::Xmp, false, "1"},
+    Tag{"-XMP-photoshop:City", Block::Xmp, true, "Paris"},
+    Tag{"-XMP-exif:GPSLatitude", Block::Xmp, true, "48.8583"},
+    Tag{"-IPTC:Caption-Abstract", Block::Iptc, false, "Tower"},
+    Tag{"-IPTC:City", Block::Iptc, true, "Paris"},
+    Tag{"-Comment", Block::Comment, false, "hello"},
+};
+
+// What each fixture holds, and what each output format carries.
+const std::map<std::string, std::set<Block>> kSourceBlocks = {
+    {"tagged.jpg", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
+    {"tagged.png", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
+    {"tagged.webp", {Block::Exif, Block::Xmp}},
+    {"tagged.heic", {Block::Exif, Block::Xmp}},
+    {"tagged.tif", {Block::Xmp, Block::Iptc}},
+};
+const std::map<std::string, std::set<Block>> kOutputBlocks = {
+    {"jpg", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
+    {"png", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
+    {"webp", {Block::Exif, Block::Xmp}},
+    {"heic", {Block::Exif, Block::Xmp}},
+    {"tif", {Block::Exif, Block::Xmp, Block::Iptc}},
+    {"gif", {}},
+    {"bmp", {}},
+};
+
+struct Output {
+    std::string source;
+    std::string extension;
+    fs::path file;
+};
+
+// exiftool's -T line of each file: the tab-separated values, "-" for a tag not there.
+std::vector<std::vector<std::string>> exiftool_table(const std::vector<std::string>& tags,
+                                                     const std::vector<Output>& outputs) {
+    std::string command = "exiftool -q -q -T -f -n";
+    for (const std::string& tag : tags) command += " " + tag;
+    for (const Output& output : outputs) command += " '" + output.file.string() + "'";
+    std::istringstream text(output_of(command));
+    std::vector<std::vector<std::string>> rows;
+    for (std::string line; std::getline(text, line);) {
+        std::vector<std::string> values;
+        std::istringstream fields(line);
+        for (std::string value; std::getline(fields, value, '\t');) values.push_back(value);
+        rows.push_back(std::move(values));
+    }
+    return rows;
+}
+
+class MetadataChoiceRun : public ::testing::TestWithParam<MetadataChoice> {};
+
+TEST_P(MetadataChoiceRun, EachTagIsKeptRemovedOrUpdatedAsTheChoiceSays) {
+    const MetadataChoice choice = GetParam();
+    const ScratchFolder folder;
+    std::vector<Output> outputs;
+    Raster raster;
+    for (const auto& [extension, carried] : kOutputBlocks) {
+        ImageSettings settings;
+        settings.output_format = format_for_extension(extension);
+        settings.metadata = choice;
+        for (const auto& [source, held] : kSourceBlocks) {
+            // A folder for each pair: the sources share their name.
+            const fs::path dir = folder / (source + "." + extension);
+            fs::create_directory(dir);
+            ASSERT_EQ(resize_image_file(metadata_fixture(source), dir.string() + "/", kHalf, raster,
+                                        settings),
+                      ImageOutcome::Written)
+                << source << " to " << extension;
+            outputs.push_back(
+                {source, extension, dir / fs::path(source).replace_extension(extension)});
+        }
+    }
+
+    std::vector<std::string> tags = {"-ImageWidth", "-ImageHeight", "-IFD1:ThumbnailLength"};
+    for (const Tag& tag : kTags) tags.emplace_back(tag.name);
+    const auto rows = exiftool_table(tags, outputs);
+    ASSERT_EQ(rows.size(), outputs.size());
+
+    for (std::size_t row = 0; row < outputs.size(); ++row) {
+        const Output& output = outputs[row];
+        const std::vector<std::string>& values = rows[row];
+        ASSERT_EQ(values.size(), tags.size()) << output.file;
+        EXPECT_EQ(values[2], "-") << output.file << ": the thumbnail is never kept";
+        const std::set<Block>& held = kSourceBlocks.at(output.source);
+        const std::set<Block>& carried = kOutputBlocks.at(output.extension);
+        for (std::size_t i = 0; i < kTags.size(); ++i) {
+            const Tag& tag = kTags[i];
+            // A TIFF's own directory has an orientation tag, the writer's.
+            const bool own_tag = output.extension == "tif" && tag.name == "-IFD0:Orientation"sv;
+            const bool kept =
+                own_tag || (choice != MetadataChoice::Remove && held.contains(tag.block) &&
+                            carried.contains(tag.block) &&
+                            !(tag.personal && choice == MetadataChoice::KeepWithoutLocation));
+            const std::string expected = !kept                    ? "-"
+                                         : tag.kept == kOwnWidth  ? values[0]
+                                         : tag.kept == kOwnHeight ? values[1]
+                                                                  : std::string(tag.kept);
+            EXPECT_EQ(values[i + 3], expected)
+                << output.source << " to " << output.extension << ": " << tag.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, MetadataChoiceRun,
+                         ::testing::Values(MetadataChoice::Remove, MetadataChoice::Keep,
+                                           MetadataChoice::KeepWithoutLocation));
+
+// A plain JPEG with `segments` (marker, data after the length) put after its SOI.
+Bytes jpeg_with_segments(const std::vector<std::pair<int, std::string>>& segments) {
+    const Bytes plain = read_bytes(fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg");
+    Bytes file(plain.begin(), plain.begin() + 2);
+    for (const auto& [marker, data] : segments) {
+        const std::size_t length = data.size() + 2;
+        file.insert(file.end(), {0xFF, static_cast<std::uint8_t>(marker),
+                                 static_cast<std::uint8_t>(length >> 8),
+                                 static_cast<std::uint8_t>(length & 0xFF)});
+        file.insert(file.end(), data.begin(), data.end());
+    }
+    file.insert(file.end(), plain.begin() + 2, plain.end());
+    return file;
+}
+
+struct KeptRun {
+    ImageOutcome outcome;
+    std::vector<std::string> notes;
+};
+
+KeptRun run_one(const fs::path& source, const fs::path& output, const ImageSettings& settings) {
+    Raster raster;
+    KeptRun run;
+    run.outcome = draw_and_write(prepare_image(source, output, kHalf, settings), raster,
+                                 ImageWork::unwatched(), &run.notes);
+    return run;
+}
+
+const std::string kExifId("Exif\0\0", 6);
+const std::string kPhotoshopId("Photoshop 3.0\0", 14);
+const std::string kXmpId("http://ns.adobe.com/xap/1.0/\0", 29);
+// A little-endian TIFF header whose first directory is at `offset`.
+std::string tiff_header(std::uint32_t offset) {
+    std::string header = "II*";
+    header += '\0';
+    for (int i = 0; i < 4; ++i) header += static_cast<char>(offset >> (8 * i));
+    return header;
+}
+// One 12-byte directory entry, little-endian.
+std::string entry(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+    std::string bytes;
+    for (const std::uint32_t part : {std::uint32_t{tag}, std::uint32_t{type}})
+        bytes += {static_cast<char>(part), static_cast<char>(part >> 8)};
+    for (const std::uint32_t part : {count, value})
+        for (int i = 0; i < 4; ++i) bytes += static_cast<char>(part >> (8 * i));
+    return bytes;
+}
+std::string count16(std::uint16_t n) { return {static_cast<char>(n), static_cast<char>(n >> 8)}; }
+
+TEST(DamagedMetadata, TheImageIsWrittenWithoutTheBlockAndTheBlockIsNamed) {
+    const std::string comment = "kept";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, std::string>> segments;
+        const char* damaged;  // the note's block
+    };
+    const Case cases[] = {
+        {"EXIF cut off in its first directory",
+         {{0xE1, kExifId + tiff_header(8) + count16(40) + entry(0x010F, 2, 6, 0)}},
+         "EXIF"},
+        {"EXIF whose first directory lies beyond its end",
+         {{0xE1, kExifId + tiff_header(0xFFFFFF00u)}},
+         "EXIF"},
+        {"EXIF that is no TIFF structure", {{0xE1, kExifId + "not a tiff header"}}, "EXIF"},
+        {"XMP that is not XML", {{0xE1, kXmpId + "<x:xmpmeta><rdf:RDF <<<"}}, "XMP"},
+        {"IPTC whose record runs past its end",
+         {{0xED,
+           kPhotoshopId + std::string("8BIM\x04\x04\0\0\0\0\0\x08\x1c\x02\x78\x7f\xff\0\0\0", 20)}},
+         "IPTC"},
+    };
+    const ScratchFolder folder;
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    int n = 0;
+    for (const Case& c : cases) {
+        std::vector<std::pair<int, std::string>> segments = c.segments;
+        segments.emplace_back(0xFE, comment);
+        const fs::path source = folder / ("source" + std::to_string(n) + ".jpg");
+        const fs::path output = folder / ("output" + std::to_string(n++) + ".jpg");
+        const Bytes bytes = jpeg_with_segments(segments);
+        write_text_file(source, std::string(bytes.begin(), bytes.end()));
+        const KeptRun run = run_one(source, output, settings);
+        ASSERT_EQ(run.outcome, ImageOutcome::Written) << c.what;
+        EXPECT_EQ(run.notes,
+                  std::vector<std::string>{std::string(c.damaged) + " left out: damaged"})
+            << c.what;
+        const Image written = decode_file(output);
+        EXPECT_TRUE(written.metadata.blocks.exif.empty()) << c.what;
+        EXPECT_TRUE(written.metadata.blocks.xmp.empty()) << c.what;
+        EXPECT_TRUE(written.metadata.blocks.iptc.empty()) << c.what;
+        EXPECT_EQ(written.metadata.blocks.comments, std::vector<std::string>{comment}) << c.what;
+    }
+}
+
+TEST(OversizedMetadata, ABlockTooLargeForTheOutputIsLeftOutAndNamed) {
+    const ScratchFolder folder;
+    const fs::path source = folder / "large_xmp.png";
+    fs::copy_file(metadata_fixture("tagged.png"), source);
+    // 70000 characters of description: more than a JPEG segment holds, nothing for PNG.
+    output_of("exiftool -q -q -overwrite_original -XMP-dc:Description=" + std::string(70000, 'x') +
+              " '" + source.string() + "'");
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    for (const char* extension : {"jpg", "png"}) {
+        settings.output_format = format_for_extension(extension);
+        const fs::path output = folder / (std::string("out.") + extension);
+        const KeptRun run = run_one(source, output, settings);
+        ASSERT_EQ(run.outcome, ImageOutcome::Written) << extension;
+        const auto rows = exiftool_table({"-XMP-dc:Title", "-IFD0:Make"}, {{"", "", output}});
+        ASSERT_EQ(rows.size(), 1u);
+        const bool fits = std::string(extension) == "png";
+        EXPECT_EQ(rows[0], (std::vector<std::string>{fits ? "Holiday" : "-", "Canon"}))
+            << extension;
+        EXPECT_EQ(run.notes,
+                  fits ? std::vector<std::string>{}
+                       : std::vector<std::string>{"XMP left out: too large for a JPEG segment"})
+            << extension;
+    }
+}
+
+TEST(KeptColours, TheSourceProfileIsEmbeddedAndThePixelsAreNotConverted) {
+    const ScratchFolder folder;
+    const fs::path source = fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "display_p3.png";
+    const ResizeRule same{ResizeMode::Percent, "100", "100", ChosenSide::Width};
+    Raster raster;
+    fs::create_directory(folder / "keep");
+    fs::create_directory(folder / "plain");
+    ImageSettings keep;
+    keep.keep_colours = true;  // with the metadata removed: the colours still need it
+    ASSERT_EQ(resize_image_file(source, (folder / "keep").string() + "/", same, raster, keep),
+              ImageOutcome::Written);
+    const Image original = decode_file(source);
+    const Image kept = decode_file(folder / "keep" / "display_p3.png");
+    ASSERT_FALSE(original.metadata.icc_profile.empty());
+    EXPECT_EQ(kept.metadata.icc_profile, original.metadata.icc_profile);
+    EXPECT_EQ(kept.bgra, original.bgra);
+    EXPECT_EQ(
+        exiftool_table({"-ProfileDescription"}, {{"", "", folder / "keep" / "display_p3.png"}}),
+        (std::vector<std::vector<std::string>>{{"Test Display P3"}}));
+
+    // A format without a profile is converted as by default.
+    for (const auto& [dir, settings] :
+         {std::pair{"keep", keep}, std::pair{"plain", ImageSettings{}}}) {
+        ImageSettings to_gif = settings;
+        to_gif.output_format = format_for_extension("gif");
+        ASSERT_EQ(resize_image_file(source, (folder / dir).string() + "/", same, raster, to_gif),
+                  ImageOutcome::Written);
+    }
+    EXPECT_EQ(read_bytes(folder / "keep" / "display_p3.gif"),
+              read_bytes(folder / "plain" / "display_p3.gif"));
+}
+
+TEST(KeptFileDate, TheOutputTakesTheSourceModificationTimeOnlyWhenAsked) {
+    const ScratchFolder folder;
+    const fs::path source = folder / "old.png";
+    write_gradient_png(source, 8, 6);
+    const auto old_time = fs::last_write_time(source) - std::chrono::hours(24 * 365 * 10);
+    fs::last_write_time(source, old_time);
+    Raster raster;
+    for (const bool keep_date : {true, false}) {
+        ImageSettings settings;
+        settings.keep_file_date = keep_date;
+        const fs::path dir = folder / (keep_date ? "kept" : "plain");
+        fs::create_directory(dir);
+        ASSERT_EQ(resize_image_file(source, dir.string() + "/", kHalf, raster, settings),
+                  ImageOutcome::Written);
+        EXPECT_EQ(fs::last_write_time(dir / "old.png") == old_time, keep_date);
+    }
+}
+
+// Names what it is handed at once, as a run's publisher does later: whatever the output
+// holds by then is all it gets.
+class NamingHandOff final : public OutputHandOff {
+  public:
+    void take(OutputFile file) override { named = file.sync_and_link(); }
+    std::optional<WriteResult> named;
+};
+
+TEST(KeptFileDate, IsSetBeforeTheOutputIsHandedOverAndTheNotesAreWholeByThen) {
+    const ScratchFolder folder;
+    const fs::path source = folder / "old.jpg";
+    fs::copy_file(metadata_fixture("tagged.jpg"), source);
+    const auto old_time = fs::last_write_time(source) - std::chrono::hours(24 * 400);
+    fs::last_write_time(source, old_time);
+    ImageSettings settings;
+    settings.keep_file_date = true;
+    settings.metadata = MetadataChoice::Keep;
+    for (const char* extension : {"jpg", "png", "webp"}) {  // a writer thread for PNG
+        settings.output_format = format_for_extension(extension);
+        const fs::path output = folder / (std::string("out.") + extension);
+        NamingHandOff hand_off;
+        const OutputHandOffScope scope(&hand_off);
+        Raster raster;
+        std::vector<std::string> notes;
+        const WriterThreadsScope threads(2);
+        EXPECT_EQ(draw_and_write(prepare_image(source, output, kHalf, settings), raster,
+                                 ImageWork::unwatched(), &notes),
+                  ImageOutcome::Handed)
+            << extension;
+        EXPECT_EQ(hand_off.named, WriteResult::Written) << extension;
+        EXPECT_EQ(fs::last_write_time(output), old_time) << extension;
+        EXPECT_EQ(notes, std::vector<std::string>{}) << extension;
+    }
+}
+
+// Keep all, colours kept, never enlarged, its own size and format: the output is the
+// source, byte for byte. Anything that changes the output (another choice, another size,
+// another format, content of another format than its name says) draws it afresh.
+TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
+    const ScratchFolder folder;
+    const ResizeRule inside_a_large_box{ResizeMode::FitBox, "400", "400", ChosenSide::Width, true};
+    ImageSettings all;
+    all.metadata = MetadataChoice::Keep;
+    all.keep_colours = true;
+    all.keep_file_date = true;
+    ImageSettings without_location = all;
+    without_location.metadata = MetadataChoice::KeepWithoutLocation;
+    ImageSettings colours_converted = all;
+    colours_converted.keep_colours = false;
+    ImageSettings to_png = all;
+    to_png.output_format = ImageFormat::Png;
+    ResizeRule enlarging = inside_a_large_box;
+    enlarging.no_enlarge = false;
+    const ResizeRule halved{ResizeMode::Percent, "50", "50", ChosenSide::Width, true};
+    const ResizeRule same_size_by_percent{ResizeMode::Percent, "100", "100", ChosenSide::Width,
+                                          false};
+    // A PNG under a JPEG's name: its output is a JPEG, drawn.
+    const fs::path misnamed = folder / "misnamed.jpg";
+    fs::copy_file(metadata_fixture("tagged.png"), misnamed);
+    struct Case {
+        fs::path source;
+        ResizeRule rule;
+        ImageSettings settings;
+        bool copied;
+    };
+    const Case cases[] = {
+        {metadata_fixture("tagged.jpg"), inside_a_large_box, all, true},
+        {metadata_fixture("tagged.png"), inside_a_large_box, all, true},
+        {metadata_fixture("tagged.webp"), inside_a_large_box, all, true},
+        {metadata_fixture("tagged.tif"), inside_a_large_box, all, true},
+        {metadata_fixture("tagged.heic"), inside_a_large_box, all, true},
+        {metadata_fixture("tagged.jpg"), inside_a_large_box, without_location, false},
+        {metadata_fixture("tagged.jpg"), inside_a_large_box, colours_converted, false},
+        {metadata_fixture("tagged.jpg"), inside_a_large_box, to_png, false},
+        {metadata_fixture("tagged.jpg"), enlarging, all, false},
+        {metadata_fixture("tagged.jpg"), halved, all, false},
+        {metadata_fixture("tagged.jpg"), same_size_by_percent, all, false},
+        {misnamed, inside_a_large_box, all, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path dir = folder / ("out" + std::to_string(n++));
+        fs::create_directory(dir);
+        Raster raster;
+        ASSERT_EQ(resize_image_file(c.source, dir.string() + "/", c.rule, raster, c.settings),
+                  ImageOutcome::Written)
+            << n;
+        const fs::path output =
+            output_path_for(dir.string() + "/", c.source, c.settings.output_format);
+        const Bytes written = read_bytes(output);
+        EXPECT_EQ(written == read_bytes(c.source), c.copied) << n << " " << c.source;
+        EXPECT_EQ(sniff_format(written),
+                  c.settings.output_format
+                      ? c.settings.output_format
+                      : format_for_extension(c.source.extension().string().substr(1)))
+            << n;
+        EXPECT_EQ(fs::last_write_time(output), fs::last_write_time(c.source)) << n;
+    }
+}
+
+}  // namespace
+}  // namespace pixmerle
