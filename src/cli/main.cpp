@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -20,6 +21,7 @@
 #include "cli/source_list.h"
 #include "cli/visible_text.h"
 #include "common/data_module.h"
+#include "common/interface_language.h"
 #include "common/presets.h"
 #include "platform/termination_signals.h"
 
@@ -157,6 +159,8 @@ std::vector<pixmerle::Preset> presets() {
 int main(int argc, char** argv) {
     // Before any thread starts, so every thread leaves these signals to the waiting one.
     pixmerle::end_cleanly_on_termination_signals();
+    // The command line reads no settings file: the locale alone chooses its language.
+    pixmerle::use_language(pixmerle::chosen_language(std::nullopt));
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         const std::vector<pixmerle::Preset> known_presets = presets();

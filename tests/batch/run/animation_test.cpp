@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -155,16 +156,18 @@ TEST(KeptAnimation, StillPicturesAndTheDefaultWriteTheStillGif) {
     EXPECT_EQ(open_animation_source(plain / "disposal_none.gif")->header().frame_count, 1);
 }
 
+// The rows told, in any order: the publisher names outputs, and tells them, as their syncs
+// end.
 class FirstFrameListener : public BatchRunListener {
   public:
-    void first_frame_only(std::size_t index) override { told.push_back(index); }
-    std::vector<std::size_t> told;
+    void first_frame_only(std::size_t index) override { told.insert(index); }
+    std::multiset<std::size_t> told;
 };
 
 TEST(KeptAnimation, FirstFrameOnlyIsToldForAnimatedSourcesWrittenStill) {
     struct Case {
         ImageSettings settings;
-        std::vector<std::size_t> told;
+        std::multiset<std::size_t> told;
     };
     ImageSettings to_png = keeping(ImageFormat::Png);
     const Case cases[] = {
