@@ -19,7 +19,9 @@ function(pixmerle_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # The tests expect the program's own (Chinese) texts, so the locale of whoever runs them
+    # must not choose English (tests of the English texts set it themselves).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=;LC_MESSAGES=;LANGUAGE=")
 endfunction()
 
 # pixmerle_add_layer_tests(<layer> [GUI] LIBS <targets...>)

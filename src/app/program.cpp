@@ -9,20 +9,23 @@
 #include "app/termination_watch.h"
 #include "base/error.h"
 #include "common/data_module.h"
+#include "common/interface_language.h"
 #include "platform/default_handler.h"
 #include "platform/instance_lock.h"
 #include "ui/file_dialogs.h"
 #include "ui/main_window.h"
 #include "ui/path_bytes.h"
-#include "ui/qt_translations.h"
+#include "ui/window_language.h"
+#include "ui/window_text.h"
 #include "update/main_window_update.h"
 
 namespace pixmerle::app {
 namespace {
 
 constexpr char kLockName[] = "Tessiva.exe";
-constexpr char kAlreadyRunning[] = "应用程序已经运行。 ";
-constexpr char kSettingsUnreadable[] = "无法读取设置文件，本次使用默认设置启动，该文件保持不变。\n";
+constexpr char kAlreadyRunning[] = QT_TRANSLATE_NOOP("Pixmerle", "应用程序已经运行。 ");
+constexpr char kSettingsUnreadable[] =
+    QT_TRANSLATE_NOOP("Pixmerle", "无法读取设置文件，本次使用默认设置启动，该文件保持不变。\n");
 
 // Anything but another running copy lets the start go on: a lock that cannot be set up
 // must not keep the user from working, but it is said, since two windows may then run.
@@ -66,7 +69,16 @@ int run_program(int argc, char** argv, MessageSink& sink) {
     } catch (const std::system_error&) {
         // Without it the program still works; the next run removes what a kill leaves.
     }
-    ui::install_chinese_qt_texts(application);
+    // The settings are read first: they may choose the language of every text shown.
+    TDM DM;
+    std::optional<std::string> settings_failure;
+    try {
+        DM.DataModuleCreate();
+    } catch (const Error& error) {
+        settings_failure = error.what();
+    }
+    ui::use_window_language(application,
+                            settings_failure ? std::nullopt : DM.setting(kLanguageKey));
     set_message_sink(&sink);
     const QStringList files = command_line_files(argc, argv);
 
@@ -74,7 +86,7 @@ int run_program(int argc, char** argv, MessageSink& sink) {
     std::filesystem::path lock_file;
     if (another_copy_runs(lock, lock_file)) {
         if (files.isEmpty() || !hand_over_files(handoff_socket_path(lock_file), files)) {
-            ShowInfo(kAlreadyRunning);
+            ShowInfo(ui::WindowText::tr(kAlreadyRunning).toStdString());
         }
         return 0;
     }
@@ -84,14 +96,13 @@ int run_program(int argc, char** argv, MessageSink& sink) {
     FileHandoffServer handoff;
     if (lock && lock->state() == LockState::Owned) handoff.listen(handoff_socket_path(lock_file));
 
-    TDM DM;
-    try {
-        DM.DataModuleCreate();
-    } catch (const Error& error) {
-        ShowError(error.what());
+    if (settings_failure) {
+        ShowError(*settings_failure);
         return 1;
     }
-    if (DM.SettingsProblem) ShowWarning(kSettingsUnreadable + *DM.SettingsProblem);
+    if (DM.SettingsProblem) {
+        ShowWarning(ui::WindowText::tr(kSettingsUnreadable).toStdString() + *DM.SettingsProblem);
+    }
 
     ui::QtFileDialogs dialogs;
     ui::TfrmMain frmMain({DM, dialogs, PIXMERLE_PRODUCT_URL, &open_with_default_handler});

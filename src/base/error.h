@@ -5,7 +5,8 @@
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <string_view>
+
+#include "base/user_text.h"
 
 namespace pixmerle {
 
@@ -17,9 +18,9 @@ class Error : public std::runtime_error {
 // The message an allocation failure becomes.
 inline constexpr const char* kOutOfResources = "Out of system resources";
 
-// Put in front of an ordinary error's message by the error boxes and by the writers
-// whose failures are wrapped.
-inline constexpr std::string_view kErrorPrefix = "错误：";
+// Put in front of an ordinary error's message by the error boxes, by the writers whose
+// failures are wrapped and by the command line.
+inline constexpr UserText kErrorPrefix = N_("错误：");
 
 // Runs `work` and returns what it returns; a failed allocation comes out as
 // Error(kOutOfResources), so handlers that catch ordinary errors only still see it.

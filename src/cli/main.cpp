@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -19,6 +20,7 @@
 #include "cli/run_report.h"
 #include "cli/source_list.h"
 #include "cli/visible_text.h"
+#include "common/interface_language.h"
 #include "platform/termination_signals.h"
 
 namespace {
@@ -140,6 +142,8 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
 int main(int argc, char** argv) {
     // Before any thread starts, so every thread leaves these signals to the waiting one.
     pixmerle::end_cleanly_on_termination_signals();
+    // The command line reads no settings file: the locale alone chooses its language.
+    pixmerle::use_language(pixmerle::chosen_language(std::nullopt));
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
         const pixmerle::cli::BatchArguments parsed =

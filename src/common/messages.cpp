@@ -2,33 +2,39 @@
 
 #include <cstdio>
 
+#include "base/user_text.h"
+
 namespace pixmerle {
 namespace {
 
 MessageSink* installed_sink = nullptr;
 
+constexpr UserText kInfoCaption = N_("提示");
+constexpr UserText kWarningCaption = N_("警告");
+constexpr UserText kErrorCaption = N_("错误");
+
 bool show_message(MessageKind kind, const std::string& text) {
-    const char* caption = message_caption(kind);
+    const std::string caption(message_caption(kind));
     if (installed_sink != nullptr) {
         return installed_sink->show(kind, caption, text);
     }
-    std::fprintf(stderr, "%s: %s\n", caption, text.c_str());
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     return false;
 }
 
 }  // namespace
 
-const char* message_caption(MessageKind kind) {
+std::string_view message_caption(MessageKind kind) {
     switch (kind) {
         case MessageKind::Info:
         case MessageKind::Question:
-            return "提示";
+            return kInfoCaption;
         case MessageKind::Warning:
-            return "警告";
+            return kWarningCaption;
         case MessageKind::Error:
-            return "错误";
+            return kErrorCaption;
     }
-    return "提示";
+    return kInfoCaption;
 }
 
 MessageSink* set_message_sink(MessageSink* sink) {

@@ -5,13 +5,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace pixmerle {
 
 enum class MessageKind { Info, Warning, Error, Question };
 
-// Caption of each kind: "提示", "警告", "错误", "提示".
-const char* message_caption(MessageKind kind);
+// Caption of each kind, in the chosen language (base/user_text.h): "提示", "警告", "错误", "提示".
+std::string_view message_caption(MessageKind kind);
 
 class MessageSink {
   public:

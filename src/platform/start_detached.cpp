@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "base/error.h"
+#include "platform/message_catalogue.h"
 #include "platform/system_error_text.h"
 
 namespace pixmerle {
@@ -15,7 +16,8 @@ namespace {
 // Only async-signal-safe calls run between fork and exec: the process may have threads.
 // The grandchild reports a failed exec through `report`; a successful exec closes it
 // (close-on-exec), which the parent sees as end of file.
-[[noreturn]] void run_intermediate(const char* program, char* const argv[], int report) {
+[[noreturn]] void run_intermediate(const char* program, char* const argv[], char* const envp[],
+                                   int report) {
     if (::setsid() < 0) {
         const int err = errno;
         (void)!::write(report, &err, sizeof err);
@@ -23,7 +25,7 @@ namespace {
     }
     const pid_t grandchild = ::fork();
     if (grandchild == 0) {
-        ::execv(program, argv);
+        ::execve(program, argv, envp);
         const int err = errno;
         (void)!::write(report, &err, sizeof err);
         ::_exit(127);
@@ -46,6 +48,10 @@ void start_detached(const std::filesystem::path& executable,
     std::vector<char*> argv;
     for (std::string& text : argv_texts) argv.push_back(text.data());
     argv.push_back(nullptr);
+    std::vector<std::string> environment = environment_for_started_programs();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
@@ -54,7 +60,7 @@ void start_detached(const std::filesystem::path& executable,
     const pid_t intermediate = ::fork();
     if (intermediate == 0) {
         ::close(report[0]);
-        run_intermediate(argv_texts.front().c_str(), argv.data(), report[1]);
+        run_intermediate(argv_texts.front().c_str(), argv.data(), envp.data(), report[1]);
     }
     const int fork_error = errno;
     ::close(report[1]);

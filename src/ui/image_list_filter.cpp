@@ -5,12 +5,14 @@
 #include "base/file_types.h"
 #include "codecs/registry.h"
 #include "ui/qt_text.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 
 namespace {
 
-const QString kDescription = QStringLiteral("图片文件|");
+// Read when asked for, so it is in the language installed by then.
+QString description() { return WindowText::tr("图片文件") + QLatin1Char('|'); }
 
 QString patterns_of(const QStringList& extensions) {
     QString patterns;
@@ -45,12 +47,12 @@ QString more_types_filter() {
     QStringList names;
     for (const Codec* codec : all_codecs())
         if (!has_type_box(codec->format)) names << qt_text(codec->name);
-    return names.join(QStringLiteral("、")) + QStringLiteral(" 图片|") +
+    return WindowText::tr("%1 图片").arg(names.join(WindowText::tr("、"))) + QLatin1Char('|') +
            patterns_of(more_type_extensions());
 }
 
 QString build_image_filter(const ImageTypeChoice& choice) {
-    return kDescription + patterns_of(chosen_extensions(choice));
+    return description() + patterns_of(chosen_extensions(choice));
 }
 
 QString open_dialog_filter(const QString& boxes_filter) {
@@ -58,6 +60,6 @@ QString open_dialog_filter(const QString& boxes_filter) {
            more_types_filter();
 }
 
-bool filter_has_no_types(const QString& filter) { return filter.trimmed() == kDescription; }
+bool filter_has_no_types(const QString& filter) { return filter.trimmed() == description(); }
 
 }  // namespace pixmerle::ui

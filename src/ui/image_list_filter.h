@@ -1,15 +1,18 @@
 // The open dialog's file filter, built from the four type check boxes, in the
-// "description|patterns" form ("图片文件|*.jpg;*.jpeg;*.png;"). The dialog module
+// "description|patterns" form ("图片文件|*.jpg;*.jpeg;*.png;"; the descriptions in the
+// chosen language). The dialog module
 // (file_dialogs.h) turns it into QFileDialog's form.
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
 namespace pixmerle::ui {
 
 // Shown (as a warning) instead of the dialog when no type box is checked.
-inline constexpr char kNoImageTypeWarning[] = "请选择包含的图片类型。";
+inline constexpr char kNoImageTypeWarning[] =
+    QT_TRANSLATE_NOOP("Pixmerle", "请选择包含的图片类型。");
 
 // One field per box, in the order of the boxed formats (base/file_types.h: kTypeBoxFormats).
 struct ImageTypeChoice {

@@ -5,17 +5,19 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/window_text.h"
+
 namespace pixmerle::ui {
 
 MoreSettingsDialog::MoreSettingsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("dlgMoreSettings"));
-    setWindowTitle(QStringLiteral("更多设置"));
+    setWindowTitle(WindowText::tr("更多设置"));
     auto* layout = new QVBoxLayout(this);
     pages = new QTabWidget(this);
     pages->setObjectName(QStringLiteral("pages"));
     layout->addWidget(pages);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("关闭"));
+    buttons->button(QDialogButtonBox::Close)->setText(WindowText::tr("关闭"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }

@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "batch/rule/target_size.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 namespace {
@@ -20,7 +21,7 @@ QString new_size_text(PixelSize source, const ResizeRule& rule) {
             ResizeRule enlarging = rule;
             enlarging.no_enlarge = false;
             if (compute_target_size(enlarging, source.width, source.height) != target)
-                return from + QString::fromUtf8(kKeptSizeMark);
+                return from + WindowText::tr(kKeptSizeMark);
         }
         return from + QStringLiteral(" → ") + size_text(target.size());
     } catch (const Error&) {

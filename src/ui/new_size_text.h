@@ -4,6 +4,7 @@
 // (or give a size beyond the raster limit).
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "batch/rule/resize_rule.h"
@@ -11,7 +12,7 @@
 
 namespace pixmerle::ui {
 
-inline constexpr char kKeptSizeMark[] = "（保持原尺寸）";
+inline constexpr char kKeptSizeMark[] = QT_TRANSLATE_NOOP("Pixmerle", "（保持原尺寸）");
 
 // `source`: the upright size of the image (both sides > 0).
 QString new_size_text(PixelSize source, const ResizeRule& rule);

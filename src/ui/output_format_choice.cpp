@@ -5,6 +5,7 @@
 #include "base/file_types.h"
 #include "codecs/registry.h"
 #include "ui/qt_text.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 
@@ -12,7 +13,7 @@ QComboBox* make_output_format_combo(QWidget* parent, const char* name, const QRe
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     combo->setGeometry(geometry);
-    combo->addItem(QString::fromUtf8(kKeepSourceFormat), QString());
+    combo->addItem(WindowText::tr(kKeepSourceFormat), QString());
     for (const Codec* codec : all_codecs())
         combo->addItem(qt_text(codec->name), qt_text(output_extension(codec->format)));
     return combo;

@@ -3,6 +3,7 @@
 // config.ini stores for it (cfg/outputformat) and that the batch's writer choice reads.
 #pragma once
 
+#include <QCoreApplication>
 #include <QRect>
 #include <string>
 #include <string_view>
@@ -13,7 +14,7 @@ class QWidget;
 namespace pixmerle::ui {
 
 // The first item's text: keep the source's format (stored as the empty extension).
-inline constexpr char kKeepSourceFormat[] = "原格式";
+inline constexpr char kKeepSourceFormat[] = QT_TRANSLATE_NOOP("Pixmerle", "原格式");
 
 // The combo box with its items: "原格式", then one per codec in the registry's order, its
 // name as the text and its output extension as the data (JPG "jpg", ..., TIFF "tif").

@@ -10,6 +10,7 @@
 
 #include "ui/control_factory.h"
 #include "ui/left_panel_band.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 
@@ -54,63 +55,63 @@ QWidget* add_page(QTabWidget* pages, const char* name, const QString& caption) {
 
 void build_percent_page(ResizePages& p, QWidget* page) {
     p.edtWidth_1 = make_digit_edit(page, "edtWidth_1", QRect(72, 20, 121, 27));
-    p.edtWidth_1Label = attach_caption(p.edtWidth_1, QStringLiteral("宽度 % "), CaptionSide::Left);
+    p.edtWidth_1Label = attach_caption(p.edtWidth_1, WindowText::tr("宽度 % "), CaptionSide::Left);
     p.edtHeight_1 = make_digit_edit(page, "edtHeight_1", QRect(72, 57, 121, 27));
     p.edtHeight_1Label =
-        attach_caption(p.edtHeight_1, QStringLiteral("高度 % "), CaptionSide::Left);
-    p.cb_1 = make_check_box(page, "cb_1", QStringLiteral("高度和宽度强制约束百分比相等"),
+        attach_caption(p.edtHeight_1, WindowText::tr("高度 % "), CaptionSide::Left);
+    p.cb_1 = make_check_box(page, "cb_1", WindowText::tr("高度和宽度强制约束百分比相等"),
                             QRect(29, 92, 308, 17), false);
     new PercentCoupling(p.edtWidth_1, p.edtHeight_1, p.cb_1);
 }
 
 void build_pixels_page(ResizePages& p, QWidget* page) {
     p.edtWidth_2 = make_digit_edit(page, "edtWidth_2", QRect(60, 16, 121, 27));
-    p.edtWidth_2Label = attach_caption(p.edtWidth_2, QStringLiteral("宽度"), CaptionSide::Left);
+    p.edtWidth_2Label = attach_caption(p.edtWidth_2, WindowText::tr("宽度"), CaptionSide::Left);
     p.edtHeight_2 = make_digit_edit(page, "edtHeight_2", QRect(60, 54, 121, 27));
-    p.edtHeight_2Label = attach_caption(p.edtHeight_2, QStringLiteral("高度"), CaptionSide::Left);
-    p.Label1 = make_label(page, "Label1", QStringLiteral("像素"), QRect(187, 20, 26, 19));
-    p.Label2 = make_label(page, "Label2", QStringLiteral("像素"), QRect(187, 55, 26, 19));
+    p.edtHeight_2Label = attach_caption(p.edtHeight_2, WindowText::tr("高度"), CaptionSide::Left);
+    p.Label1 = make_label(page, "Label1", WindowText::tr("像素"), QRect(187, 20, 26, 19));
+    p.Label2 = make_label(page, "Label2", WindowText::tr("像素"), QRect(187, 55, 26, 19));
 }
 
 void build_one_side_page(ResizePages& p, QWidget* page) {
-    p.RadioButton4 = make_radio_button(page, "RadioButton4", QStringLiteral("宽度"),
+    p.RadioButton4 = make_radio_button(page, "RadioButton4", WindowText::tr("宽度"),
                                        QRect(32, 24, 49, 17), true);
-    p.RadioButton5 = make_radio_button(page, "RadioButton5", QStringLiteral("高度"),
+    p.RadioButton5 = make_radio_button(page, "RadioButton5", WindowText::tr("高度"),
                                        QRect(32, 59, 49, 17), false);
     p.edtWidth_3 = make_digit_edit(page, "edtWidth_3", QRect(87, 21, 82, 27));
     p.edtHeight_3 = make_digit_edit(page, "edtHeight_3", QRect(87, 54, 82, 27));
-    const QString keep_ratio = QStringLiteral("像素，保持原图宽度高度比例不变");
+    const QString keep_ratio = WindowText::tr("像素，保持原图宽度高度比例不变");
     p.Label3 = make_label(page, "Label3", keep_ratio, QRect(175, 24, 195, 19));
     p.Label4 = make_label(page, "Label4", keep_ratio, QRect(175, 56, 195, 19));
 }
 
 void build_box_page(ResizePages& p, QWidget* page) {
     p.edtWidth_4 = make_digit_edit(page, "edtWidth_4", QRect(60, 16, 121, 27));
-    p.edtWidth_4Label = attach_caption(p.edtWidth_4, QStringLiteral("宽度"), CaptionSide::Left);
+    p.edtWidth_4Label = attach_caption(p.edtWidth_4, WindowText::tr("宽度"), CaptionSide::Left);
     p.edtHeight_4 = make_digit_edit(page, "edtHeight_4", QRect(60, 54, 121, 27));
-    p.edtHeight_4Label = attach_caption(p.edtHeight_4, QStringLiteral("高度"), CaptionSide::Left);
+    p.edtHeight_4Label = attach_caption(p.edtHeight_4, WindowText::tr("高度"), CaptionSide::Left);
     p.lbBoxWidthUnit =
-        make_label(page, "lbBoxWidthUnit", QStringLiteral("像素"), QRect(187, 20, 26, 19));
+        make_label(page, "lbBoxWidthUnit", WindowText::tr("像素"), QRect(187, 20, 26, 19));
     p.lbBoxHeightUnit =
-        make_label(page, "lbBoxHeightUnit", QStringLiteral("像素"), QRect(187, 55, 26, 19));
+        make_label(page, "lbBoxHeightUnit", WindowText::tr("像素"), QRect(187, 55, 26, 19));
     p.rbFit =
-        make_radio_button(page, "rbFit", QStringLiteral("适应"), QRect(250, 20, 90, 17), true);
-    p.rbFill = make_radio_button(page, "rbFill", QStringLiteral("填充裁切"), QRect(250, 57, 90, 17),
+        make_radio_button(page, "rbFit", WindowText::tr("适应"), QRect(250, 20, 90, 17), true);
+    p.rbFill = make_radio_button(page, "rbFill", WindowText::tr("填充裁切"), QRect(250, 57, 90, 17),
                                  false);
-    p.lbFitHint = make_label(page, "lbFitHint", QStringLiteral("整张图放进框内，保持比例"),
+    p.lbFitHint = make_label(page, "lbFitHint", WindowText::tr("整张图放进框内，保持比例"),
                              QRect(345, 19, 260, 19));
     p.lbFillHint =
-        make_label(page, "lbFillHint", QStringLiteral("铺满整个框，保持比例，居中裁掉多出的部分"),
+        make_label(page, "lbFillHint", WindowText::tr("铺满整个框，保持比例，居中裁掉多出的部分"),
                    QRect(345, 56, 300, 19));
 }
 
 void build_edge_page(ResizePages& p, QWidget* page) {
     p.rbLongEdge =
-        make_radio_button(page, "rbLongEdge", QStringLiteral("长边"), QRect(32, 24, 49, 17), true);
-    p.rbShortEdge = make_radio_button(page, "rbShortEdge", QStringLiteral("短边"),
+        make_radio_button(page, "rbLongEdge", WindowText::tr("长边"), QRect(32, 24, 49, 17), true);
+    p.rbShortEdge = make_radio_button(page, "rbShortEdge", WindowText::tr("短边"),
                                       QRect(32, 59, 49, 17), false);
     p.edtEdge_5 = make_digit_edit(page, "edtEdge_5", QRect(87, 37, 82, 27));
-    p.lbEdgeUnit = make_label(page, "lbEdgeUnit", QStringLiteral("像素，保持原图宽度高度比例不变"),
+    p.lbEdgeUnit = make_label(page, "lbEdgeUnit", WindowText::tr("像素，保持原图宽度高度比例不变"),
                               QRect(175, 41, 195, 19));
 }
 
@@ -129,20 +130,20 @@ ResizePages build_resize_pages(QWidget* parent, QWidget* left_panel) {
     layout->addWidget(p.PageControl1);
 
     build_percent_page(
-        p, add_page(p.PageControl1, "TabSheet1", QStringLiteral("    按百分比修改    ")));
+        p, add_page(p.PageControl1, "TabSheet1", WindowText::tr("    按百分比修改    ")));
     build_pixels_page(p,
-                      add_page(p.PageControl1, "TabSheet2", QStringLiteral("    按像素修改    ")));
+                      add_page(p.PageControl1, "TabSheet2", WindowText::tr("    按像素修改    ")));
     build_one_side_page(
-        p, add_page(p.PageControl1, "TabSheet3", QStringLiteral("    按宽或高的像素修改    ")));
-    build_box_page(p, add_page(p.PageControl1, "TabSheet4", QStringLiteral("    按框修改    ")));
+        p, add_page(p.PageControl1, "TabSheet3", WindowText::tr("    按宽或高的像素修改    ")));
+    build_box_page(p, add_page(p.PageControl1, "TabSheet4", WindowText::tr("    按框修改    ")));
     build_edge_page(
-        p, add_page(p.PageControl1, "TabSheet5", QStringLiteral("    按长边或短边修改    ")));
+        p, add_page(p.PageControl1, "TabSheet5", WindowText::tr("    按长边或短边修改    ")));
     // Fields keep the ordinary text cursor.
     for (QLineEdit* edit : {p.edtWidth_1, p.edtHeight_1, p.edtWidth_2, p.edtHeight_2, p.edtWidth_3,
                             p.edtHeight_3, p.edtWidth_4, p.edtHeight_4, p.edtEdge_5}) {
         edit->setCursor(Qt::IBeamCursor);
     }
-    p.cbNoEnlarge = make_check_box(left_panel, "cbNoEnlarge", QStringLiteral("不放大小图"),
+    p.cbNoEnlarge = make_check_box(left_panel, "cbNoEnlarge", WindowText::tr("不放大小图"),
                                    left_band::kNoEnlarge, false);
     return p;
 }

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include "base/error.h"
+#include "ui/window_text.h"
 #include "update/update_texts.h"
 
 namespace pixmerle::update {
@@ -97,7 +98,7 @@ void HttpDownloader::get(const QUrl& url, qint64 max_bytes, const BodySink& sink
         const QByteArray part = reply->readAll();
         if (!failure.isEmpty()) return;
         received += part.size();
-        if (received > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
+        if (received > max_bytes) return end_with(ui::WindowText::tr(kUpdaterTooLarge));
         try {
             sink(part);
         } catch (const Error& error) {
@@ -128,7 +129,7 @@ void HttpDownloader::get(const QUrl& url, qint64 max_bytes, const BodySink& sink
             return end_with(status_line(*reply));
         }
         expected = announced_length(*reply);
-        if (expected > max_bytes) return end_with(QString::fromUtf8(kUpdaterTooLarge));
+        if (expected > max_bytes) return end_with(ui::WindowText::tr(kUpdaterTooLarge));
         emit workBegin(expected);
     });
     connect(reply, &QNetworkReply::readyRead, &loop, [&] {
@@ -139,11 +140,11 @@ void HttpDownloader::get(const QUrl& url, qint64 max_bytes, const BodySink& sink
         if (reply->error() == QNetworkReply::NoError) {
             take_available();
             // Whatever the client makes of it, fewer bytes than announced are not the file.
-            if (expected >= 0 && received != expected) fail(QString::fromUtf8(kDownloadCutShort));
+            if (expected >= 0 && received != expected) fail(ui::WindowText::tr(kDownloadCutShort));
         } else if (reply->error() == QNetworkReply::RemoteHostClosedError &&
                    (expected > 0 || received > 0)) {
             // The server closed in the middle of the body (its length or its chunks).
-            fail(QString::fromUtf8(kDownloadCutShort));
+            fail(ui::WindowText::tr(kDownloadCutShort));
         }
         loop.quit();
     });
@@ -152,7 +153,7 @@ void HttpDownloader::get(const QUrl& url, qint64 max_bytes, const BodySink& sink
     if (!reply->isFinished()) loop.exec();
     // The loop also ends when the application is told to quit, before the reply has.
     if (!reply->isFinished()) {
-        fail(QString::fromUtf8(kDownloadCutShort));
+        fail(ui::WindowText::tr(kDownloadCutShort));
         reply->abort();
     }
     running_ = nullptr;

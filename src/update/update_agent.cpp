@@ -15,6 +15,7 @@
 #include "common/messages.h"
 #include "platform/start_detached.h"
 #include "ui/busy_state.h"
+#include "ui/window_text.h"
 #include "update/publisher_key.h"
 #include "update/system_package.h"
 #include "update/thread_msg_event.h"
@@ -79,9 +80,9 @@ void UpdateAgent::handle_notice(const QString& notice) {
     const QString kind = notice.left(1).trimmed();
     const QString url = notice.mid(1);
     if (kind == QLatin1String("1")) {
-        if (AskYesNo(kAskUpdate)) DownLoadUpdate(url);
+        if (AskYesNo(ui::WindowText::utf8(kAskUpdate))) DownLoadUpdate(url);
     } else if (kind == QLatin1String("2")) {
-        ShowInfo(kMandatoryUpdate);
+        ShowInfo(ui::WindowText::utf8(kMandatoryUpdate));
         DownLoadUpdate(url);
     }
 }
@@ -104,14 +105,14 @@ void UpdateAgent::DownLoadUpdate(const QString& url) {
     try {
         fetch_and_start(url);
     } catch (const Error& error) {
-        ShowError(std::string(kDownloadFailed) + error.what());
+        ShowError(ui::WindowText::utf8(kDownloadFailed) + error.what());
     }
 }
 
 void UpdateAgent::fetch_and_start(const QString& url) {
     const QUrl address(url);
-    if (!is_web_address(address)) throw Error(kNotHttpAddress);
-    if (!settings_.publisher_key) throw Error(kNoPublisherKey);
+    if (!is_web_address(address)) throw Error(ui::WindowText::utf8(kNotHttpAddress));
+    if (!settings_.publisher_key) throw Error(ui::WindowText::utf8(kNoPublisherKey));
 
     IdHTTP1.close();
     // The body goes straight to the updater's unpublished file and is checked there, so
@@ -122,7 +123,7 @@ void UpdateAgent::fetch_and_start(const QString& url) {
     IdHTTP1.get(address, kMaxUpdaterBytes, [&](QByteArrayView part) { updater.append(part); });
     if (!updater.is_signed_by(*settings_.publisher_key)) {
         remove_updater(file);
-        throw Error(kNotSignedByPublisher);
+        throw Error(ui::WindowText::utf8(kNotSignedByPublisher));
     }
     updater.publish();
     settings_.start_updater(file);

@@ -30,7 +30,8 @@ nautilus_extension=$prefix/share/nautilus-python/extensions/pixmerle_resize.py
 menus=("$service_menu" "$nemo_action" "$file_manager_action" "$nautilus_extension")
 for file in bin/pixmerle bin/pixmerle-batch "${desktop#"$prefix/"}" "${metainfo#"$prefix/"}" \
   "share/icons/hicolor/scalable/apps/$app_id.svg" share/man/man1/pixmerle.1.gz \
-  share/man/man1/pixmerle-batch.1.gz "${menus[@]#"$prefix/"}"; do
+  share/man/man1/pixmerle-batch.1.gz share/locale/en/LC_MESSAGES/pixmerle.mo \
+  "${menus[@]#"$prefix/"}"; do
   [[ -f $prefix/$file ]] || fail "not installed: $file"
 done
 [[ -x $prefix/bin/pixmerle && -x $prefix/bin/pixmerle-batch ]] || fail "programs not executable"
@@ -58,6 +59,16 @@ if [[ -f $out ]]; then
 else
   fail "pixmerle-batch wrote nothing"
 fi
+
+# Its English under an English locale, Chinese under C, whatever locales are installed.
+broken=$work/broken.png
+echo "no image here" >"$broken"
+english=$(LC_ALL= LC_MESSAGES= LANGUAGE= LANG=en_US.UTF-8 "$prefix/bin/pixmerle-batch" --width 10 \
+  --output "$work/out" "$broken" 2>&1) && fail "pixmerle-batch took a broken image"
+[[ $english == "Error: $broken: "* ]] || fail "pixmerle-batch under en_US.UTF-8 said: $english"
+chinese=$(LC_ALL= LC_MESSAGES= LANGUAGE= LANG=C "$prefix/bin/pixmerle-batch" --width 10 \
+  --output "$work/out" "$broken" 2>&1) && fail "pixmerle-batch took a broken image"
+[[ $chinese == "错误：$broken: "* ]] || fail "pixmerle-batch under C said: $chinese"
 
 # The desktop entry: valid, and naming what is installed.
 report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"

@@ -36,4 +36,12 @@ class EnvironmentOverride {
     std::optional<std::string> old_value_;
 };
 
+// LC_ALL, LC_MESSAGES and LANGUAGE removed for the life of a test, so LANG alone (set by
+// the test) chooses the program's language.
+struct LangAlone {
+    EnvironmentOverride all{"LC_ALL", std::nullopt};
+    EnvironmentOverride messages{"LC_MESSAGES", std::nullopt};
+    EnvironmentOverride language{"LANGUAGE", std::nullopt};
+};
+
 }  // namespace pixmerle::testing

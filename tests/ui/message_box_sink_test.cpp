@@ -41,7 +41,7 @@ std::pair<SeenBox, bool> show_and_press(MessageKind kind, QMessageBox::StandardB
         box->button(button)->click();
     });
     QMessageBoxSink sink;
-    const bool result = sink.show(kind, message_caption(kind), "第一行\n\r第二行");
+    const bool result = sink.show(kind, std::string(message_caption(kind)), "第一行\n\r第二行");
     return {seen, result};
 }
 

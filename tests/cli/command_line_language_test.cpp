@@ -1,0 +1,38 @@
+// The command line's language comes from the locale alone, whatever locales the system has
+// installed (only C, C.UTF-8 and POSIX may be).
+#include <gtest/gtest.h>
+
+#include "cli/batch_program.h"
+#include "platform/environment_override.h"
+
+namespace pixmerle {
+namespace {
+
+using namespace testing_files;
+namespace fs = std::filesystem;
+
+TEST(CommandLineLanguage, EnglishUnderEveryLocaleButChineseCAndPosix) {
+    const testing::LangAlone lang_alone;
+    struct Case {
+        std::optional<std::string> lang;
+        bool english;
+    };
+    const Case cases[] = {
+        {"en_US.UTF-8", true}, {"de_DE.UTF-8", true}, {"zh_TW.UTF-8", false},
+        {"C", false},          {"POSIX", false},      {std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang.value_or("(unset)"));
+        const testing::EnvironmentOverride lang("LANG", c.lang);
+        testing::ScratchFolder scratch;
+        const fs::path out = scratch.make_folder("out");
+        write_text_file(scratch / "broken.jpg", "no image here");
+        const ProgramRun run = run_batch(scratch, {"--width", "10", "--output", out.string(),
+                                                   (scratch / "broken.jpg").string()});
+        EXPECT_EQ(run.exit_code, 1);
+        EXPECT_TRUE(run.err.starts_with(c.english ? "Error: " : "错误：")) << run.err;
+    }
+}
+
+}  // namespace
+}  // namespace pixmerle

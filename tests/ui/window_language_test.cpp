@@ -1,0 +1,110 @@
+#include "ui/window_language.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "common/interface_language.h"
+#include "platform/environment_override.h"
+#include "ui/file_dialogs.h"
+#include "ui/more_settings_dialog.h"
+#include "ui/window_fixture.h"
+
+namespace pixmerle::ui {
+namespace {
+
+TEST(WindowLanguage, QtsOwnButtonsFollowTheChosenLanguageWhateverTheSystemLocale) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(install_window_language(*qApp, Language::Chinese));
+    QMessageBox box(QMessageBox::Question, "提示", "?", QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith("是"))
+        << box.button(QMessageBox::Yes)->text().toStdString();
+    EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith("否"));
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "取消");
+
+    ASSERT_TRUE(install_window_language(*qApp, Language::English));
+    QDialogButtonBox english(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_EQ(english.button(QDialogButtonBox::Cancel)->text(), "Cancel");
+    ASSERT_TRUE(install_window_language(*qApp, Language::Chinese));
+}
+
+// The text of the accepting button of the open dialog the window's dialogs show, which is
+// then cancelled.
+QString open_dialog_button_text() {
+    QString text;
+    QTimer::singleShot(0, [&text] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (auto* box = dialog->findChild<QDialogButtonBox*>()) {
+            if (QPushButton* open = box->button(QDialogButtonBox::Open)) text = open->text();
+        }
+        dialog->reject();
+    });
+    QtFileDialogs().open_files(nullptr, QStringLiteral("图片文件|*.png;"));
+    return text;
+}
+
+class WindowInLanguage : public WindowTest {
+  protected:
+    void TearDown() override { use_window_language(*qApp, std::string(kChineseSetting)); }
+    testing::LangAlone lang_alone_;
+};
+
+TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
+    struct Case {
+        std::optional<std::string> config;
+        std::optional<std::string> lang;
+        bool english;
+    };
+    const Case cases[] = {
+        {"[cfg]\nlanguage=en\n", std::nullopt, true},
+        {std::nullopt, "en_US.UTF-8", true},
+        {std::nullopt, "de_DE.UTF-8", true},
+        {"[cfg]\nlanguage=zh_CN\n", "en_US.UTF-8", false},
+        {std::nullopt, "zh_TW.UTF-8", false},
+        {std::nullopt, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.config.value_or("(no setting)") + " / " + c.lang.value_or("(unset)"));
+        const testing::EnvironmentOverride lang("LANG", c.lang);
+        std::filesystem::remove(config_file());
+        if (c.config) std::ofstream(config_file(), std::ios::binary) << *c.config;
+        dm.DataModuleCreate(dir_path() / "pixmerle");
+        // As the program does at its start, before the window exists.
+        ASSERT_EQ(use_window_language(*qApp, dm.setting(kLanguageKey)),
+                  c.english ? Language::English : Language::Chinese);
+        window = std::make_unique<TfrmMain>(
+            MainWindowServices{dm, dialogs, "", [](const std::string&) {}});
+        TfrmMain& w = *window;
+
+        EXPECT_EQ(w.PageControl1->tabText(0),
+                  c.english ? "    By percentage    " : "    按百分比修改    ");
+        EXPECT_EQ(w.cbNoEnlarge->text(), c.english ? "Never enlarge" : "不放大小图");
+        EXPECT_EQ(w.Label1->text(), c.english ? "px" : "像素");
+        EXPECT_EQ(w.findChild<MoreSettingsDialog*>()->windowTitle(),
+                  c.english ? "More settings" : "更多设置");
+
+        // A box through the window's message interface: no type box checked.
+        sink.messages.clear();
+        for (QCheckBox* box : {w.cbJPG, w.cbPNG, w.cbBMP, w.cbGIF}) box->setChecked(false);
+        QTest::mouseClick(w.btnAdd, Qt::LeftButton);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].caption, c.english ? "Warning" : "警告");
+
+        const QString open = open_dialog_button_text();
+        EXPECT_TRUE(c.english ? open == "&Open" : open.startsWith("打开")) << open.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace pixmerle::ui
