@@ -20,7 +20,9 @@
 #include "cli/run_report.h"
 #include "cli/source_list.h"
 #include "cli/visible_text.h"
+#include "common/data_module.h"
 #include "common/interface_language.h"
+#include "common/presets.h"
 #include "platform/termination_signals.h"
 
 namespace {
@@ -137,6 +139,21 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
+// The presets of the config.ini the window uses (common/data_module.h); each one skipped
+// is said on standard error.
+std::vector<pixmerle::Preset> presets() {
+    pixmerle::TDM settings;
+    try {
+        settings.DataModuleCreate();
+    } catch (const pixmerle::Error&) {
+        return pixmerle::built_in_presets();  // no program folder: no saved presets
+    }
+    pixmerle::LoadedPresets loaded = pixmerle::load_presets(settings.config_file());
+    for (const std::string& problem : loaded.problems)
+        print_line(stderr, "pixmerle-batch: " + pixmerle::cli::visible_text(problem));
+    return std::move(loaded.presets);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,9 +163,13 @@ int main(int argc, char** argv) {
     pixmerle::use_language(pixmerle::chosen_language(std::nullopt));
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
+        const std::vector<pixmerle::Preset> known_presets = presets();
         const pixmerle::cli::BatchArguments parsed =
-            pixmerle::cli::parse_batch_arguments(arguments);
+            pixmerle::cli::parse_batch_arguments(arguments, known_presets);
         switch (parsed.command) {
+            case pixmerle::cli::BatchCommand::ListPresets:
+                std::fputs(pixmerle::cli::preset_list_text(known_presets).c_str(), stdout);
+                return kCompleted;
             case pixmerle::cli::BatchCommand::Help:
                 std::fputs(pixmerle::cli::usage_text().c_str(), stdout);
                 return kCompleted;

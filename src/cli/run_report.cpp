@@ -21,6 +21,10 @@ void RunReport::named(std::size_t index, const std::filesystem::path& output,
                    ": its name was taken meanwhile");
 }
 
+void RunReport::reduced(std::size_t, const std::string& note) {
+    progress_.note(visible_text(note));
+}
+
 void RunReport::written(std::size_t index) { done(index); }
 
 void RunReport::first_frame_only(std::size_t index) {

@@ -28,6 +28,7 @@ class RunReport : public BatchRunListener {
 
     void named(std::size_t index, const std::filesystem::path& output,
                std::optional<PixelSize> size) override;
+    void reduced(std::size_t index, const std::string& note) override;
     void written(std::size_t index) override;
     void first_frame_only(std::size_t index) override;
     void noted(std::size_t index, const std::vector<std::string>& notes) override;

@@ -43,8 +43,9 @@ class BatchRelay : public QObject {
     // folder (the name its file was linked under: a numbered one when its own was taken);
     // just before its imageDone.
     void imageWritten(int index, const QString& output);
-    // Image `index` of the request is done; `error` is the message of a failed one, or
-    // what a written one could not keep (its metadata, its date; BatchRunListener::noted).
+    // Image `index` of the request is done; `error` is the message of a failed one, or for
+    // a written one what it could not keep (its metadata, its date; BatchRunListener::noted)
+    // and, when it shrank to fit its size limit, the note that says so.
     void imageDone(int index, pixmerle::ui::RowOutcome outcome, const QString& error);
     // The run has ended; no imageDone follows.
     void finished(const pixmerle::BatchRunOutcome& outcome);
