@@ -99,7 +99,7 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
 
 int plan(const pixmerle::BatchRequest& request, bool json) {
     using namespace pixmerle;
-    cli::PlanReport report(request.sources, json);
+    cli::PlanReport report(request.sources, json, request.image.size_limit.has_value());
     const BatchRunOutcome outcome = run_batch(request, report);
     print_line(stdout, report.summary(outcome));
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;

@@ -85,10 +85,12 @@ enum WriterSetting : unsigned {
     kAlphaSetting = 1u << 6,            // WriterOptions::alpha
 };
 
-// What a writer holds beside the raster: bytes a target pixel and a fixed part.
+// What a writer holds beside the raster: bytes a target pixel and a fixed part, and the
+// bytes a pixel it holds more when it keeps alpha (WriterOptions::alpha).
 struct WriterNeed {
     std::uint64_t per_pixel = 0;
     std::uint64_t fixed = 0;
+    std::uint64_t per_alpha_pixel = 0;
 };
 
 struct Codec {

@@ -110,6 +110,10 @@ void TfrmMain::btnBatchClick() {
         ShowWarning(pattern_problem_warning(*problem).toStdString());
         return;
     }
+    if (names_a_size_the_limit_may_change(request.image)) {
+        ShowWarning(size_in_name_under_limit_warning().toStdString());
+        return;
+    }
     remember_rule(request.rule);
     start_run(std::move(request));
 }

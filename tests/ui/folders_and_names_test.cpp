@@ -13,6 +13,7 @@
 #include "ui/left_panel_band.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
+#include "ui/output_settings_page.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
 
@@ -121,6 +122,17 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     EXPECT_EQ(sink.messages[0].text,
               pattern_problem_warning(PatternProblem::Separator).toStdString());
     EXPECT_EQ(tooltip(0), qt_path(a));  // no output line for a refused pattern
+
+    // Under a size limit the output may come out smaller than a size in its name.
+    sink.messages.clear();
+    page.edtNamePattern->setText("{name}_{width}");
+    window->pgOutputSettings->cbMaxSize->setChecked(true);
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    EXPECT_FALSE(window->batch_running());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, size_in_name_under_limit_warning().toStdString());
+    window->pgOutputSettings->cbMaxSize->setChecked(false);
+    page.edtNamePattern->setText("{name}_{width}x{height}");
 
     // A new window reads both back.
     window.reset();

@@ -27,13 +27,17 @@ namespace {
 // The output would hold what the source holds: every block and its colours kept, the
 // rule leaves the image, never enlarged, uncut at its `own` size, and the source's content
 // is of the writer's format (a PNG named .jpg is drawn as a JPEG); a size limit or a chosen
-// coding asks for an encode of its own. The one test of the copy: the run copies what this
-// passes and the dry run plans it as a copy.
+// coding asks for an encode of its own. Without kept transparency a source's alpha is laid
+// over white, so a format that can hold alpha is copied only with transparency kept (that
+// the source has none is known only once it is decoded). The one test of the copy: the
+// run copies what this passes and the dry run plans it as a copy.
 bool left_as_it_is(const PreparedImage& image, const ResizeRule& rule, PixelSize own) {
     const ImageSettings& settings = image.settings;
+    const bool alpha_as_it_is =
+        settings.keep_transparency || (image.writer->settings & kAlphaSetting) == 0;
     return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
            !image.target.window && image.target.size() == own && !settings.size_limit &&
-           settings.encode == EncodeSettings{} &&
+           settings.encode == EncodeSettings{} && alpha_as_it_is &&
            content_format(image.source_path) == image.writer->format;
 }
 
@@ -171,7 +175,8 @@ WriteResult copy_source(const PreparedImage& image, const WriterOptions& options
 }
 
 // The smallest output that its size limit allows, redrawn smaller from the source file as
-// often as that takes (the rule's window of it, if any, at each smaller size).
+// often as that takes (the rule's window of it, if any, at each smaller size), its embedded
+// metadata stating each size tried.
 WriteResult write_within_limit(PreparedImage& image, Raster& raster, const WriterOptions& options,
                                ColourOutput colours, AlphaResult alpha, std::string* note) {
     const SizeLimit& limit = *image.settings.size_limit;
@@ -180,6 +185,13 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
         const std::unique_ptr<SourceDecoder> source = open_source(image.source_path);
         redraw_for_viewing(*source, image.target.window, size, raster, {}, colours, *options.work,
                            alpha);
+        if (options.metadata != nullptr) {
+            // The same source's blocks: what was damaged at the rule's size was told then.
+            options.metadata->blocks = edit_for_output(source->metadata().blocks,
+                                                       image.settings.metadata, size.width,
+                                                       size.height)
+                                           .blocks;
+        }
     };
     const FittedOutput fitted =
         fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);

@@ -45,7 +45,8 @@ const Codec kTiffCodec = {
     .decode = decode_tiff,
     .write = write,
     .encode = encode,
-    .writer_need = {3, 0},
+    // A fourth sample a pixel with alpha.
+    .writer_need = {3, 0, 1},
     .settings = kTiffCompressionSetting | kAlphaSetting,
     .carries_metadata = true,
 };

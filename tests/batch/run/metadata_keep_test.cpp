@@ -384,9 +384,34 @@ TEST(KeptFileDate, IsSetBeforeTheOutputIsHandedOverAndTheNotesAreWholeByThen) {
     }
 }
 
-// Keep all, colours kept, never enlarged, its own size and format: the output is the
-// source, byte for byte. Anything that changes the output (another choice, another size,
-// another format, content of another format than its name says) draws it afresh.
+// An output shrunk to fit its size limit states its own size in its EXIF, not the rule's.
+TEST(SizeLimitedMetadata, AReducedOutputStatesTheSizeItHas) {
+    const ScratchFolder folder;
+    const ResizeRule tenfold{ResizeMode::Percent, "1000", "1000", ChosenSide::Width};
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    // 240 x 320 takes about 11 KB; at its quality only smaller dimensions fit.
+    settings.size_limit = SizeLimit{9 * 1024, EncodeSettings{}.quality};
+    Raster raster;
+    ASSERT_EQ(resize_image_file(metadata_fixture("tagged.jpg"), folder.path().string() + "/",
+                                tenfold, raster, settings),
+              ImageOutcome::Written);
+    const Output output{"tagged.jpg", "jpg", folder / "tagged.jpg"};
+    const std::vector<std::vector<std::string>> table =
+        exiftool_table({"-File:ImageWidth", "-File:ImageHeight", "-ExifIFD:ExifImageWidth",
+                        "-ExifIFD:ExifImageHeight"},
+                       {output});
+    ASSERT_EQ(table.size(), 1u);
+    ASSERT_EQ(table[0].size(), 4u);
+    EXPECT_LT(std::stoi(table[0][0]), 240);
+    EXPECT_EQ(table[0][2], table[0][0]);
+    EXPECT_EQ(table[0][3], table[0][1]);
+}
+
+// Keep all, colours and transparency kept, never enlarged, its own size and format: the
+// output is the source, byte for byte. Anything that changes the output (another choice,
+// another size, another format, content of another format than its name says, a format
+// that holds alpha without kept transparency) draws it afresh; a JPEG has no alpha to lose.
 TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
     const ScratchFolder folder;
     const ResizeRule inside_a_large_box{ResizeMode::FitBox, "400", "400", ChosenSide::Width, true};
@@ -394,6 +419,9 @@ TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
     all.metadata = MetadataChoice::Keep;
     all.keep_colours = true;
     all.keep_file_date = true;
+    all.keep_transparency = true;
+    ImageSettings transparency_flattened = all;
+    transparency_flattened.keep_transparency = false;
     ImageSettings without_location = all;
     without_location.metadata = MetadataChoice::KeepWithoutLocation;
     ImageSettings colours_converted = all;
@@ -420,6 +448,11 @@ TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
         {metadata_fixture("tagged.webp"), inside_a_large_box, all, true},
         {metadata_fixture("tagged.tif"), inside_a_large_box, all, true},
         {metadata_fixture("tagged.heic"), inside_a_large_box, all, true},
+        {metadata_fixture("tagged.jpg"), inside_a_large_box, transparency_flattened, true},
+        {metadata_fixture("tagged.png"), inside_a_large_box, transparency_flattened, false},
+        {fs::path(PIXMERLE_FIXTURES_DIR) / "alpha" / "soft_edges.png", inside_a_large_box,
+         transparency_flattened, false},
+        {metadata_fixture("tagged.webp"), inside_a_large_box, transparency_flattened, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, without_location, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, colours_converted, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, to_png, false},
@@ -477,15 +510,19 @@ TEST(CopiedSource, ADryRunPlansACopyForExactlyTheImagesTheRunCopies) {
     request.rule = {ResizeMode::FitBox, "40", "40", ChosenSide::Width, true};
     request.image.metadata = MetadataChoice::Keep;
     request.image.keep_colours = true;
+    request.image.keep_transparency = true;
     request.keep_going = true;
     ImageSettings first_frames = request.image;
     request.image.keep_animations = true;
     ImageSettings colours_converted = request.image;
     colours_converted.keep_colours = false;
+    ImageSettings transparency_flattened = request.image;
+    transparency_flattened.keep_transparency = false;
     const std::pair<ImageSettings, std::set<std::size_t>> cases[] = {
         {request.image, {0, 1, 2, 3, 4, 7}},
         {first_frames, {0, 1, 2, 3, 4}},  // the animation written as its first frame
         {colours_converted, {}},
+        {transparency_flattened, {0}},  // only the JPEG holds no alpha to lay over white
     };
     int n = 0;
     for (const auto& [settings, copied] : cases) {
