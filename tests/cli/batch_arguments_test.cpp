@@ -317,14 +317,14 @@ TEST(Presets, AFlagGivenAsNoSwitchesThePresetsOff) {
     EXPECT_FALSE(enlarging.image.keep_file_date);
     EXPECT_TRUE(parsed({"--preset", "square", "--output", "o", "a.jpg"}, saved).rule.no_enlarge);
 
-    const cli::BatchArguments opaque = parsed(
-        {"--preset", "shop", "--keep-transparency=no", "--output", "o", "a.png"}, kPresets);
+    const cli::BatchArguments opaque =
+        parsed({"--preset", "shop", "--keep-transparency=no", "--output", "o", "a.png"}, kPresets);
     EXPECT_FALSE(opaque.image.keep_transparency);
     EXPECT_EQ(opaque.image.encode.quality, 82);
     EXPECT_NO_THROW(parsed({"--width", "9", "--progressive=no", "--output", "o", "a.png"}));
-    EXPECT_EQ(usage_error({"--width", "9", "--no-enlarge", "--no-enlarge=no", "--output", "o",
-                           "a.png"}),
-              "--no-enlarge is given more than once");
+    EXPECT_EQ(
+        usage_error({"--width", "9", "--no-enlarge", "--no-enlarge=no", "--output", "o", "a.png"}),
+        "--no-enlarge is given more than once");
     EXPECT_EQ(usage_error({"--width", "9", "--no-enlarge=off", "--output", "o", "a.png"}),
               "--no-enlarge takes no value (or =no: off)");
 }

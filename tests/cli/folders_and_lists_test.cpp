@@ -178,7 +178,7 @@ TEST_F(FoldersAndLists, DryRunPlansTheCopyOfAnImageLeftAsItIs) {
 // may write it smaller.
 TEST_F(FoldersAndLists, DryRunUnderASizeLimitPlansTheRulesSizeAsAtMost) {
     const fs::path large = source("in/large.png", 80, 60);
-    std::vector<std::string> dry{"--dry-run", "--percent", "50",          "--max-size",
+    std::vector<std::string> dry{"--dry-run", "--percent", "50",         "--max-size",
                                  "2K",        "--output",  out.string(), large.string()};
     EXPECT_EQ(run_batch(scratch, dry).out,
               large.string() + " -> " + out.string() + "/large.png (at most 40x30): write

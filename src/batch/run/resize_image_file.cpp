@@ -187,10 +187,10 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
                            alpha);
         if (options.metadata != nullptr) {
             // The same source's blocks: what was damaged at the rule's size was told then.
-            options.metadata->blocks = edit_for_output(source->metadata().blocks,
-                                                       image.settings.metadata, size.width,
-                                                       size.height)
-                                           .blocks;
+            options.metadata->blocks =
+                edit_for_output(source->metadata().blocks, image.settings.metadata, size.width,
+                                size.height)
+                    .blocks;
         }
     };
     const FittedOutput fitted =
