@@ -181,10 +181,8 @@ TEST_F(FoldersAndLists, DryRunUnderASizeLimitPlansTheRulesSizeAsAtMost) {
     std::vector<std::string> dry{"--dry-run", "--percent", "50",         "--max-size",
                                  "2K",        "--output",  out.string(), large.string()};
     EXPECT_EQ(run_batch(scratch, dry).out,
-              large.string() + " -> " + out.string() + "/large.png (at most 40x30): write
-" +
-                  "plan: 1 to write, 0 to skip, 0 failing; nothing written
-");
+              large.string() + " -> " + out.string() + "/large.png (at most 40x30): write\n" +
+                  "plan: 1 to write, 0 to skip, 0 failing; nothing written\n");
     dry.insert(dry.begin(), "--json");
     write_text_file(scratch / "plan.json", run_batch(scratch, dry).out);
     EXPECT_EQ(shell("jq -r 'select(.fate) | [.width, .height, .at_most] | @tsv' plan.json").out,
