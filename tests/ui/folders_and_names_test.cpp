@@ -1,6 +1,7 @@
 // Folders added to the list keep their tree, each row's tooltip says where its output
 // goes, and the naming page's pattern and taken-name choice shape the run and are
 // remembered.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
