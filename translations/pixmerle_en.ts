@@ -161,5 +161,95 @@
         <source>下载未完成。</source>
         <translation>The download did not complete.</translation>
     </message>
+    <message>
+        <source>EXIF、XMP、IPTC 与注释；%1 输出不带元数据</source>
+        <translation>EXIF, XMP, IPTC and comments; %1 outputs carry no metadata</translation>
+    </message>
+    <message>
+        <source>%1 输出总是转换为 sRGB</source>
+        <translation>%1 outputs are always converted to sRGB</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>元数据</source>
+        <translation>Metadata</translation>
+    </message>
+    <message>
+        <source>全部移除</source>
+        <translation>Remove all</translation>
+    </message>
+    <message>
+        <source>全部保留</source>
+        <translation>Keep all</translation>
+    </message>
+    <message>
+        <source>保留，去除位置与个人信息</source>
+        <translation>Keep, without location and personal data</translation>
+    </message>
+    <message>
+        <source>颜色与日期</source>
+        <translation>Colour and date</translation>
+    </message>
+    <message>
+        <source>转换为 sRGB</source>
+        <translation>Convert to sRGB</translation>
+    </message>
+    <message>
+        <source>保留原图颜色（嵌入色彩配置文件）</source>
+        <translation>Keep the source&apos;s colours (embedded colour profile)</translation>
+    </message>
+    <message>
+        <source>保留原文件的修改日期</source>
+        <translation>Keep the source file&apos;s modification date</translation>
+    </message>
+    <message>
+        <source>文件名格式</source>
+        <translation>File name pattern</translation>
+    </message>
+    <message>
+        <source>{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，
+{n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名</source>
+        <translation>{name} source name, {ext} extension, {width}×{height} new size,
+{n} place in the list, {rule} size rule; without {ext} the extension is added</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>添加编号，如 IMG_0001 (2).jpg</source>
+        <translation>Add a number, as IMG_0001 (2).jpg</translation>
+    </message>
+    <message>
+        <source>同名文件</source>
+        <translation>Name taken</translation>
+    </message>
+    <message>
+        <source>文件名格式不能为空。</source>
+        <translation>The file name pattern cannot be empty.</translation>
+    </message>
+    <message>
+        <source>文件名格式不能包含“/”：文件只能保存在它自己的文件夹中。</source>
+        <translation>The file name pattern cannot contain “/”: a file is saved only in its own folder.</translation>
+    </message>
+    <message>
+        <source>文件名格式不能包含“..”。</source>
+        <translation>The file name pattern cannot contain “..”.</translation>
+    </message>
+    <message>
+        <source>文件名格式不能包含控制字符。</source>
+        <translation>The file name pattern cannot contain control characters.</translation>
+    </message>
+    <message>
+        <source>文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。</source>
+        <translation>The file name pattern may use only {name}, {ext}, {width}, {height}, {n} and {rule}.</translation>
+    </message>
+    <message>
+        <source>文件名格式中的“{”和“}”必须成对出现。</source>
+        <translation>The “{” and “}” of a file name pattern must come in pairs.</translation>
+    </message>
 </context>
 </TS>
