@@ -251,5 +251,103 @@
         <source>文件名格式中的“{”和“}”必须成对出现。</source>
         <translation>The “{” and “}” of a file name pattern must come in pairs.</translation>
     </message>
+    <message>
+        <source>未完成</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>已跳过</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>所在位置</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>大小(KB)</source>
+        <translation>Size (KB)</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>新尺寸</source>
+        <translation>New size</translation>
+    </message>
+    <message>
+        <source>
+输出：</source>
+        <translation>
+Output: </translation>
+    </message>
+    <message>
+        <source>软件版本：V</source>
+        <translation>Version: V</translation>
+    </message>
+    <message>
+        <source>输出到</source>
+        <translation>Output to</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>Add folder</translation>
+    </message>
+    <message>
+        <source>图片显示错误: </source>
+        <translation>Cannot show the image: </translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>打开图片</source>
+        <translation>Open image</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>打开失败：</source>
+        <translation>Cannot open: </translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>正在停止…</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message>
+        <source>完成 %1，跳过 %2，失败 %3</source>
+        <translation>Done %1, skipped %2, failed %3</translation>
+    </message>
+    <message>
+        <source>出错时继续</source>
+        <translation>Go on after errors</translation>
+    </message>
+    <message>
+        <source>保留动画（GIF、WebP）</source>
+        <translation>Keep animations (GIF, WebP)</translation>
+    </message>
+    <message>
+        <source>动画只写入了第一帧</source>
+        <translation>Only the animation&apos;s first frame was written</translation>
+    </message>
 </context>
 </TS>
