@@ -349,5 +349,61 @@ Output: </translation>
         <source>动画只写入了第一帧</source>
         <translation>Only the animation&apos;s first frame was written</translation>
     </message>
+    <message>
+        <source>添加图片</source>
+        <translation>Add images</translation>
+    </message>
+    <message>
+        <source>包含 JPG\JPEG 图片</source>
+        <translation>Include JPG\JPEG images</translation>
+    </message>
+    <message>
+        <source>包含 PNG 图片</source>
+        <translation>Include PNG images</translation>
+    </message>
+    <message>
+        <source>包含 BMP 图片</source>
+        <translation>Include BMP images</translation>
+    </message>
+    <message>
+        <source>包含 GIF 图片</source>
+        <translation>Include GIF images</translation>
+    </message>
+    <message>
+        <source>输出格式</source>
+        <translation>Output format</translation>
+    </message>
+    <message>
+        <source>命名</source>
+        <translation>Naming</translation>
+    </message>
+    <message>
+        <source>更多设置…</source>
+        <translation>More settings…</translation>
+    </message>
+    <message>
+        <source>注：如有同名文件将忽略保存</source>
+        <translation>Note: a name that exists is skipped</translation>
+    </message>
+    <message>
+        <source>修改后的图片保存位置</source>
+        <translation>Folder for the resized images</translation>
+    </message>
+    <message>
+        <source>开始批量修改</source>
+        <translation>Start batch</translation>
+    </message>
+    <message>
+        <source>官网</source>
+        <translation>Website</translation>
+    </message>
+    <message>
+        <source>软件版本：V1</source>
+        <translation>Version: V1</translation>
+    </message>
+    <message>
+        <source>正在下载更新...</source>
+        <translation>Downloading the update...</translation>
+    </message>
 </context>
 </TS>

@@ -31,6 +31,18 @@ TEST(CommandLineLanguage, EnglishUnderEveryLocaleButChineseCAndPosix) {
                                                    (scratch / "broken.jpg").string()});
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_TRUE(run.err.starts_with(c.english ? "Error: " : "错误：")) << run.err;
+
+        write_gradient_png(scratch / "a.png", 40, 30);
+        const ProgramRun written = run_batch(
+            scratch, {"--width", "10", "--output", out.string(), (scratch / "a.png").string()});
+        EXPECT_EQ(written.exit_code, 0) << written.err;
+        EXPECT_EQ(written.out,
+                  c.english
+                      ? "Resized 1 images\n\r\n\rThe resized images are in: " + out.string() +
+                            "\n\r\n\rNote: a name that already exists is skipped, not "
+                            "resized.\n"
+                      : "已成功修改 1 张图片的大小\n\r\n\r修改后的图片所在路径：" + out.string() +
+                            "\n\r\n\r注意：已存在同名文件会跳过，忽略修改出。\n");
     }
 }
 

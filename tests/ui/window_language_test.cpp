@@ -7,10 +7,12 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include "common/interface_language.h"
@@ -87,6 +89,10 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
             MainWindowServices{dm, dialogs, "", [](const std::string&) {}});
         TfrmMain& w = *window;
 
+        EXPECT_EQ(w.btnAdd->text(), c.english ? "Add images" : "添加图片");
+        EXPECT_EQ(w.cbKeepGoing->text(), c.english ? "Go on after errors" : "出错时继续");
+        EXPECT_EQ(w.ListView1->model()->headerData(0, Qt::Horizontal).toString(),
+                  c.english ? "Location" : "所在位置");
         EXPECT_EQ(w.PageControl1->tabText(0),
                   c.english ? "    By percentage    " : "    按百分比修改    ");
         EXPECT_EQ(w.cbNoEnlarge->text(), c.english ? "Never enlarge" : "不放大小图");
@@ -94,12 +100,23 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
         EXPECT_EQ(w.findChild<MoreSettingsDialog*>()->windowTitle(),
                   c.english ? "More settings" : "更多设置");
 
-        // A box through the window's message interface: no type box checked.
+        // Boxes through the window's message interface: an engine's check (no output
+        // folder) and the window's own (no type box checked).
         sink.messages.clear();
+        w.edtDir->clear();
+        QTest::mouseClick(w.btnBatch, Qt::LeftButton);
         for (QCheckBox* box : {w.cbJPG, w.cbPNG, w.cbBMP, w.cbGIF}) box->setChecked(false);
         QTest::mouseClick(w.btnAdd, Qt::LeftButton);
-        ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_EQ(sink.messages[0].caption, c.english ? "Warning" : "警告");
+        const std::vector<RecordedMessage> expected =
+            c.english
+                ? std::vector<RecordedMessage>{{MessageKind::Warning, "Warning",
+                                                "Please choose where to save the resized images"},
+                                               {MessageKind::Warning, "Warning",
+                                                "Please choose the image types to include."}}
+                : std::vector<RecordedMessage>{
+                      {MessageKind::Warning, "警告", "请选择修改后的图片保存位置"},
+                      {MessageKind::Warning, "警告", "请选择包含的图片类型。"}};
+        EXPECT_EQ(sink.messages, expected);
 
         const QString open = open_dialog_button_text();
         EXPECT_TRUE(c.english ? open == "&Open" : open.startsWith("打开")) << open.toStdString();
