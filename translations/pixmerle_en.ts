@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>像素，保持原图宽度高度比例不变</source>
-        <translation>px, keeping the image&apos;s aspect ratio</translation>
+        <translation>px, aspect ratio kept</translation>
     </message>
     <message>
         <source>适应</source>
@@ -83,11 +83,11 @@
     </message>
     <message>
         <source>整张图放进框内，保持比例</source>
-        <translation>The whole image inside the box, aspect ratio kept</translation>
+        <translation>The whole image in the box, ratio kept</translation>
     </message>
     <message>
         <source>铺满整个框，保持比例，居中裁掉多出的部分</source>
-        <translation>Fills the box, aspect ratio kept, the excess cropped around the centre</translation>
+        <translation>Fills the box, ratio kept, centred crop</translation>
     </message>
     <message>
         <source>长边</source>
@@ -371,7 +371,7 @@ Output: </translation>
     </message>
     <message>
         <source>输出格式</source>
-        <translation>Output format</translation>
+        <translation>Format</translation>
     </message>
     <message>
         <source>命名</source>
@@ -383,7 +383,7 @@ Output: </translation>
     </message>
     <message>
         <source>注：如有同名文件将忽略保存</source>
-        <translation>Note: a name that exists is skipped</translation>
+        <translation>Existing names skipped</translation>
     </message>
     <message>
         <source>修改后的图片保存位置</source>
@@ -395,7 +395,7 @@ Output: </translation>
     </message>
     <message>
         <source>官网</source>
-        <translation>Website</translation>
+        <translation>Web</translation>
     </message>
     <message>
         <source>软件版本：V1</source>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -14,6 +15,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
+#include <set>
 
 #include "common/interface_language.h"
 #include "platform/environment_override.h"
@@ -56,6 +60,19 @@ QString open_dialog_button_text() {
     return text;
 }
 
+// The names of the window's controls whose text is wider than the control shows.
+std::set<QString> clipped_controls(const QWidget& window) {
+    std::set<QString> clipped;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const bool has_text =
+            qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control);
+        if (has_text && control->sizeHint().width() > control->width()) {
+            clipped.insert(control->objectName());
+        }
+    }
+    return clipped;
+}
+
 class WindowInLanguage : public WindowTest {
   protected:
     void TearDown() override { use_window_language(*qApp, std::string(kChineseSetting)); }
@@ -76,6 +93,15 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
         {std::nullopt, "zh_TW.UTF-8", false},
         {std::nullopt, std::nullopt, false},
     };
+    std::set<QString> chinese_clipped;
+    {
+        use_window_language(*qApp, std::string(kChineseSetting));
+        dm.DataModuleCreate(dir_path() / "pixmerle");
+        TfrmMain chinese(MainWindowServices{dm, dialogs, "", [](const std::string&) {}});
+        chinese.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chinese));
+        chinese_clipped = clipped_controls(chinese);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config.value_or("(no setting)") + " / " + c.lang.value_or("(unset)"));
         const testing::EnvironmentOverride lang("LANG", c.lang);
@@ -88,6 +114,8 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
         window = std::make_unique<TfrmMain>(
             MainWindowServices{dm, dialogs, "", [](const std::string&) {}});
         TfrmMain& w = *window;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
         EXPECT_EQ(w.btnAdd->text(), c.english ? "Add images" : "添加图片");
         EXPECT_EQ(w.cbKeepGoing->text(), c.english ? "Go on after errors" : "出错时继续");
@@ -117,6 +145,16 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
                       {MessageKind::Warning, "警告", "请选择修改后的图片保存位置"},
                       {MessageKind::Warning, "警告", "请选择包含的图片类型。"}};
         EXPECT_EQ(sink.messages, expected);
+
+        // The classic layout places every control itself: English must fit where Chinese does.
+        const std::set<QString> clipped = clipped_controls(w);
+        if (c.english) {
+            std::vector<QString> only_english;
+            std::set_difference(clipped.begin(), clipped.end(), chinese_clipped.begin(),
+                                chinese_clipped.end(), std::back_inserter(only_english));
+            for (const QString& name : only_english)
+                ADD_FAILURE() << "clipped: " << name.toStdString();
+        }
 
         const QString open = open_dialog_button_text();
         EXPECT_TRUE(c.english ? open == "&Open" : open.startsWith("打开")) << open.toStdString();
