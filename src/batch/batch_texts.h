@@ -26,7 +26,7 @@ inline constexpr UserText kShortEdgeInvalid = N_("短边不能为空。");
 // The summary after a run: head, count, tail, folder, closing note. The breaks are LF CR
 // twice, as the summary box has always shown them.
 inline constexpr UserText kSummaryHead = N_("已成功修改 ");
-inline constexpr UserText kSummaryCountTail = N_(" 张图片的大小");
+inline constexpr CountedText kSummaryCountTail = NP_(" 张图片的大小", " 张图片的大小");
 inline constexpr std::string_view kSummaryBreak = "\n\r\n\r";
 inline constexpr UserText kSummaryFolder = N_("修改后的图片所在路径：");
 inline constexpr UserText kSummaryNote = N_("注意：已存在同名文件会跳过，忽略修改出。");

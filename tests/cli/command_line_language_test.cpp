@@ -38,7 +38,7 @@ TEST(CommandLineLanguage, EnglishUnderEveryLocaleButChineseCAndPosix) {
         EXPECT_EQ(written.exit_code, 0) << written.err;
         EXPECT_EQ(written.out,
                   c.english
-                      ? "Resized 1 images\n\r\n\rThe resized images are in: " + out.string() +
+                      ? "Resized 1 image\n\r\n\rThe resized images are in: " + out.string() +
                             "\n\r\n\rNote: a name that already exists is skipped, not "
                             "resized.\n"
                       : "已成功修改 1 张图片的大小\n\r\n\r修改后的图片所在路径：" + out.string() +
