@@ -223,7 +223,10 @@ const auto& options() {
                "srgb (the default) converts the colours into sRGB; keep\n"
                "keeps the source's colours with its profile embedded\n"
                "(" +
-                   formats_without_metadata() + " outputs are converted)",
+                   formats_without_metadata() +
+                   " outputs are converted); with --metadata keep\n"
+                   "and --no-enlarge, an image left at its own size in its\n"
+                   "own format is copied byte for byte",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.image.keep_colours = one_of(option, value, kColourChoices);
                }},
@@ -279,7 +282,8 @@ const auto& options() {
                [](Parser& p, std::string_view, std::string_view) { p.result.quiet = true; }},
         Option{"--dry-run", "",
                "read only the headers and print each output's path, size\n"
-               "and fate, then a summary; nothing is written",
+               "and fate (write, copy, skip, fail), then a summary;\n"
+               "nothing is written",
                [](Parser& p, std::string_view, std::string_view) { p.result.dry_run = true; }},
         Option{"--json", "", "with --dry-run: one JSON object a line",
                [](Parser& p, std::string_view, std::string_view) { p.result.json = true; }},

@@ -14,7 +14,13 @@ void PlanReport::named(std::size_t index, const std::filesystem::path& output,
     size_ = size;
 }
 
-void PlanReport::planned(std::size_t index) { print(index, "write", "write", ""); }
+void PlanReport::planned(std::size_t index, PlannedOutput output) {
+    if (output == PlannedOutput::Copy) {
+        print(index, "copy (never-enlarge)", "copy", "");
+    } else {
+        print(index, "write", "write", "");
+    }
+}
 
 void PlanReport::skipped(std::size_t index, SkipReason reason, std::size_t earlier) {
     if (reason == SkipReason::OutputExists) {

@@ -1,15 +1,17 @@
 // What --dry-run prints on standard output: one line per source as its fate is known,
 // then a summary line. As text:
 //   <source> -> <output> (<W>x<H>): write
+//   <source> -> <output> (<W>x<H>): copy (never-enlarge)
 //   <source> -> <output>: skip: exists
 //   <source> -> <output>: skip: same name as <earlier source>
 //   <source>: fail: <reason>
 //   plan: N to write, N to skip, N failing; nothing written
 // With --json, one object a line:
 //   {"source":S,"output":O,"width":W,"height":H,"fate":"write"}
-//   fate "skip-exists", "skip-same-name" (with "earlier":S) or "fail" (with "error":E);
+//   fate "copy", "skip-exists", "skip-same-name" (with "earlier":S) or "fail" (with "error":E);
 //   "output" only once named, "width"/"height" only once the header is read.
 //   {"summary":{"write":N,"skip":N,"fail":N}}
+// A copy counts among those to write, as the run counts it written.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +31,7 @@ class PlanReport : public BatchRunListener {
 
     void named(std::size_t index, const std::filesystem::path& output,
                std::optional<PixelSize> size) override;
-    void planned(std::size_t index) override;
+    void planned(std::size_t index, PlannedOutput output) override;
     void skipped(std::size_t index, SkipReason reason, std::size_t earlier) override;
     void failed(std::size_t index, const std::string& message) override;
 

@@ -104,6 +104,11 @@ std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes) {
     return codec->format;
 }
 
+std::optional<ImageFormat> content_format(const std::filesystem::path& path) {
+    SourceFile file(path);
+    return sniff_format(file.read_first(kHeadBytes));
+}
+
 Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes) {
     return codec_for(format).decode(bytes);
 }

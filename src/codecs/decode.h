@@ -20,6 +20,10 @@ namespace pixmerle {
 // The format whose signature starts `bytes`, if any.
 std::optional<ImageFormat> sniff_format(std::span<const std::uint8_t> bytes);
 
+// The format whose signature starts the file at `path` (the codec open_source would
+// pick), if any. Throws open_source's open error.
+std::optional<ImageFormat> content_format(const std::filesystem::path& path);
+
 // Decodes with the codec of `format`. Throws Error(reason) when the bytes are not a
 // valid image of that format.
 Image decode_as(ImageFormat format, std::span<const std::uint8_t> bytes);

@@ -147,6 +147,33 @@ TEST_F(FoldersAndLists, DryRunPredictsTheRun) {
     EXPECT_EQ(png_size(out / "a.png"), (Size{20, 15}));
 }
 
+// An image left as it is is planned as the copy that the run then makes (its size as
+// shown: the fixture is turned by its EXIF orientation, which the copy keeps).
+TEST_F(FoldersAndLists, DryRunPlansTheCopyOfAnImageLeftAsItIs) {
+    const fs::path tagged = scratch / "in/tagged.jpg";
+    fs::create_directories(tagged.parent_path());
+    fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "metadata" / "tagged.jpg", tagged);
+    const fs::path large = source("in/large.png", 80, 60);
+    const std::vector<std::string> arguments{
+        "--fit", "40x40",    "--no-enlarge", "--metadata",    "keep",        "--colour",
+        "keep",  "--output", out.string(),   tagged.string(), large.string()};
+    std::vector<std::string> dry = arguments;
+    dry.insert(dry.begin(), "--dry-run");
+    const ProgramRun text = run_batch(scratch, dry);
+    EXPECT_EQ(text.out, tagged.string() + " -> " + out.string() +
+                            "/tagged.jpg (24x32): copy (never-enlarge)\n" + large.string() +
+                            " -> " + out.string() + "/large.png (40x30): write\n" +
+                            "plan: 2 to write, 0 to skip, 0 failing; nothing written\n")
+        << text.err;
+    dry.insert(dry.begin(), "--json");
+    write_text_file(scratch / "plan.json", run_batch(scratch, dry).out);
+    EXPECT_EQ(shell("jq -r '.fate // .summary.write' plan.json").out, "copy\nwrite\n2\n");
+
+    EXPECT_EQ(run_batch(scratch, arguments).exit_code, 0);
+    EXPECT_EQ(read_bytes(out / "tagged.jpg"), read_bytes(tagged));
+    EXPECT_EQ(png_size(out / "large.png"), (Size{40, 30}));
+}
+
 TEST_F(FoldersAndLists, FilesFromAListFileOrStandardInput) {
     source("in/a.png");
     source("in/b c.png");

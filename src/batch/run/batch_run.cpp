@@ -255,7 +255,8 @@ class Run {
             return;
         }
         ++outcome_.written;
-        listener_.planned(admitted.index);
+        listener_.planned(admitted.index, admitted.image.copies_source ? PlannedOutput::Copy
+                                                                       : PlannedOutput::Write);
     }
 
     void skip(std::size_t index, SkipReason reason, std::size_t earlier) {

@@ -23,8 +23,8 @@
 //   taken atomically, so two runs never write the same name.
 // - Subfolders are created as their first output is written (output_folder.h).
 // - Dry run: every source's name is settled and its header read as in a run, and nothing
-//   is written or created; an image that would be written is planned, failures do not
-//   stop it.
+//   is written or created; an image that would be written is planned (as a copy where
+//   the run would copy it), failures do not stop it.
 // - Failures: without keep_going the first failure stops new images, and the images in
 //   progress finish; with keep_going every image is tried.
 // - Stop: a stop request starts no new image, and the images in progress are abandoned
@@ -51,6 +51,12 @@
 
 namespace pixmerle {
 
+// What a dry run plans for an image it would not skip.
+enum class PlannedOutput {
+    Write,  // drawn and written
+    Copy,   // left as it is: the source's bytes copied (PreparedImage::copies_source)
+};
+
 enum class SkipReason {
     OutputExists,     // a file of the output name was there first; it was left alone
     SameNameEarlier,  // an earlier source in the list has the same output name
@@ -70,8 +76,8 @@ class BatchRunListener {
     // read (a pattern that needs it, or a dry run). Before skipped, started or planned.
     virtual void named(std::size_t /*index*/, const std::filesystem::path& /*output*/,
                        std::optional<PixelSize> /*size*/) {}
-    // Dry run only: the image would be written, in place of started and written.
-    virtual void planned(std::size_t /*index*/) {}
+    // Dry run only: the image would be written, or copied, in place of started and written.
+    virtual void planned(std::size_t /*index*/, PlannedOutput /*output*/) {}
     virtual void started(std::size_t /*index*/) {}
     virtual void written(std::size_t /*index*/) {}
     // Told just before written() when the source is animated and its output holds the

@@ -22,12 +22,15 @@
 namespace pixmerle {
 namespace {
 
-// The output would hold what the source holds: every block and its colours kept, and the
-// rule leaves the image, never enlarged, uncut at its `own` size.
-bool left_as_it_is(const ResizeRule& rule, const ImageSettings& settings, const TargetSize& target,
-                   PixelSize own) {
+// The output would hold what the source holds: every block and its colours kept, the
+// rule leaves the image, never enlarged, uncut at its `own` size, and the source's content
+// is of the writer's format (a PNG named .jpg is drawn as a JPEG). The one test of the copy:
+// the run copies what this passes and the dry run plans it as a copy.
+bool left_as_it_is(const PreparedImage& image, const ResizeRule& rule, PixelSize own) {
+    const ImageSettings& settings = image.settings;
     return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
-           !target.window && target.size() == own;
+           !image.target.window && image.target.size() == own &&
+           content_format(image.source_path) == image.writer->format;
 }
 
 }  // namespace
@@ -62,8 +65,7 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
                 throw decode_error(source, error);
             }
             image.target = compute_target_size(rule, header.width, header.height);
-            image.copies_source =
-                left_as_it_is(rule, image.settings, image.target, {header.width, header.height});
+            image.copies_source = left_as_it_is(image, rule, {header.width, header.height});
             image.animation = std::move(animation);
             return;
         }
@@ -73,8 +75,7 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
     image.source = open_source(source);
     const PixelSize shown = shown_size(*image.source);
     image.target = compute_target_size(rule, shown.width, shown.height);
-    image.copies_source =
-        !image.first_frame_only && left_as_it_is(rule, image.settings, image.target, shown);
+    image.copies_source = !image.first_frame_only && left_as_it_is(image, rule, shown);
 }
 
 namespace {
@@ -155,12 +156,10 @@ class FinishedOutput final : public OutputHandOff {
     bool told_ = false;
 };
 
-// The source's own bytes as the output (under `options`' next names and work), when its
-// content is of the writer's format; nullopt otherwise (it is then drawn as any other).
-std::optional<WriteResult> copy_source(const PreparedImage& image, const WriterOptions& options) {
+// The source's own bytes as the output, under `options`' next names and work.
+WriteResult copy_source(const PreparedImage& image, const WriterOptions& options) {
     SourceFile file(image.source_path);
     const std::vector<std::uint8_t> bytes = file.read_all();
-    if (sniff_format(bytes) != image.writer->format) return std::nullopt;
     const NextNameScope next_names(options.next_name);
     return write_whole_file(image.output, bytes, *options.work);
 }
@@ -191,10 +190,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     FinishedOutput finished(notes, metadata);
     if (settings.keep_file_date) finished.date_from(image.source_path);
     const OutputHandOffScope scope(&finished);
-    if (image.copies_source) {
-        if (const std::optional<WriteResult> copied = copy_source(image, options))
-            return outcome(finished.finished(*copied));
-    }
+    if (image.copies_source) return outcome(finished.finished(copy_source(image, options)));
     if (image.animation) {
         // The animation's writer starts its output itself, under the same next names.
         const NextNameScope next_names(options.next_name);

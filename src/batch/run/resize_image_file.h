@@ -47,9 +47,10 @@ struct PreparedImage {
     bool first_frame_only = false;
     TargetSize target;
     ImageSettings settings;
-    // Everything kept (metadata, colours), never enlarged, and left at its own size in its
-    // own format: the source's bytes are the output, where its content is of the writer's
-    // format (no generation loss, no growth).
+    // Everything kept (metadata, colours), never enlarged, left at its own size, and the
+    // source's content of the writer's format: the source's bytes are the output (no
+    // generation loss, no growth). Set when the source is opened; the run copies exactly
+    // the images a dry run plans as copies.
     bool copies_source = false;
 
     // The source is open and `target` sized by its header.

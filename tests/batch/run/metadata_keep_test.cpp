@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/run/batch_run.h"
 #include "batch/run/output_path.h"
 #include "batch/run/resize_image_file.h"
 #include "batch/sample_files.h"
@@ -445,6 +446,67 @@ TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
                       : format_for_extension(c.source.extension().string().substr(1)))
             << n;
         EXPECT_EQ(fs::last_write_time(output), fs::last_write_time(c.source)) << n;
+    }
+}
+
+// The rows a dry run plans as copies.
+class PlannedCopies final : public BatchRunListener {
+  public:
+    void planned(std::size_t index, PlannedOutput output) override {
+        if (output == PlannedOutput::Copy) rows.insert(index);
+    }
+    std::set<std::size_t> rows;
+};
+
+// The dry run and the run agree on which images are copied: the plan says "copy" for
+// exactly the outputs that come out as their sources' bytes.
+TEST(CopiedSource, ADryRunPlansACopyForExactlyTheImagesTheRunCopies) {
+    const ScratchFolder folder;
+    const fs::path misnamed = folder / "misnamed.jpg";  // PNG content: drawn as a JPEG
+    fs::copy_file(metadata_fixture("tagged.png"), misnamed);
+    const fs::path animated = fs::path(PIXMERLE_FIXTURES_DIR) / "animations" / "disposal_none.gif";
+    BatchRequest request;
+    request.sources = {metadata_fixture("tagged.jpg"),
+                       metadata_fixture("tagged.png"),
+                       metadata_fixture("tagged.webp"),
+                       metadata_fixture("tagged.tif"),
+                       metadata_fixture("tagged.heic"),
+                       misnamed,
+                       make_gradient_source(folder / "large.png", 60, 40),
+                       animated};
+    request.rule = {ResizeMode::FitBox, "40", "40", ChosenSide::Width, true};
+    request.image.metadata = MetadataChoice::Keep;
+    request.image.keep_colours = true;
+    request.keep_going = true;
+    ImageSettings first_frames = request.image;
+    request.image.keep_animations = true;
+    ImageSettings colours_converted = request.image;
+    colours_converted.keep_colours = false;
+    const std::pair<ImageSettings, std::set<std::size_t>> cases[] = {
+        {request.image, {0, 1, 2, 3, 4, 7}},
+        {first_frames, {0, 1, 2, 3, 4}},  // the animation written as its first frame
+        {colours_converted, {}},
+    };
+    int n = 0;
+    for (const auto& [settings, copied] : cases) {
+        request.image = settings;
+        request.output_dir_text = (folder / ("out" + std::to_string(n++))).string();
+        fs::create_directory(request.output_dir_text);
+        request.dry_run = true;
+        PlannedCopies plan;
+        EXPECT_EQ(run_batch(request, plan).written, 8) << n;
+        EXPECT_EQ(plan.rows, copied) << n;
+        request.dry_run = false;
+        BatchRunListener quiet;
+        EXPECT_EQ(run_batch(request, quiet).written, 8) << n;
+        std::set<std::size_t> ran;
+        for (std::size_t row = 0; row < request.sources.size(); ++row) {
+            const fs::path& source = request.sources[row];
+            if (read_bytes(output_path_for(request.output_dir_text, source, std::nullopt)) ==
+                read_bytes(source))
+                ran.insert(row);
+        }
+        EXPECT_EQ(ran, copied) << n;
     }
 }
 

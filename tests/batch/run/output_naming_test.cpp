@@ -84,7 +84,9 @@ class Outcomes : public BatchRunListener {
         if (size) sizes[index] = {size->width, size->height};
     }
     void written(std::size_t index) override { tell(index, "written"); }
-    void planned(std::size_t index) override { tell(index, "planned"); }
+    void planned(std::size_t index, PlannedOutput output) override {
+        tell(index, output == PlannedOutput::Copy ? "planned copy" : "planned");
+    }
     void skipped(std::size_t index, SkipReason reason, std::size_t) override {
         tell(index, reason == SkipReason::OutputExists ? "exists" : "same name");
     }
@@ -229,8 +231,9 @@ TEST_F(TreeRun, DryRunPlansWhatTheRunThenDoes) {
     EXPECT_TRUE(fs::exists(out / "t/c.png"));
 }
 
-// Never-enlarge writes a small image at its own size (redrawn, not copied), so the plan
-// gives it as a write of that size, as the run then does.
+// Never-enlarge writes a small image at its own size (redrawn: its metadata and colours are
+// not kept, so it is not copied), so the plan gives it as a write of that size, as the run
+// then does.
 TEST_F(TreeRun, DryRunPlansANeverEnlargedImageAsAWriteAtItsOwnSize) {
     BatchRequest run = request({source("small.png", 40, 30), source("large.png", 200, 100)}, {});
     run.rule = {ResizeMode::ByOneSide, "80", "", ChosenSide::Width, true};
