@@ -18,6 +18,7 @@
 #include "ui/control_factory.h"
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
+#include "ui/language_settings_page.h"
 #include "ui/left_panel_band.h"
 #include "ui/main_window.h"
 #include "ui/metadata_settings.h"
@@ -155,6 +156,8 @@ void TfrmMain::build_layout() {
     // The dialog's pages in tab order: naming, then colour and date.
     pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
     dlgMoreSettings->add_page(WindowText::tr("命名"), pgNaming);
+    dlgMoreSettings->add_page(WindowText::tr("语言"),
+                              new LanguageSettingsPage(services_.dm, dlgMoreSettings));
     metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     btnMoreSettings = new QPushButton(WindowText::tr("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <tuple>
 
 #include "common/interface_language.h"
 #include "platform/environment_override.h"
@@ -158,6 +160,22 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
 
         const QString open = open_dialog_button_text();
         EXPECT_TRUE(c.english ? open == "&Open" : open.startsWith("打开")) << open.toStdString();
+    }
+}
+
+TEST_F(WindowInLanguage, TheLanguageChosenOnItsPageIsTheNextStartsAndFollowingTheSystemClearsIt) {
+    start_window();
+    auto* choice = window->findChild<QComboBox*>("cmbLanguage");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->currentText(), "跟随系统");
+    const testing::EnvironmentOverride lang("LANG", "zh_CN.UTF-8");
+    for (const auto& [item, stored, next_start] : {std::tuple{2, "en", Language::English},
+                                                   {1, "zh_CN", Language::Chinese},
+                                                   {0, "", Language::Chinese}}) {
+        choice->setCurrentIndex(item);
+        emit choice->activated(item);
+        EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kLanguageKey), stored);
+        EXPECT_EQ(use_window_language(*qApp, dm.setting(kLanguageKey)), next_start);
     }
 }
 
