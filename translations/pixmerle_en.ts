@@ -421,5 +421,109 @@ Output: </translation>
         <source>语言</source>
         <translation>Language</translation>
     </message>
+    <message>
+        <source>保留透明背景</source>
+        <translation>Keep transparency</translation>
+    </message>
+    <message>
+        <source>输出质量</source>
+        <translation>Output quality</translation>
+    </message>
+    <message>
+        <source>4:2:0（照片）</source>
+        <translation>4:2:0 (photos)</translation>
+    </message>
+    <message>
+        <source>4:4:4（截图、彩色文字）</source>
+        <translation>4:4:4 (screenshots, coloured text)</translation>
+    </message>
+    <message>
+        <source>渐进式 JPEG</source>
+        <translation>Progressive JPEG</translation>
+    </message>
+    <message>
+        <source>WebP 无损压缩</source>
+        <translation>Lossless WebP</translation>
+    </message>
+    <message>
+        <source>不压缩</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>每张图片不超过</source>
+        <translation>Each image at most</translation>
+    </message>
+    <message>
+        <source>JPEG、WebP、HEIC、AVIF 质量</source>
+        <translation>JPEG, WebP, HEIC, AVIF quality</translation>
+    </message>
+    <message>
+        <source>JPEG 色度采样</source>
+        <translation>JPEG chroma subsampling</translation>
+    </message>
+    <message>
+        <source>PNG 压缩级别</source>
+        <translation>PNG compression level</translation>
+    </message>
+    <message>
+        <source>TIFF 压缩</source>
+        <translation>TIFF compression</translation>
+    </message>
+    <message>
+        <source>为此最低质量</source>
+        <translation>Lowest quality for it</translation>
+    </message>
+    <message>
+        <source>保存为预设…</source>
+        <translation>Save as preset…</translation>
+    </message>
+    <message>
+        <source>重命名预设…</source>
+        <translation>Rename preset…</translation>
+    </message>
+    <message>
+        <source>删除预设</source>
+        <translation>Delete preset</translation>
+    </message>
+    <message>
+        <source>预设“%1”中以下设置无法使用，已忽略：%2</source>
+        <translation>These settings of the preset “%1” cannot be used and were ignored: %2</translation>
+    </message>
+    <message>
+        <source>保存为预设</source>
+        <translation>Save as preset</translation>
+    </message>
+    <message>
+        <source>预设名称：</source>
+        <translation>Preset name:</translation>
+    </message>
+    <message>
+        <source>请先选择一个已保存的预设（内置预设不能重命名）</source>
+        <translation>Please choose a saved preset first (a built-in preset cannot be renamed)</translation>
+    </message>
+    <message>
+        <source>重命名预设</source>
+        <translation>Rename preset</translation>
+    </message>
+    <message>
+        <source>新名称：</source>
+        <translation>New name:</translation>
+    </message>
+    <message>
+        <source>请先选择一个已保存的预设（内置预设不能删除）</source>
+        <translation>Please choose a saved preset first (a built-in preset cannot be deleted)</translation>
+    </message>
+    <message>
+        <source>删除预设“%1”？</source>
+        <translation>Delete the preset “%1”?</translation>
+    </message>
+    <message>
+        <source>预设</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>（当前设置）</source>
+        <translation>(current settings)</translation>
+    </message>
 </context>
 </TS>

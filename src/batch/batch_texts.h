@@ -46,5 +46,8 @@ inline constexpr std::string_view kNotAnIntegerTail = "' is not a valid integer 
 inline constexpr std::string_view kSourceHasNoPixels = "The source image has no pixels";
 inline constexpr std::string_view kTargetTooLarge = "The new image size is too large: ";
 inline constexpr std::string_view kUnknownExtension = "No writer for the file type of ";
+// "Cannot fit "<file>" within <limit>: <smallest size tried> ..."
+inline constexpr std::string_view kCannotFitHead = "Cannot fit ";
+inline constexpr std::string_view kCannotFitWithin = " within ";
 
 }  // namespace pixmerle::texts

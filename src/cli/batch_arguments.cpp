@@ -9,6 +9,7 @@
 
 #include "base/file_types.h"
 #include "batch/run/output_name.h"
+#include "batch/run/output_path.h"
 #include "codecs/registry.h"
 
 namespace pixmerle::cli {
@@ -73,6 +74,33 @@ int positive_number(std::string_view option, std::string_view what, std::string_
     return value;
 }
 
+// `text` as a whole number from `low` to `high`, or "<option>: the <what> must be ...".
+int number_in(std::string_view option, std::string_view what, std::string_view text, int low,
+              int high) {
+    int value = 0;
+    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || status != std::errc{} || end != text.data() + text.size() || value < low ||
+        value > high) {
+        throw UsageError(std::string(option) + ": the " + std::string(what) +
+                         " must be a whole number from " + std::to_string(low) + " to " +
+                         std::to_string(high) + ", not '" + std::string(text) + "'");
+    }
+    return value;
+}
+
+// The names of the codecs whose writers read one of `settings`: "JPG, WebP, HEIC or AVIF".
+std::string codecs_reading(unsigned settings) {
+    std::vector<std::string_view> names;
+    for (const Codec* codec : all_codecs())
+        if ((codec->settings & settings) != 0) names.push_back(codec->name);
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
+        list += names[i];
+    }
+    return list;
+}
+
 // Splits "a<sep>b"; without the separator, b is `missing`, or the value is an error.
 std::pair<std::string_view, std::string_view> split_pair(std::string_view option,
                                                          std::string_view value, char separator,
@@ -86,11 +114,16 @@ std::pair<std::string_view, std::string_view> split_pair(std::string_view option
     return {value, *missing};
 }
 
+// The options that choose the rule, in the order the usage lists them.
+constexpr std::array<std::string_view, 8> kRuleOptions = {
+    "--percent", "--size", "--width", "--height", "--fit", "--fill", "--long-edge", "--short-edge"};
+
 std::string rule_options(std::string_view last_separator);
 
 class Parser {
   public:
-    explicit Parser(std::span<const std::string_view> arguments) : arguments_(arguments) {}
+    Parser(std::span<const std::string_view> arguments, const std::vector<Preset>& presets)
+        : arguments_(arguments), presets_(presets) {}
     BatchArguments parse();
 
     BatchArguments result;
@@ -102,10 +135,17 @@ class Parser {
         result.rule = {mode, std::string(width), std::string(height), side, result.rule.no_enlarge};
     }
 
+    std::optional<std::string> preset_name;
+    std::optional<std::uint64_t> max_bytes;
+    std::optional<int> min_quality;
+
   private:
     void option(std::string_view argument);
+    void apply_preset(const Preset& preset);
+    void check_settings_are_read() const;
 
     std::span<const std::string_view> arguments_;
+    const std::vector<Preset>& presets_;
     std::size_t next_ = 0;
     std::set<std::string_view> given_;
     bool rule_given_ = false;
@@ -127,12 +167,23 @@ void edge_rule(Parser& p, std::string_view option, std::string_view value) {
     p.set_rule(mode, value, "", ChosenSide::Width);
 }
 
+// What a preset may hold: the settings of the images, not those of one run's work.
+enum class InPresets { No, Yes };
+
 struct Option {
     std::string_view name;
     std::string_view value;  // what the usage calls the value; empty: the option takes none
     std::string help;        // lines joined by '\n'; usage_text() wraps a longer one
     void (*apply)(Parser& parser, std::string_view option, std::string_view value);
+    InPresets in_presets = InPresets::No;
+    // The writer settings (codec.h) it sets: refused when no output's codec reads one.
+    unsigned writer_settings = 0;
 };
+
+void take_quality(Parser& p, std::string_view option, std::string_view value) {
+    p.result.image.encode.quality = number_in(option, "quality", value, EncodeSettings::kMinQuality,
+                                              EncodeSettings::kMaxQuality);
+}
 
 // The options, in the order --help lists them.
 const auto& options() {
@@ -144,40 +195,45 @@ const auto& options() {
                    positive_number(option, "width percentage", width);
                    positive_number(option, "height percentage", height);
                    p.set_rule(ResizeMode::Percent, width, height, ChosenSide::Width);
-               }},
-        Option{"--size", "WxH", "new width and height in pixels", box_rule<ResizeMode::Pixels>},
+               },
+               InPresets::Yes},
+        Option{"--size", "WxH", "new width and height in pixels", box_rule<ResizeMode::Pixels>,
+               InPresets::Yes},
         Option{"--width", "N", "new width in pixels; the height keeps the aspect ratio",
                [](Parser& p, std::string_view option, std::string_view value) {
                    positive_number(option, "width", value);
                    p.set_rule(ResizeMode::ByOneSide, value, "", ChosenSide::Width);
-               }},
+               },
+               InPresets::Yes},
         Option{"--height", "N", "new height in pixels; the width keeps the aspect ratio",
                [](Parser& p, std::string_view option, std::string_view value) {
                    positive_number(option, "height", value);
                    p.set_rule(ResizeMode::ByOneSide, "", value, ChosenSide::Height);
-               }},
+               },
+               InPresets::Yes},
         Option{"--fit", "WxH",
                "the whole image as large as fits in W x H pixels, aspect\n"
                "ratio kept: --fit 1920x1080 makes 4000x3000 1440x1080",
-               box_rule<ResizeMode::FitBox>},
+               box_rule<ResizeMode::FitBox>, InPresets::Yes},
         Option{"--fill", "WxH",
                "exactly W x H pixels: the image covers the box, aspect\n"
                "ratio kept, and what sticks out is cut off evenly on both\n"
                "sides: --fill 1080x1080 makes any photo a centred square",
-               box_rule<ResizeMode::FillBox>},
+               box_rule<ResizeMode::FillBox>, InPresets::Yes},
         Option{"--long-edge", "N",
                "the longer side becomes N pixels, the other follows:\n"
                "--long-edge 1920 makes 4000x3000 1920x1440, 3000x4000 1440x1920",
-               edge_rule<ResizeMode::LongEdge>},
+               edge_rule<ResizeMode::LongEdge>, InPresets::Yes},
         Option{"--short-edge", "N",
                "the shorter side becomes N pixels, the other follows:\n"
                "--short-edge 1080 makes 4000x3000 1440x1080",
-               edge_rule<ResizeMode::ShortEdge>},
+               edge_rule<ResizeMode::ShortEdge>, InPresets::Yes},
         Option{
             "--no-enlarge", "",
             "with any rule, an image it would make larger on either side\n"
             "keeps its own size (--fill cuts it to the box without scaling)",
-            [](Parser& p, std::string_view, std::string_view) { p.result.rule.no_enlarge = true; }},
+            [](Parser& p, std::string_view, std::string_view) { p.result.rule.no_enlarge = true; },
+            InPresets::Yes},
         Option{"--output", "DIR",
                "folder for the resized files, created when missing;\n"
                "a name already there is skipped, never replaced",
@@ -197,6 +253,95 @@ const auto& options() {
                                         output_extensions(", ") + ", not '" + std::string(value) +
                                         "'");
                    }
+               },
+               InPresets::Yes},
+        Option{"--quality", "N",
+               "quality of the " + codecs_reading(kQualitySetting) +
+                   " outputs, 1 to 100 (default: 90)",
+               take_quality, InPresets::Yes, kQualitySetting},
+        Option{"--subsampling", "420|444",
+               "colour sampling of the " + codecs_reading(kSubsamplingSetting) +
+                   " outputs: 420 (half, the default) or 444 (every pixel, for screenshots and "
+                   "coloured text)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   if (value != "420" && value != "444")
+                       throw UsageError(std::string(option) +
+                                        ": the sampling must be 420 or 444, not '" +
+                                        std::string(value) + "'");
+                   p.result.image.encode.subsampling =
+                       value == "444" ? ChromaSubsampling::Full : ChromaSubsampling::Half;
+               },
+               InPresets::Yes, kSubsamplingSetting},
+        Option{
+            "--progressive", "",
+            "progressive " + codecs_reading(kProgressiveSetting) + " outputs (default: baseline)",
+            [](Parser& p, std::string_view, std::string_view) {
+                p.result.image.encode.progressive = true;
+            },
+            InPresets::Yes, kProgressiveSetting},
+        Option{"--lossless", "",
+               "lossless " + codecs_reading(kLosslessSetting) +
+                   " outputs (default: lossless only from a lossless source)",
+               [](Parser& p, std::string_view, std::string_view) {
+                   p.result.image.encode.lossless = true;
+               },
+               InPresets::Yes, kLosslessSetting},
+        Option{"--png-level", "N",
+               "compression level of the " + codecs_reading(kPngLevelSetting) +
+                   " outputs, 0 (none) to 9 (the smallest, the default)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   p.result.image.encode.png_level =
+                       number_in(option, "level", value, 0, EncodeSettings::kMaxPngLevel);
+               },
+               InPresets::Yes, kPngLevelSetting},
+        Option{"--tiff-compression", "lzw|deflate|none",
+               "compression of the " + codecs_reading(kTiffCompressionSetting) +
+                   " outputs (default: lzw)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   static constexpr std::pair<std::string_view, TiffCompression> kNames[] = {
+                       {"lzw", TiffCompression::Lzw},
+                       {"deflate", TiffCompression::Deflate},
+                       {"none", TiffCompression::None}};
+                   const auto found = std::ranges::find(
+                       kNames, value, &std::pair<std::string_view, TiffCompression>::first);
+                   if (found == std::end(kNames))
+                       throw UsageError(std::string(option) +
+                                        ": the compression must be lzw, deflate or none, not '" +
+                                        std::string(value) + "'");
+                   p.result.image.encode.tiff_compression = found->second;
+               },
+               InPresets::Yes, kTiffCompressionSetting},
+        Option{"--keep-transparency", "",
+               "keep transparent areas transparent in the " + codecs_reading(kAlphaSetting) +
+                   " outputs (default: laid over white)",
+               [](Parser& p, std::string_view, std::string_view) {
+                   p.result.image.keep_transparency = true;
+               },
+               InPresets::Yes, kAlphaSetting},
+        Option{"--max-size", "SIZE",
+               "at most this size per output, such as 500K or 2M: the highest quality that "
+               "fits, then smaller dimensions in steps of 10 %; an image that cannot fit fails",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   p.max_bytes = parse_memory_size(value);
+                   if (!p.max_bytes)
+                       throw UsageError(std::string(option) +
+                                        ": the size must be such as 500K or 2M, not '" +
+                                        std::string(value) + "'");
+               },
+               InPresets::Yes},
+        Option{"--min-quality", "N",
+               "with --max-size: the lowest quality to try before the dimensions shrink, 1 to "
+               "100 (default: 40)",
+               [](Parser& p, std::string_view option, std::string_view value) {
+                   p.min_quality = number_in(option, "quality", value, EncodeSettings::kMinQuality,
+                                             EncodeSettings::kMaxQuality);
+               },
+               InPresets::Yes, kQualitySetting},
+        Option{"--preset", "NAME",
+               "take the settings of a preset (--list-presets); the options given beside it "
+               "override them",
+               [](Parser& p, std::string_view, std::string_view value) {
+                   p.preset_name = std::string(value);
                }},
         Option{"--animation", "MODE",
                "keep: an animated GIF or WebP stays animated where the output "
@@ -208,7 +353,8 @@ const auto& options() {
                                         std::string(value) + "'");
                    }
                    p.result.image.keep_animations = value == "keep";
-               }},
+               },
+               InPresets::Yes},
         Option{"--metadata", "MODE",
                "the sources' EXIF, XMP, IPTC and comments: none (the\n"
                "default) removes them; keep keeps them, made true of the\n"
@@ -218,7 +364,8 @@ const auto& options() {
                    formats_without_metadata() + " outputs carry none",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.image.metadata = one_of(option, value, kMetadataChoices);
-               }},
+               },
+               InPresets::Yes},
         Option{"--colour", "MODE",
                "srgb (the default) converts the colours into sRGB; keep\n"
                "keeps the source's colours with its profile embedded\n"
@@ -229,11 +376,13 @@ const auto& options() {
                    "own format is copied byte for byte",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.image.keep_colours = one_of(option, value, kColourChoices);
-               }},
+               },
+               InPresets::Yes},
         Option{"--keep-date", "", "give each output its source's modification time",
                [](Parser& p, std::string_view, std::string_view) {
                    p.result.image.keep_file_date = true;
-               }},
+               },
+               InPresets::Yes},
         Option{"--name", "PATTERN",
                "output names: {name} {ext} {width} {height} {n} {rule};\n"
                "\".{ext}\" is added when missing (default: {name})",
@@ -244,7 +393,8 @@ const auto& options() {
                                         std::string(value) + "'");
                    }
                    p.result.image.naming.pattern = std::string(value);
-               }},
+               },
+               InPresets::Yes},
         Option{"--if-exists", "MODE",
                "a name already there: skip the image (default: skip), or\n"
                "number: write \"name (2).ext\", the first free number",
@@ -257,7 +407,8 @@ const auto& options() {
                        throw UsageError(std::string(option) + ": give skip or number, not '" +
                                         std::string(value) + "'");
                    }
-               }},
+               },
+               InPresets::Yes},
         Option{"--jobs", "N", "images processed at the same time (default: one per core)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.jobs = positive_number(option, "number of jobs", value);
@@ -306,6 +457,10 @@ const auto& options() {
                [](Parser& p, std::string_view, std::string_view) {
                    p.result.command = BatchCommand::Version;
                }},
+        Option{"--list-presets", "", "show the presets and their settings and exit",
+               [](Parser& p, std::string_view, std::string_view) {
+                   p.result.command = BatchCommand::ListPresets;
+               }},
     };
     return options;
 }
@@ -313,9 +468,6 @@ const auto& options() {
 // The options that choose the rule, as the usage lists them, the last joined by
 // `last_separator`: "--percent, --size, ... or --short-edge".
 std::string rule_options(std::string_view last_separator) {
-    constexpr std::array<std::string_view, 8> kRuleOptions = {
-        "--percent", "--size", "--width",     "--height",
-        "--fit",     "--fill", "--long-edge", "--short-edge"};
     std::string list;
     for (std::size_t i = 0; i < kRuleOptions.size(); ++i) {
         if (i > 0) list += i + 1 == kRuleOptions.size() ? last_separator : ", ";
@@ -361,12 +513,62 @@ BatchArguments Parser::parse() {
             if (result.command != BatchCommand::Run) return std::move(result);
         }
     }
+    if (preset_name) {
+        const Preset* preset = find_preset(presets_, *preset_name);
+        if (preset == nullptr)
+            throw UsageError("--preset: there is no preset called '" + *preset_name +
+                             "' (see --list-presets)");
+        apply_preset(*preset);
+    }
     if (!rule_given_) throw UsageError("choose the new size with " + rule_options(" or "));
     if (!given_.contains("--output")) throw UsageError("--output DIR is required");
     if (result.files.empty() && !result.files_from) throw UsageError("no image files given");
     if (result.json && !result.dry_run) throw UsageError("--json needs --dry-run");
     if (result.nul_separated && !result.files_from) throw UsageError("-0 needs --files-from");
+    if (min_quality && !max_bytes) throw UsageError("--min-quality needs --max-size");
+    if (max_bytes)
+        result.image.size_limit =
+            SizeLimit{*max_bytes, min_quality.value_or(SizeLimit::kDefaultMinQuality)};
+    check_settings_are_read();
     return std::move(result);
+}
+
+// The preset's settings that the command line does not give itself, as if given.
+void Parser::apply_preset(const Preset& preset) {
+    const bool rule_given = rule_given_;
+    for (const PresetSetting& setting : preset.settings) {
+        const std::string name = "--" + setting.option;
+        const std::string head = "preset '" + preset.name + "': ";
+        const auto entry = std::ranges::find(options(), name, &Option::name);
+        if (entry == options().end() || entry->in_presets == InPresets::No)
+            throw UsageError(head + "a preset cannot hold " + name);
+        const bool sets_rule = std::ranges::find(kRuleOptions, entry->name) != kRuleOptions.end();
+        if (given_.contains(entry->name) || (sets_rule && rule_given)) continue;
+        if (entry->value.empty() != setting.value.empty())
+            throw UsageError(head + name +
+                             (entry->value.empty() ? " takes no value" : " needs a value"));
+        try {
+            entry->apply(*this, entry->name, setting.value);
+        } catch (const UsageError& e) {
+            throw UsageError(head + e.what());
+        }
+    }
+}
+
+// Every option given that only some formats read must reach an output in one of them.
+void Parser::check_settings_are_read() const {
+    unsigned read = 0;
+    for (const std::filesystem::path& file : result.files)
+        if (const std::optional<ImageFormat> format =
+                output_format_for(file, result.image.output_format))
+            read |= codec_for(*format).settings;
+    for (const Option& option : options()) {
+        if (option.writer_settings == 0 || !given_.contains(option.name)) continue;
+        if ((option.writer_settings & read) == 0)
+            throw UsageError(std::string(option.name) + " applies to " +
+                             codecs_reading(option.writer_settings) +
+                             " outputs, and this run writes none");
+    }
 }
 
 void Parser::option(std::string_view argument) {
@@ -390,8 +592,24 @@ void Parser::option(std::string_view argument) {
 
 }  // namespace
 
-BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments) {
-    return Parser(arguments).parse();
+BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments,
+                                     const std::vector<Preset>& presets) {
+    return Parser(arguments, presets).parse();
+}
+
+std::string preset_list_text(const std::vector<Preset>& presets) {
+    std::string text;
+    for (const Preset& preset : presets) {
+        text += preset.name;
+        if (preset.built_in) text += " (built in)";
+        text += ":";
+        for (const PresetSetting& setting : preset.settings) {
+            text += " --" + setting.option;
+            if (!setting.value.empty()) text += " " + setting.value;
+        }
+        text += "\n";
+    }
+    return text;
 }
 
 std::string usage_text() {
@@ -408,7 +626,12 @@ std::string usage_text() {
     for (const Option& option : options()) {
         std::string head = "  " + std::string(option.name);
         if (!option.value.empty()) head += " " + std::string(option.value);
-        head.resize(std::max(kColumn, head.size() + 2), ' ');
+        // A name and value too long for the column have the help start on the next line.
+        if (head.size() + 2 > kColumn) {
+            text += head + "\n";
+            head.clear();
+        }
+        head.resize(kColumn, ' ');
         for (const std::string& line : wrapped(option.help, kHelpWidth)) {
             text += head + line + "\n";
             head = std::string(kColumn, ' ');

@@ -2,14 +2,18 @@
 //   pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N | --fit WxH |
 //                   --fill WxH | --long-edge N | --short-edge N) [--no-enlarge] --output DIR
 //                  [--format EXT] [--animation keep|first] [--name PATTERN]
-//                  [--if-exists skip|number] [--jobs N] [--memory SIZE] [--keep-going]
-//                  [--quiet] [--dry-run [--json]] [--no-recursive] [--files-from LIST [-0]]
-//                  FILE|FOLDER...
-//   pixmerle-batch --help | --version
+//                  [--if-exists skip|number] [output settings] [--preset NAME] [--jobs N]
+//                  [--memory SIZE] [--keep-going] [--quiet] [--dry-run [--json]]
+//                  [--no-recursive] [--files-from LIST [-0]] FILE|FOLDER...
+//   pixmerle-batch --help | --version | --list-presets
 // Values may also follow as --option=value; "--" ends the options. The options are one
 // table (batch_arguments.cpp): each entry has its name, its value, its line of --help and
 // what it sets, and its value is checked in the command line's own words. Every option
-// may be given once.
+// may be given once. An option that only some formats read (--quality, --png-level, ...)
+// is refused when no output of the run is in one of them.
+//
+// --preset NAME takes a preset's settings (common/presets.h) as if they were given first,
+// through the same table; the options given beside it override them.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +28,15 @@
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
 #include "batch/run/image_settings.h"
+#include "common/presets.h"
 
 namespace pixmerle::cli {
 
 enum class BatchCommand {
-    Run,      // resize FILE...
-    Help,     // --help: print the usage and the options
-    Version,  // --version: print the program's version
+    Run,          // resize FILE...
+    Help,         // --help: print the usage and the options
+    Version,      // --version: print the program's version
+    ListPresets,  // --list-presets: print the presets and their settings
 };
 
 struct BatchArguments {
@@ -56,8 +62,13 @@ class UsageError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// `arguments` excludes the program name. Throws UsageError.
-BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments);
+// `arguments` excludes the program name; `presets` are those --preset may name. Throws
+// UsageError.
+BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments,
+                                     const std::vector<Preset>& presets = {});
+
+// One line per preset: its name, "(built in)" for those, and its settings as options.
+std::string preset_list_text(const std::vector<Preset>& presets);
 
 // "usage: ..." and one line per option, ending in a line break.
 std::string usage_text();

@@ -11,6 +11,10 @@ std::string error_line(const std::string& message) {
     return std::string(kErrorPrefix) + visible_text(message);
 }
 
+void RunReport::reduced(std::size_t, const std::string& note) {
+    progress_.note(visible_text(note));
+}
+
 void RunReport::written(std::size_t index) { done(index); }
 
 void RunReport::first_frame_only(std::size_t index) {

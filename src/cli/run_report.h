@@ -22,6 +22,7 @@ class RunReport : public BatchRunListener {
               ProgressLine& progress)
         : sources_(sources), keep_going_(keep_going), progress_(progress) {}
 
+    void reduced(std::size_t index, const std::string& note) override;
     void written(std::size_t index) override;
     void first_frame_only(std::size_t index) override;
     void noted(std::size_t index, const std::vector<std::string>& notes) override;

@@ -12,9 +12,11 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "base/file_types.h"
 #include "codecs/animation.h"
+#include "codecs/encode_settings.h"
 #include "codecs/final_rows.h"
 #include "codecs/metadata/output_metadata.h"
 #include "codecs/source_file.h"
@@ -58,12 +60,29 @@ struct WriterOptions {
     // before it publishes, so the result of a library call that cannot be stopped inside is
     // thrown away. WorkStopped passes through, leaving no file.
     const ImageWork* work = &ImageWork::unwatched();
+    // The quality and compression chosen per format; each writer reads what concerns it.
+    EncodeSettings encode;
+    // The raster's fourth byte is straight alpha to be kept (colour 0 where it is 0):
+    // only for a codec whose settings include WriterSetting::Alpha.
+    bool alpha = false;
     // The source's metadata and colour profile to embed, edited for this output, when the
     // user keeps them (carries_metadata codecs only); the writer lists what it left out.
     OutputMetadata* metadata = nullptr;
     // Where the output goes when its name is taken at publishing (the name taken
     // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
     NextName next_name;
+};
+
+// The settings of WriterOptions a codec's writer reads, one bit each, so that a choice no
+// output of a run would read can be refused.
+enum WriterSetting : unsigned {
+    kQualitySetting = 1u << 0,          // EncodeSettings::quality
+    kSubsamplingSetting = 1u << 1,      // EncodeSettings::subsampling
+    kProgressiveSetting = 1u << 2,      // EncodeSettings::progressive
+    kLosslessSetting = 1u << 3,         // EncodeSettings::lossless
+    kPngLevelSetting = 1u << 4,         // EncodeSettings::png_level
+    kTiffCompressionSetting = 1u << 5,  // EncodeSettings::tiff_compression
+    kAlphaSetting = 1u << 6,            // WriterOptions::alpha
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part.
@@ -96,7 +115,14 @@ struct Codec {
     WriteResult (*write)(const Raster& raster, const std::filesystem::path& output,
                          const WriterOptions& options);
 
+    // The file `write` would make, held in memory instead (final_rows unused), so that its
+    // size can be weighed before anything is written. Throws what `write` throws.
+    std::vector<std::uint8_t> (*encode)(const Raster& raster, const WriterOptions& options);
+
     WriterNeed writer_need;
+
+    // The WriterSetting bits the writer reads.
+    unsigned settings = 0;
 
     // The writer can start on the top rows while the rest are still drawn
     // (WriterOptions::final_rows).

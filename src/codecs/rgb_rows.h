@@ -1,4 +1,4 @@
-// The raster's B, G, R, X pixels as the R, G, B samples that encoders take.
+// The raster's B, G, R, X pixels as the R, G, B (or R, G, B, A) samples that encoders take.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,16 @@ inline void bgrx_to_rgb(const std::uint8_t* bgrx, int width, std::uint8_t* rgb) 
         rgb[0] = bgrx[2];
         rgb[1] = bgrx[1];
         rgb[2] = bgrx[0];
+    }
+}
+
+// Writes `width` pixels of R, G, B, A to `rgba` from `width` pixels of B, G, R, A at `bgra`.
+inline void bgra_to_rgba(const std::uint8_t* bgra, int width, std::uint8_t* rgba) {
+    for (int x = 0; x < width; ++x, bgra += 4, rgba += 4) {
+        rgba[0] = bgra[2];
+        rgba[1] = bgra[1];
+        rgba[2] = bgra[0];
+        rgba[3] = bgra[3];
     }
 }
 

@@ -163,6 +163,62 @@ std::string ini_assign(std::string_view ini_text, std::string_view section, std:
     return result;
 }
 
+std::vector<std::string> ini_sections(std::string_view ini_text) {
+    std::vector<std::string> names;
+    for (const Line& line : split_lines(ini_text).lines)
+        if (const std::optional<std::string_view> name = section_name(line.content))
+            names.emplace_back(*name);
+    return names;
+}
+
+IniEntries ini_entries(std::string_view ini_text, std::string_view section) {
+    const IniText ini = split_lines(ini_text);
+    const std::optional<SectionRange> range = find_section(ini.lines, section);
+    IniEntries entries;
+    if (!range) return entries;
+    for (size_t i = range->header + 1; i < range->end; ++i) {
+        const std::string_view content = ini.lines[i].content;
+        const size_t equals = content.find('=');
+        if (equals == std::string_view::npos || is_comment(content)) continue;
+        entries.emplace_back(trim_spaces(content.substr(0, equals)), content.substr(equals + 1));
+    }
+    return entries;
+}
+
+std::string ini_set_section(std::string_view ini_text, std::string_view section,
+                            const std::optional<IniEntries>& entries) {
+    const IniText ini = split_lines(ini_text);
+    const std::string_view line_end = line_end_of(ini);
+    std::vector<std::string> section_lines;
+    if (entries) {
+        section_lines.push_back("[" + std::string(section) + "]");
+        for (const auto& [key, value] : *entries) {
+            if ((key + value).find_first_of("\r\n") != std::string::npos ||
+                key.find('=') != std::string::npos)
+                throw Error("A settings entry cannot hold a line break: " + key + "=" + value);
+            section_lines.push_back(key + "=" + value);
+        }
+    }
+    const std::optional<SectionRange> range = find_section(ini.lines, section);
+    const size_t begin = range ? range->header : ini.lines.size();
+    const size_t end = range ? range->end : ini.lines.size();
+
+    std::string result(ini.byte_order_mark);
+    const auto append_section = [&] {
+        for (const std::string& line : section_lines) (result += line) += line_end;
+    };
+    for (size_t i = 0; i < begin; ++i) {
+        result += ini.lines[i].content;
+        // The last line gains a line end when a section follows it.
+        result +=
+            ini.lines[i].ending.empty() && !section_lines.empty() ? line_end : ini.lines[i].ending;
+    }
+    append_section();
+    for (size_t i = end; i < ini.lines.size(); ++i)
+        (result += ini.lines[i].content) += ini.lines[i].ending;
+    return result;
+}
+
 std::optional<std::string> read_ini_value(const std::filesystem::path& file,
                                           std::string_view section, std::string_view key) {
     try {

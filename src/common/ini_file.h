@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace pixmerle {
 
@@ -21,6 +23,22 @@ std::optional<std::string> ini_lookup(std::string_view ini_text, std::string_vie
 // text. Every other line stays as it was. Throws Error when `value` holds a line break.
 std::string ini_assign(std::string_view ini_text, std::string_view section, std::string_view key,
                        std::string_view value);
+
+// The name of every "[section]" line, in file order.
+std::vector<std::string> ini_sections(std::string_view ini_text);
+
+using IniEntries = std::vector<std::pair<std::string, std::string>>;
+
+// Every key=value line of `section` (the first of that name), keys trimmed, values as
+// stored; comments and lines without "=" are left out.
+IniEntries ini_entries(std::string_view ini_text, std::string_view section);
+
+// `ini_text` with `section` holding exactly `entries` (replacing the section's lines in
+// place, or added at the end), or with the section removed when `entries` is nullopt.
+// Every other line stays as it was. Throws Error when a key or value holds a line break
+// or a key holds "=".
+std::string ini_set_section(std::string_view ini_text, std::string_view section,
+                            const std::optional<IniEntries>& entries);
 
 // ini_lookup on the file; a missing or unreadable file reads as missing keys.
 std::optional<std::string> read_ini_value(const std::filesystem::path& file,

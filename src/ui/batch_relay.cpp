@@ -23,13 +23,12 @@ class QueuedRelay : public BatchRunListener {
         });
     }
     void abandoned(std::size_t index) override { post(index, RowOutcome::Abandoned, {}); }
-    // The listener's calls never overlap, so the set and the map need no lock; both are
+    // The listener's calls never overlap, so the set and the map need no lock; all are
     // told just before the row's written.
     void first_frame_only(std::size_t index) override { first_frame_only_.insert(index); }
+    void reduced(std::size_t index, const std::string& note) override { add_note(index, note); }
     void noted(std::size_t index, const std::vector<std::string>& notes) override {
-        QString& text = notes_[index];
-        for (const std::string& note : notes)
-            text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(note);
+        for (const std::string& note : notes) add_note(index, note);
     }
     void written(std::size_t index) override {
         const auto noted = notes_.extract(index);
@@ -56,6 +55,12 @@ class QueuedRelay : public BatchRunListener {
         BatchRelay* run = &run_;
         QMetaObject::invokeMethod(
             run, [run, emit_on] { emit_on(run); }, Qt::QueuedConnection);
+    }
+
+    // The row's notes, one a line, for its tooltip.
+    void add_note(std::size_t index, const std::string& note) {
+        QString& text = notes_[index];
+        text += (text.isEmpty() ? "" : "\n") + QString::fromStdString(note);
     }
 
     BatchRelay& run_;

@@ -39,8 +39,9 @@ class BatchRelay : public QObject {
     void imageStarted(int index);
     // `done` (0 to 1) of image `index` is drawn and encoded.
     void imageProgress(int index, double done);
-    // Image `index` of the request is done; `error` is the message of a failed one, or
-    // what a written one could not keep (its metadata, its date; BatchRunListener::noted).
+    // Image `index` of the request is done; `error` is the message of a failed one, or for
+    // a written one what it could not keep (its metadata, its date; BatchRunListener::noted)
+    // and, when it shrank to fit its size limit, the note that says so.
     void imageDone(int index, pixmerle::ui::RowOutcome outcome, const QString& error);
     // The run has ended; no imageDone follows.
     void finished(const pixmerle::BatchRunOutcome& outcome);

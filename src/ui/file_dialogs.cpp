@@ -1,6 +1,8 @@
 #include "ui/file_dialogs.h"
 
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 
 namespace pixmerle::ui {
 
@@ -33,6 +35,15 @@ std::optional<QString> QtFileDialogs::choose_folder(QWidget* owner, const QStrin
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+std::optional<QString> QtFileDialogs::ask_text(QWidget* owner, const QString& title,
+                                               const QString& label, const QString& initial) {
+    bool accepted = false;
+    const QString text =
+        QInputDialog::getText(owner, title, label, QLineEdit::Normal, initial, &accepted);
+    if (!accepted) return std::nullopt;
+    return text;
 }
 
 }  // namespace pixmerle::ui

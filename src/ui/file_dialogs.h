@@ -1,4 +1,5 @@
-// The two file dialogs of the window behind one interface, so tests can script them.
+// The window's dialogs that ask for something (two file dialogs, a name) behind one
+// interface, so tests can script them.
 #pragma once
 
 #include <QString>
@@ -18,6 +19,10 @@ class FileDialogs {
     virtual std::optional<QStringList> open_files(QWidget* owner, const QString& filter) = 0;
     // Lets the user pick (or type, or create) a folder under `title`. Nothing on cancel.
     virtual std::optional<QString> choose_folder(QWidget* owner, const QString& title) = 0;
+    // Asks for a line of text under `title`, `label` beside the field, starting as
+    // `initial`. Nothing on cancel.
+    virtual std::optional<QString> ask_text(QWidget* owner, const QString& title,
+                                            const QString& label, const QString& initial) = 0;
 };
 
 // The real dialogs: QFileDialog, resizable, several files (it has no read-only box); the folder
@@ -26,6 +31,8 @@ class QtFileDialogs : public FileDialogs {
   public:
     std::optional<QStringList> open_files(QWidget* owner, const QString& filter) override;
     std::optional<QString> choose_folder(QWidget* owner, const QString& title) override;
+    std::optional<QString> ask_text(QWidget* owner, const QString& title, const QString& label,
+                                    const QString& initial) override;
 };
 
 // "图片文件|*.jpg;*.jpeg;" as QFileDialog spells it: "图片文件 (*.jpg *.jpeg)"; several

@@ -34,7 +34,9 @@
 #include "ui/image_list_model.h"
 #include "ui/metadata_settings.h"
 #include "ui/output_format_choice.h"
+#include "ui/output_settings_page.h"
 #include "ui/path_bytes.h"
+#include "ui/preset_choice.h"
 #include "ui/preview_worker.h"
 #include "ui/size_probe.h"
 #include "ui/window_settings.h"
@@ -115,6 +117,10 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(cbKeepGoing, &QCheckBox::clicked, this, &TfrmMain::keep_going_changed);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmMain::sort_by_column);
+    connect(cbKeepTransparency, &QCheckBox::toggled, this, &TfrmMain::cbKeepTransparencyChange);
+    presetChoice->set_bindings(option_bindings());
+    connect(presetChoice, &PresetChoice::applied, pgOutputSettings,
+            &OutputSettingsPage::remember_all);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);

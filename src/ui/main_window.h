@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "ui/busy_state.h"
+#include "ui/option_binding.h"
 #include "ui/resize_pages.h"
 
 class QCheckBox;
@@ -62,6 +63,8 @@ class BatchRelay;
 class MetadataSettings;
 class MoreSettingsDialog;
 class NamingSettingsPage;
+class OutputSettingsPage;
+class PresetChoice;
 class ClickLabel;
 class FileDialogs;
 class ImageListModel;
@@ -69,6 +72,9 @@ class PreviewWorker;
 class SizeProbe;
 struct ImageEntry;
 enum class RowOutcome;
+
+// cfg/keep-transparency: "on" when the box is checked.
+inline constexpr char kKeepTransparencyKey[] = "keep-transparency";
 
 struct MainWindowServices {
     const TDM& dm;            // AppPath, OutputDir and the settings file
@@ -100,8 +106,13 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbPNG = nullptr;
     QCheckBox* cbBMP = nullptr;
     QCheckBox* cbGIF = nullptr;
-    QLabel* Label9 = nullptr;        // "输出格式"
-    QComboBox* cmbFormat = nullptr;  // the output format (output_format_choice.h)
+    QLabel* Label9 = nullptr;              // "输出格式"
+    QComboBox* cmbFormat = nullptr;        // the output format (output_format_choice.h)
+    PresetChoice* presetChoice = nullptr;  // cmbPreset and btnPreset (preset_choice.h)
+    // Transparent sources stay transparent where the output format can hold it.
+    QCheckBox* cbKeepTransparency = nullptr;
+    // The quality and size-limit page of dlgMoreSettings (output_settings_page.h).
+    OutputSettingsPage* pgOutputSettings = nullptr;
     // Animated GIF and WebP sources stay animated (cfg/keepanimations).
     QCheckBox* cbKeepAnimations = nullptr;
     // "出错时继续": a failed image does not end the run; remembered in config.ini.
@@ -160,6 +171,8 @@ class TfrmMain : public QWidget, public ResizePages {
     // The user picked another output format: it is remembered in config.ini.
     void cmbFormatChange();
     void cbKeepAnimationsClick();
+    // The keep-transparency box changed: remembered in config.ini.
+    void cbKeepTransparencyChange();
     void btnBatchClick();
     void btnStopClick();
     void ListView1Click();
@@ -185,6 +198,8 @@ class TfrmMain : public QWidget, public ResizePages {
 
   private:
     void build_layout();
+    // The settings that presets save and apply, each bound to its control.
+    OptionBindings option_bindings();
     void connect_keys_and_menus();
     // The list's new-size column follows the rule as it is typed and the rows as they come.
     void connect_new_sizes();

@@ -29,7 +29,9 @@
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
+#include "ui/output_settings_page.h"
 #include "ui/path_bytes.h"
+#include "ui/preset_choice.h"
 #include "ui/window_settings.h"
 #include "ui/window_text.h"
 #include "ui/window_texts.h"
@@ -63,6 +65,8 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.image.keep_animations = w.cbKeepAnimations->isChecked();
     request.image.naming = w.pgNaming->naming();
     request.keep_going = w.cbKeepGoing->isChecked();
+    request.image.keep_transparency = w.cbKeepTransparency->isChecked();
+    w.pgOutputSettings->read_into(request.image);
     w.metadataSettings->apply_to(request.image);
     bool in_subfolders = false;
     for (int row = 0; row < w.imageList->count(); ++row) {
@@ -227,8 +231,8 @@ void TfrmMain::lock_run_controls(Activity activity) {
     const bool idle = activity == Activity::Idle;
     for (QWidget* control : std::initializer_list<QWidget*>{
              PageControl1, cbNoEnlarge, edtDir, btnDir, btnAdd, btnAddFolder, cbJPG, cbPNG, cbBMP,
-             cbGIF, cmbFormat, cbKeepAnimations, cbKeepGoing, metadataSettings->cmbMetadata,
-             btnBatch}) {
+             cbGIF, cmbFormat, presetChoice->combo, presetChoice->button, cbKeepTransparency,
+             cbKeepAnimations, cbKeepGoing, metadataSettings->cmbMetadata, btnBatch}) {
         control->setEnabled(idle);
     }
     dlgMoreSettings->set_pages_enabled(idle);

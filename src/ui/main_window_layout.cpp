@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "common/data_module.h"
 #include "ui/click_label.h"
 #include "ui/control_factory.h"
 #include "ui/glyphs.h"
@@ -25,7 +26,9 @@
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
+#include "ui/output_settings_page.h"
 #include "ui/path_column_fit.h"
+#include "ui/preset_choice.h"
 #include "ui/window_text.h"
 #include "ui/window_texts.h"
 
@@ -152,13 +155,20 @@ void TfrmMain::build_layout() {
                                       left_band::kKeepAnimations, false);
     cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", WindowText::tr(kKeepGoing),
                                  left_band::kKeepGoing, false);
+    presetChoice = new PresetChoice(Panel1, services_.dm, services_.dialogs);
+    cbKeepTransparency = make_check_box(
+        Panel1, "cbKeepTransparency", WindowText::tr("保留透明背景"), left_band::kKeepTransparency,
+        services_.dm.setting(kKeepTransparencyKey) == "on");
     dlgMoreSettings = new MoreSettingsDialog(this);
-    // The dialog's pages in tab order: naming, then colour and date.
+    // The dialog's pages in tab order: naming, colour and date, the output quality, then the
+    // language.
     pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
     dlgMoreSettings->add_page(WindowText::tr("命名"), pgNaming);
+    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
+    pgOutputSettings = new OutputSettingsPage(services_.dm);
+    dlgMoreSettings->add_page(WindowText::tr("输出质量"), pgOutputSettings);
     dlgMoreSettings->add_page(WindowText::tr("语言"),
                               new LanguageSettingsPage(services_.dm, dlgMoreSettings));
-    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     btnMoreSettings = new QPushButton(WindowText::tr("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
     btnMoreSettings->setGeometry(left_band::kMoreSettings);

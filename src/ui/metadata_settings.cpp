@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <functional>
 #include <string>
 
 #include "base/error.h"
@@ -50,11 +51,33 @@ std::string stored_of(const QComboBox& combo) {
     return combo.currentData().toString().toStdString();
 }
 
+// A choice whose stored values are the option's values and whose first item is the
+// default: given while another item is chosen.
+OptionBinding choice_binding(const char* option, QComboBox* combo,
+                             const std::function<void()>& save) {
+    return {option,
+            [combo]() -> std::optional<std::string> {
+                if (combo->currentIndex() <= 0) return std::nullopt;
+                return stored_of(*combo);
+            },
+            [combo, save](const std::string& value) {
+                const int found = combo->findData(qt_text(value));
+                if (found < 0) return false;
+                combo->setCurrentIndex(found);
+                save();
+                return true;
+            },
+            [combo, save] {
+                combo->setCurrentIndex(0);
+                save();
+            }};
+}
+
 }  // namespace
 
 MetadataSettings::MetadataSettings(QWidget* panel, MoreSettingsDialog& dialog, const TDM& dm)
     : QObject(panel), dm_(dm) {
-    caption = make_label(panel, "Label10", WindowText::tr(kMetadataCaptionText),
+    caption = make_label(panel, "Label11", WindowText::tr(kMetadataCaptionText),
                          left_band::kMetadataCaption);
     cmbMetadata = make_combo(panel, "cmbMetadata",
                              {{kMetadataRemove, "none"},
@@ -94,6 +117,25 @@ void MetadataSettings::apply_to(ImageSettings& settings) const {
                                                     : MetadataChoice::Remove;
     settings.keep_colours = stored_of(*cmbColour) == "keep";
     settings.keep_file_date = cbKeepDate->isChecked();
+}
+
+OptionBindings MetadataSettings::bindings() {
+    const auto save = [this] { this->save(); };
+    return {
+        choice_binding("metadata", cmbMetadata, save),
+        choice_binding("colour", cmbColour, save),
+        {"keep-date",
+         [this]() -> std::optional<std::string> {
+             if (!cbKeepDate->isChecked()) return std::nullopt;
+             return std::string();
+         },
+         [this](const std::string& value) {
+             if (!value.empty()) return false;
+             cbKeepDate->setChecked(true);  // saved by its toggled signal
+             return true;
+         },
+         [this] { cbKeepDate->setChecked(false); }},
+    };
 }
 
 void MetadataSettings::save() const {

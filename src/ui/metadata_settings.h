@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include "batch/run/image_settings.h"
+#include "ui/option_binding.h"
 
 class QCheckBox;
 class QComboBox;
@@ -47,6 +48,10 @@ class MetadataSettings : public QObject {
 
     // The run's settings as the controls hold them now.
     void apply_to(ImageSettings& settings) const;
+
+    // "metadata", "colour" and "keep-date" (option_binding.h), for presets; applying or
+    // resetting one stores it as the user's own change does.
+    OptionBindings bindings();
 
     QLabel* caption = nullptr;
     QComboBox* cmbMetadata = nullptr;

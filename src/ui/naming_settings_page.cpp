@@ -56,6 +56,48 @@ OutputNaming NamingSettingsPage::naming() const {
                                                                                  : IfExists::Skip};
 }
 
+OptionBindings NamingSettingsPage::bindings() {
+    return {
+        {"name",
+         [this]() -> std::optional<std::string> {
+             const std::string pattern = edtNamePattern->text().toStdString();
+             if (pattern == kDefaultNamePattern) return std::nullopt;
+             return pattern;
+         },
+         [this](const std::string& value) {
+             if (pattern_problem(value)) return false;
+             edtNamePattern->setText(QString::fromStdString(value));
+             changed_by_preset();
+             return true;
+         },
+         [this] {
+             edtNamePattern->setText(QString::fromLatin1(
+                 kDefaultNamePattern.data(), static_cast<qsizetype>(kDefaultNamePattern.size())));
+             changed_by_preset();
+         }},
+        {"if-exists",
+         [this]() -> std::optional<std::string> {
+             if (naming().if_exists != IfExists::Number) return std::nullopt;
+             return std::string(kNumberValue);
+         },
+         [this](const std::string& value) {
+             if (value != kSkipValue && value != kNumberValue) return false;
+             cmbIfExists->setCurrentIndex(value == kNumberValue ? 1 : 0);
+             changed_by_preset();
+             return true;
+         },
+         [this] {
+             cmbIfExists->setCurrentIndex(0);
+             changed_by_preset();
+         }},
+    };
+}
+
+void NamingSettingsPage::changed_by_preset() {
+    remember();
+    emit namingChanged();
+}
+
 void NamingSettingsPage::remember() const {
     try {
         dm_.write_setting(kPatternKey, edtNamePattern->text().toStdString());

@@ -1,13 +1,15 @@
 // The "命名" page of the more-settings dialog: the output name pattern and what a name
 // that is taken does. Both are remembered in config.ini (cfg/name_pattern,
 // cfg/if_exists) as soon as they change, and read back when the page is built; with
-// nothing remembered they are the plain behaviour ({name}, skip).
+// nothing remembered they are the plain behaviour ({name}, skip). Both are also the
+// options --name and --if-exists of presets (bindings()).
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
 #include "batch/run/output_name.h"
+#include "ui/option_binding.h"
 
 class QComboBox;
 class QLineEdit;
@@ -30,12 +32,18 @@ class NamingSettingsPage : public QWidget {
     // The naming as the controls hold it now; the pattern is not checked here.
     OutputNaming naming() const;
 
+    // "name" and "if-exists" (option_binding.h): applying or resetting one remembers it and
+    // tells namingChanged, as the user's own change does. A pattern that cannot name files
+    // is refused.
+    OptionBindings bindings();
+
   signals:
     // The pattern or the choice changed (the list's tooltips show the new names).
     void namingChanged();
 
   private:
     void remember() const;
+    void changed_by_preset();
     const TDM& dm_;
 };
 

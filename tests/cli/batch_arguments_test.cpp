@@ -104,5 +104,213 @@ TEST(Usage, ManPageFormatEntryNamesEveryCodecsExtension) {
     EXPECT_EQ(named, extensions);
 }
 
+cli::BatchArguments parsed(std::vector<std::string_view> arguments,
+                           const std::vector<Preset>& presets = {}) {
+    return cli::parse_batch_arguments(arguments, presets);
+}
+
+std::string usage_error(std::vector<std::string_view> arguments,
+                        const std::vector<Preset>& presets = {}) {
+    try {
+        parsed(std::move(arguments), presets);
+    } catch (const cli::UsageError& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+TEST(OutputSettings, EachOptionReachesTheImageSettings) {
+    const ImageSettings plain = parsed({"--width", "9", "--output", "o", "a.jpg"}).image;
+    EXPECT_EQ(plain.encode.quality, 90);
+    EXPECT_EQ(plain.encode.subsampling, ChromaSubsampling::Half);
+    EXPECT_FALSE(plain.encode.progressive);
+    EXPECT_FALSE(plain.encode.lossless);
+    EXPECT_EQ(plain.encode.png_level, 9);
+    EXPECT_EQ(plain.encode.tiff_compression, TiffCompression::Lzw);
+    EXPECT_FALSE(plain.keep_transparency);
+    EXPECT_FALSE(plain.size_limit);
+
+    const ImageSettings chosen = parsed({"--width",
+                                         "9",
+                                         "--output",
+                                         "o",
+                                         "--quality=55",
+                                         "--subsampling",
+                                         "444",
+                                         "--progressive",
+                                         "--lossless",
+                                         "--png-level",
+                                         "0",
+                                         "--tiff-compression",
+                                         "none",
+                                         "--keep-transparency",
+                                         "--max-size",
+                                         "500K",
+                                         "--min-quality",
+                                         "20",
+                                         "a.jpg",
+                                         "b.webp",
+                                         "c.png",
+                                         "d.tif"})
+                                     .image;
+    EXPECT_EQ(chosen.encode.quality, 55);
+    EXPECT_EQ(chosen.encode.subsampling, ChromaSubsampling::Full);
+    EXPECT_TRUE(chosen.encode.progressive);
+    EXPECT_EQ(chosen.encode.lossless, true);
+    EXPECT_EQ(chosen.encode.png_level, 0);
+    EXPECT_EQ(chosen.encode.tiff_compression, TiffCompression::None);
+    EXPECT_TRUE(chosen.keep_transparency);
+    ASSERT_TRUE(chosen.size_limit);
+    EXPECT_EQ(chosen.size_limit->max_bytes, 500u * 1024);
+    EXPECT_EQ(chosen.size_limit->min_quality, 20);
+    EXPECT_EQ(parsed({"--width", "9", "--output", "o", "--max-size", "2M", "a.png"})
+                  .image.size_limit->min_quality,
+              40);
+}
+
+TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
+    const struct {
+        std::vector<std::string_view> options;
+        const char* files;  // the one source
+        const char* error;
+    } cases[] = {
+        {{"--quality", "0"},
+         "a.jpg",
+         "--quality: the quality must be a whole number from 1 to 100, not '0'"},
+        {{"--quality", "101"},
+         "a.jpg",
+         "--quality: the quality must be a whole number from 1 to 100, not '101'"},
+        {{"--png-level", "10"},
+         "a.png",
+         "--png-level: the level must be a whole number from 0 to 9, not '10'"},
+        {{"--subsampling", "422"},
+         "a.jpg",
+         "--subsampling: the sampling must be 420 or 444, not '422'"},
+        {{"--tiff-compression", "zip"},
+         "a.tif",
+         "--tiff-compression: the compression must be lzw, deflate or none, not 'zip'"},
+        {{"--max-size", "500KB"},
+         "a.jpg",
+         "--max-size: the size must be such as 500K or 2M, not '500KB'"},
+        {{"--min-quality", "30"}, "a.jpg", "--min-quality needs --max-size"},
+        {{"--png-level", "3"},
+         "a.jpg",
+         "--png-level applies to PNG outputs, and this run writes none"},
+        {{"--quality", "80"},
+         "a.png",
+         "--quality applies to JPG, WebP, HEIC or AVIF outputs, and this run writes none"},
+        {{"--lossless", "--format", "png"},
+         "a.webp",
+         "--lossless applies to WebP outputs, and this run writes none"},
+        {{"--keep-transparency"},
+         "a.jpg",
+         "--keep-transparency applies to PNG, GIF, WebP, HEIC, AVIF or TIFF outputs, and this "
+         "run writes none"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string_view> arguments = {"--width", "9", "--output", "o"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        arguments.push_back(c.files);
+        EXPECT_EQ(usage_error(arguments), c.error);
+    }
+    // The format chosen is the one that counts, and one output that reads it is enough.
+    EXPECT_NO_THROW(
+        parsed({"--width", "9", "--output", "o", "--format", "png", "--png-level", "1", "a.jpg"}));
+    EXPECT_NO_THROW(parsed({"--width", "9", "--output", "o", "--quality", "70", "a.png", "b.jpg"}));
+}
+
+const std::vector<Preset> kPresets = {
+    {"shop", {{"width", "1600"}, {"quality", "82"}, {"keep-transparency", ""}}, false},
+    {"bad", {{"jobs", "3"}}, false},
+    {"broken", {{"quality", "high"}}, false},
+};
+
+TEST(Presets, SettingsComeFirstAndTheOptionsBesideThemWin) {
+    const cli::BatchArguments shop =
+        parsed({"--preset", "shop", "--output", "o", "a.png"}, kPresets);
+    EXPECT_EQ(shop.rule.mode, ResizeMode::ByOneSide);
+    EXPECT_EQ(shop.rule.width_text, "1600");
+    EXPECT_EQ(shop.image.encode.quality, 82);
+    EXPECT_TRUE(shop.image.keep_transparency);
+
+    const cli::BatchArguments overridden = parsed(
+        {"--output", "o", "--quality", "60", "--preset=shop", "--percent", "50", "a.png", "b.jpg"},
+        kPresets);
+    EXPECT_EQ(overridden.rule.mode, ResizeMode::Percent);
+    EXPECT_EQ(overridden.image.encode.quality, 60);
+    EXPECT_TRUE(overridden.image.keep_transparency);
+
+    // A preset's quality for JPEG never stops a run that writes only PNG.
+    EXPECT_NO_THROW(
+        parsed({"--preset", "网页", "--width", "9", "--output", "o", "a.png"}, built_in_presets()));
+}
+
+TEST(Presets, TheBuiltInJobsAndEveryImageSettingInAPreset) {
+    const auto preset = [](const char* name, std::vector<std::string_view> more = {}) {
+        std::vector<std::string_view> arguments = {"--preset", name, "--output", "o"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        arguments.push_back("a.jpg");
+        return parsed(arguments, built_in_presets());
+    };
+    const cli::BatchArguments web = preset("网页");
+    EXPECT_EQ(web.rule.mode, ResizeMode::LongEdge);
+    EXPECT_EQ(web.rule.width_text, "1920");
+    EXPECT_EQ(web.image.encode.quality, 85);
+    EXPECT_EQ(web.image.metadata, MetadataChoice::KeepWithoutLocation);
+    const cli::BatchArguments mail = preset("电子邮件");
+    EXPECT_EQ(mail.rule.mode, ResizeMode::LongEdge);
+    EXPECT_EQ(mail.rule.width_text, "1280");
+    ASSERT_TRUE(mail.image.size_limit);
+    EXPECT_EQ(mail.image.size_limit->max_bytes, 500u * 1024);
+    const cli::BatchArguments thumbnails = preset("缩略图");
+    EXPECT_EQ(thumbnails.rule.mode, ResizeMode::FitBox);
+    EXPECT_EQ(thumbnails.rule.width_text, "320");
+    EXPECT_EQ(thumbnails.rule.height_text, "320");
+    // Any of the newer rules given beside it replaces the preset's rule.
+    EXPECT_EQ(preset("缩略图", {"--short-edge", "100"}).rule.mode, ResizeMode::ShortEdge);
+    EXPECT_EQ(preset("网页", {"--fill", "10x20"}).rule.mode, ResizeMode::FillBox);
+
+    const std::vector<Preset> saved = {{"square",
+                                        {{"fill", "500x500"},
+                                         {"no-enlarge", ""},
+                                         {"animation", "keep"},
+                                         {"name", "{name}_sq"},
+                                         {"if-exists", "number"},
+                                         {"metadata", "keep"},
+                                         {"colour", "keep"},
+                                         {"keep-date", ""}},
+                                        false}};
+    const cli::BatchArguments square =
+        parsed({"--preset", "square", "--output", "o", "a.gif"}, saved);
+    EXPECT_EQ(square.rule.mode, ResizeMode::FillBox);
+    EXPECT_TRUE(square.rule.no_enlarge);
+    EXPECT_TRUE(square.image.keep_animations);
+    EXPECT_EQ(square.image.naming.pattern, "{name}_sq");
+    EXPECT_EQ(square.image.naming.if_exists, IfExists::Number);
+    EXPECT_EQ(square.image.metadata, MetadataChoice::Keep);
+    EXPECT_TRUE(square.image.keep_colours);
+    EXPECT_TRUE(square.image.keep_file_date);
+    // An explicit rule keeps the preset's never-enlarge, which is a setting of its own.
+    const cli::BatchArguments narrower = parsed(
+        {"--width", "100", "--animation", "first", "--preset", "square", "--output", "o", "a.gif"},
+        saved);
+    EXPECT_EQ(narrower.rule.mode, ResizeMode::ByOneSide);
+    EXPECT_TRUE(narrower.rule.no_enlarge);
+    EXPECT_FALSE(narrower.image.keep_animations);
+}
+
+TEST(Presets, UnknownOrDamagedPresetsAreUsageErrorsNamingThem) {
+    EXPECT_EQ(usage_error({"--preset", "nope", "--width", "9", "--output", "o", "a.png"}, kPresets),
+              "--preset: there is no preset called 'nope' (see --list-presets)");
+    EXPECT_EQ(usage_error({"--preset", "bad", "--width", "9", "--output", "o", "a.png"}, kPresets),
+              "preset 'bad': a preset cannot hold --jobs");
+    EXPECT_EQ(
+        usage_error({"--preset", "broken", "--width", "9", "--output", "o", "a.jpg"}, kPresets),
+        "preset 'broken': --quality: the quality must be a whole number from 1 to 100, not 'high'");
+    EXPECT_EQ(cli::preset_list_text(kPresets),
+              "shop: --width 1600 --quality 82 --keep-transparency\nbad: --jobs 3\n"
+              "broken: --quality high\n");
+}
+
 }  // namespace
 }  // namespace pixmerle

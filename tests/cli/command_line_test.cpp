@@ -169,6 +169,8 @@ TEST_F(CommandLine, AnimationsKeptOrFirstFrameSaid) {
         {{"--animation=keep"}, "moving.gif", "", 4},
         {{"--animation", "keep", "--format", "webp"}, "moving.webp", "", 4},
         {{"--animation", "keep", "--format", "png"}, "moving.png", note, 1},
+        // Only a still output is fitted to a size limit.
+        {{"--animation", "keep", "--max-size", "1M"}, "moving.gif", note, 1},
     };
     int index = 0;
     for (const auto& c : cases) {
@@ -535,6 +537,109 @@ TEST_F(CommandLine, MemoryBudgetBelowOneImageStillWritesEveryImage) {
                             out.string(), source("a.png"), source("b.png"), source("c.png")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, summary_line(3, out));
+}
+
+// Noisy enough that JPEG sizes fall with the quality over the whole range.
+std::string noisy_png(const fs::path& folder, const std::string& name, unsigned seed) {
+    std::uint32_t state = seed;
+    const auto next = [&] {
+        return static_cast<std::uint8_t>((state = state * 1103515245 + 12345) >> 24);
+    };
+    write_png(folder / name, 160, 120, [&](int x, int y) {
+        return Rgba{static_cast<std::uint8_t>(x + (next() & 31)), static_cast<std::uint8_t>(y * 2),
+                    next(), 255};
+    });
+    return (folder / name).string();
+}
+
+TEST_F(CommandLine, MaxSizeIsMetAndGivesTheSameBytesWhateverTheJobs) {
+    std::vector<std::string> files;
+    for (unsigned i = 0; i < 4; ++i)
+        files.push_back(noisy_png(sources, "p" + std::to_string(i) + ".png", i));
+    const fs::path one = scratch.make_folder("one");
+    const fs::path three = scratch.make_folder("three");
+    auto arguments_for = [&](const fs::path& out, const char* jobs) {
+        std::vector<std::string> arguments{"--percent",  "100",       "--format", "jpg",
+                                           "--max-size", "2K",        "--jobs",   jobs,
+                                           "--output",   out.string()};
+        arguments.insert(arguments.end(), files.begin(), files.end());
+        return arguments;
+    };
+    const ProgramRun first = run_batch(scratch, arguments_for(one, "1"));
+    const ProgramRun second = run_batch(scratch, arguments_for(three, "3"));
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+    ASSERT_EQ(names_in(one).size(), 4u);
+    for (const auto& name : names_in(one)) {
+        EXPECT_LE(fs::file_size(one / name), 2u * 1024) << name;
+        EXPECT_EQ(read_bytes(one / name), read_bytes(three / name)) << name;
+    }
+    // These photos need smaller dimensions to fit: one line for each says so.
+    EXPECT_TRUE(std::regex_search(
+        first.err, std::regex("p0\\.png: reduced to \\d+ x \\d+ pixels at quality 40 to fit 2 KB "
+                              "\\([0-9.]+ KB written\\)")))
+        << first.err;
+}
+
+// The smaller sizes a limit steps down to are cut from the same window of the source: the
+// blue bands above and below the fill's window never show.
+TEST_F(CommandLine, MaxSizeKeepsTheFillsWindowWhenItShrinks) {
+    std::uint32_t state = 5;
+    write_png(sources / "banded.png", 160, 120, [&](int x, int y) {
+        if (y < 20 || y >= 100) return Rgba{0, 0, 255, 255};
+        state = state * 1103515245 + 12345;
+        return Rgba{255, static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(x), 255};
+    });
+    const fs::path out = scratch.make_folder("out");
+    const ProgramRun run = run_batch(
+        scratch, {"--fill", "100x50", "--format", "jpg", "--max-size", "1K", "--min-quality", "90",
+                  "--output", out.string(), (sources / "banded.png").string()});
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("banded.png: reduced to "), std::string::npos) << run.err;
+    EXPECT_LE(fs::file_size(out / "banded.jpg"), 1024u);
+    const Image written = decode_file(out / "banded.jpg");
+    EXPECT_LT(written.width, 100);
+    EXPECT_NEAR(written.width, 2 * written.height, 1);
+    for (const int y : {0, written.height - 1}) {
+        const std::uint8_t* pixel =
+            written.bgra.data() + 4 * static_cast<std::size_t>(y * written.width);
+        EXPECT_GT(pixel[2], 160) << "row " << y;  // red, not the blue band
+        EXPECT_LT(pixel[0], 200) << "row " << y;
+    }
+}
+
+TEST_F(CommandLine, MaxSizeThatNothingMeetsFailsNamingTheFileAndWritesNothing) {
+    const std::string file = noisy_png(sources, "big.png", 1);
+    const fs::path out = scratch.make_folder("out");
+    const ProgramRun run = run_batch(
+        scratch, {"--percent", "100", "--max-size", "200", "--output", out.string(), file});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("Cannot fit \"big.png\" within 200 bytes: "), std::string::npos)
+        << run.err;
+    EXPECT_TRUE(names_in(out).empty());
+}
+
+// A portable copy keeps config.ini beside itself, as the window does: its presets are the
+// command line's.
+TEST_F(CommandLine, PresetsComeFromTheConfigFileBesideTheProgram) {
+    const fs::path bin = scratch.make_folder("bin");
+    fs::copy_file(PIXMERLE_BATCH_EXE, bin / "pixmerle-batch");
+    write_text_file(bin / "config.ini",
+                    "[cfg]\noutputdir=/x\n[preset:small]\nwidth=10\npng-level=0\n");
+    const std::string file = source("a.png");
+    const fs::path out = scratch.make_folder("out");
+    const std::string command = (bin / "pixmerle-batch").string() +
+                                " --quiet --preset small --output " + out.string() + " " + file +
+                                " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(png_size(out / "a.png"), (std::pair<std::uint32_t, std::uint32_t>{10, 7}));
+    // Level 0: stored blocks, larger than the pixels.
+    EXPECT_GT(fs::file_size(out / "a.png"), 10u * 8 * 3);
+    const std::string list =
+        (bin / "pixmerle-batch").string() + " --list-presets > " + (scratch / "list.txt").string();
+    ASSERT_EQ(std::system(list.c_str()), 0);
+    EXPECT_NE(read_text(scratch / "list.txt").find("small: --width 10 --png-level 0\n"),
+              std::string::npos);
 }
 
 }  // namespace

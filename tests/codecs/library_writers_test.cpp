@@ -253,22 +253,16 @@ TEST(WebpWriter, SidesAbove16383AreAPrefixedError) {
 TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
     const ScratchFolder folder;
     const Raster raster = testing_rasters::gradient_raster(30, 20);
+    using HeifWriter = WriteResult (*)(const Raster&, const std::filesystem::path&,
+                                       const HeifCoding&, const OutputMetadata*, const ImageWork&);
     const struct {
-        Writer write;
+        HeifWriter write;
         const char* name;
         const char* brand;
-    } cases[] = {
-        {[](const Raster& r, const std::filesystem::path& p, const ImageWork& work) {
-             return HEICSaveToFile(r, p, nullptr, work);
-         },
-         "out.heic", "heic"},
-        {[](const Raster& r, const std::filesystem::path& p, const ImageWork& work) {
-             return AVIFSaveToFile(r, p, nullptr, work);
-         },
-         "out.avif", "avif"},
-    };
+    } cases[] = {{HEICSaveToFile, "out.heic", "heic"}, {AVIFSaveToFile, "out.avif", "avif"}};
     for (const auto& c : cases) {
-        ASSERT_EQ(c.write(raster, folder / c.name, ImageWork::unwatched()), WriteResult::Written);
+        ASSERT_EQ(c.write(raster, folder / c.name, {}, nullptr, ImageWork::unwatched()),
+                  WriteResult::Written);
         const Bytes file = read_bytes(folder / c.name);
         ASSERT_GT(file.size(), 12u);
         EXPECT_EQ(std::string(file.begin() + 4, file.begin() + 12), std::string("ftyp") + c.brand);

@@ -87,7 +87,8 @@ TEST_F(FoldersAndNamesTest, AddedFolderAppendsItsTreeWhichTheRunKeeps) {
 
 TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     ASSERT_TRUE(window->btnMoreSettings->isVisible());
-    EXPECT_EQ(window->dlgMoreSettings->pages->tabText(0), "命名");
+    QTabWidget* pages = window->dlgMoreSettings->pages;
+    EXPECT_EQ(pages->tabText(pages->indexOf(window->pgNaming)), "命名");
     NamingSettingsPage& page = *window->pgNaming;
     EXPECT_EQ(page.edtNamePattern->text(), "{name}");
     EXPECT_EQ(page.cmbIfExists->currentIndex(), 0);

@@ -24,7 +24,15 @@ class ScriptedFileDialogs : public FileDialogs {
         return next(folder_answers);
     }
 
+    std::optional<QString> ask_text(QWidget*, const QString& title, const QString&,
+                                    const QString& initial) override {
+        text_questions.push_back(title + "|" + initial);
+        return next(text_answers);
+    }
+
     std::deque<std::optional<QStringList>> file_answers;
+    std::deque<std::optional<QString>> text_answers;
+    QStringList text_questions;  // "title|initial text" of every ask_text call
     std::deque<std::optional<QString>> folder_answers;
     QStringList filters;        // the filter of every open_files call
     QStringList folder_titles;  // the title of every choose_folder call

@@ -68,7 +68,9 @@ std::set<QString> clipped_controls(const QWidget& window) {
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         const bool has_text =
             qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control);
-        if (has_text && control->sizeHint().width() > control->width()) {
+        // The more-settings dialog lays its pages out itself: only the window's own.
+        if (has_text && control->window() == &window &&
+            control->sizeHint().width() > control->width()) {
             clipped.insert(control->objectName());
         }
     }

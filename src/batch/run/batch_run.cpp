@@ -53,6 +53,7 @@ class Run {
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
           first_frame_only_(request.sources.size()),
+          reduced_notes_(request.sources.size()),
           notes_(request.sources.size()),
           publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
@@ -86,14 +87,18 @@ class Run {
     // waits. The image's notes, whole by then (draw_and_write), wait with it.
     class HandOff final : public OutputHandOff {
       public:
-        HandOff(Run& run, std::size_t row, const std::vector<std::string>& notes)
-            : run_(run), row_(row), notes_(notes) {}
+        // `notes` and `reduced`: the row's notes and reduced note, whole before its output
+        // is handed over.
+        HandOff(Run& run, std::size_t row, const std::vector<std::string>& notes,
+                const std::string& reduced)
+            : run_(run), row_(row), notes_(notes), reduced_(reduced) {}
         void take(OutputFile file) override {
             const std::uint64_t bytes = file.size();
             {
                 const std::lock_guard lock(run_.mutex_);
                 run_.in_use_ += bytes;
                 run_.notes_[row_] = notes_;
+                run_.reduced_notes_[row_] = reduced_;
             }
             try {
                 run_.publisher_.take(row_, std::move(file));
@@ -108,6 +113,7 @@ class Run {
         Run& run_;
         std::size_t row_;
         const std::vector<std::string>& notes_;
+        const std::string& reduced_;
     };
 
     // An image let start: prepared (its source open), or failed on the way.
@@ -270,8 +276,9 @@ class Run {
         std::vector<std::string> notes;
         std::string error = image.error.value_or("");
         bool abandoned = false;
+        std::string reduced;
         if (!image.error) {
-            HandOff hand_off(*this, image.index, notes);
+            HandOff hand_off(*this, image.index, notes, reduced);
             const OutputHandOffScope scope(&hand_off);
             const ImageWork work(stop_, [this, index = image.index](double done) {
                 const std::lock_guard lock(mutex_);
@@ -280,7 +287,7 @@ class Run {
             try {
                 result = allocation_failure_as_error([&] {
                     prepare_output_subfolder(root_, subfolder(image.index), SubfolderUse::Create);
-                    return draw_and_write(std::move(image.image), raster, work, &notes);
+                    return draw_and_write(std::move(image.image), raster, work, &notes, &reduced);
                 });
             } catch (const Error& e) {
                 error = e.what();
@@ -298,6 +305,7 @@ class Run {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
             notes_[image.index] = std::move(notes);
+            reduced_notes_[image.index] = std::move(reduced);
             write(image.index);
         } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
@@ -307,6 +315,8 @@ class Run {
 
     void write(std::size_t index) {
         ++outcome_.written;
+        if (const std::string reduced = std::exchange(reduced_notes_[index], {}); !reduced.empty())
+            listener_.reduced(index, reduced);
         if (first_frame_only_[index]) listener_.first_frame_only(index);
         if (const std::vector<std::string> notes = std::exchange(notes_[index], {}); !notes.empty())
             listener_.noted(index, notes);
@@ -359,6 +369,9 @@ class Run {
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
     std::vector<char> first_frame_only_;    // by row, set at its start
+    // By row: the note of an output that shrank to fit its size limit, set by the time its
+    // output is handed over or written.
+    std::vector<std::string> reduced_notes_;
     // By row, from its output's hand-over (or its write) until it is told written.
     std::vector<std::vector<std::string>> notes_;
     int running_ = 0;

@@ -83,6 +83,9 @@ class BatchRunListener {
     // Told just before written() when the source is animated and its output holds the
     // first frame only (animations not kept, or a format that holds none).
     virtual void first_frame_only(std::size_t /*index*/) {}
+    // Before written: the output had to shrink below the rule's size to fit the size
+    // limit; `note` names the file, the size written, its dimensions and quality.
+    virtual void reduced(std::size_t /*index*/, const std::string& /*note*/) {}
     // Just before written: what the output could not keep of its source (its damaged or
     // oversized metadata blocks, its file date), each a sentence ("EXIF left out: damaged");
     // never an error.

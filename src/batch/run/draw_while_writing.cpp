@@ -13,7 +13,7 @@ namespace pixmerle {
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
                                const Codec& writer, WriterOptions options, ColourOutput colours,
-                               const OptionsFromSource& complete) {
+                               AlphaResult alpha, const OptionsFromSource& complete) {
     FinalRows final_rows;
     std::future<WriteResult> written;
     bool no_thread = false;
@@ -42,7 +42,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
                 if (!written.valid() && !no_thread) start_writer();
                 final_rows.reach(rows);
             },
-            colours, *options.work);
+            colours, *options.work, alpha);
     } catch (...) {
         final_rows.abandon();
         if (written.valid()) written.wait();

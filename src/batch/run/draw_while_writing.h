@@ -13,22 +13,24 @@
 #include "codecs/codec.h"
 #include "imaging/colour/viewing.h"
 #include "imaging/pixels/raster.h"
+#include "imaging/resample/resample.h"
 
 namespace pixmerle {
 
 // Completes a writer's options from its source once the source has started (its
-// metadata then whole), just before the writer starts.
+// metadata then whole, its layout known), just before the writer starts.
 using OptionsFromSource = std::function<void(const SourceStream& source, WriterOptions& options)>;
 
-// Redraws `source` as redraw_for_viewing does (viewing.h, with `colours`) into `raster` at
-// `target` and writes it with `writer` on a second thread, with `options` (their
-// final_rows set here, the rest completed by `complete`). The source is released once
-// drawn. Throws the drawing's error when it fails, leaving no file; otherwise the writer's.
-// Both halves tell and look at `*options.work` (image_work.h): a stop throws WorkStopped
-// once both have given up.
+// Redraws `source` as redraw_for_viewing does (viewing.h, with `colours`, its alpha as
+// `alpha` says) into `raster` at `target` and writes it with `writer` on a second thread,
+// with `options` (their final_rows set here, the rest completed by `complete`: their alpha
+// when the source has any to keep). The source is released once drawn. Throws the
+// drawing's error when it fails, leaving no file; otherwise the writer's. Both halves tell
+// and look at `*options.work` (image_work.h): a stop throws WorkStopped once both have
+// given up.
 WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const TargetSize& target,
                                Raster& raster, const std::filesystem::path& output,
                                const Codec& writer, WriterOptions options, ColourOutput colours,
-                               const OptionsFromSource& complete);
+                               AlphaResult alpha, const OptionsFromSource& complete);
 
 }  // namespace pixmerle

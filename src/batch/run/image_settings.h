@@ -3,13 +3,24 @@
 // plain behaviour, so a default-constructed record writes what the plain run writes.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "base/file_types.h"
 #include "batch/run/output_name.h"
+#include "codecs/encode_settings.h"
 #include "codecs/metadata/metadata_edit.h"
 
 namespace pixmerle {
+
+// "At most max_bytes per output": the highest quality (from the quality chosen down to
+// min_quality) whose file fits, then smaller dimensions (size_limit.h).
+struct SizeLimit {
+    static constexpr int kDefaultMinQuality = 40;
+
+    std::uint64_t max_bytes = 0;
+    int min_quality = kDefaultMinQuality;  // 1..100
+};
 
 struct ImageSettings {
     // The format every output is converted to; nullopt keeps each source's.
@@ -17,6 +28,13 @@ struct ImageSettings {
     // An animated source stays animated where the output format holds animations; when
     // false (or the format cannot), its first frame is written, as for any source.
     bool keep_animations = false;
+    // The quality and compression of each format.
+    EncodeSettings encode;
+    // A source's transparency is kept by the formats that can hold it; otherwise it is laid
+    // over white.
+    bool keep_transparency = false;
+    // At most this many bytes per output; nullopt: no limit.
+    std::optional<SizeLimit> size_limit;
     // What becomes of a source's EXIF, XMP, IPTC and comments (metadata_edit.h), in the
     // outputs whose format carries metadata (Codec::carries_metadata).
     MetadataChoice metadata = MetadataChoice::Remove;

@@ -5,12 +5,14 @@
 namespace pixmerle {
 
 WriteResult redraw_animation(AnimationReader& animation, const TargetSize& target, Raster& raster,
-                             const std::filesystem::path& output, const Codec& writer) {
+                             const std::filesystem::path& output, const Codec& writer,
+                             const EncodeSettings& encode) {
     AnimationHeader header = animation.header();
     header.width = target.width;
     header.height = target.height;
     WriterOptions options;
     options.lossless_source = animation.lossless_coding();
+    options.encode = encode;
     const std::unique_ptr<AnimationWriter> frames = writer.start_animation(output, header, options);
     raster.set_size(target.width, target.height);
     AnimationFrame frame;

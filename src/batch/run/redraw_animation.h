@@ -13,9 +13,11 @@ namespace pixmerle {
 
 // Redraws every frame of `animation` (its target window only, when the rule crops) into
 // `raster` at `target` (over white, as a still image) and writes them with `writer`'s
-// start_animation, same frame count, delays and loop count. Throws the reader's and the writer's
-// errors; no file is left then.
+// start_animation, same frame count, delays and loop count, with the quality and compression
+// of `encode` where the format reads them. Throws the reader's and the writer's errors; no
+// file is left then.
 WriteResult redraw_animation(AnimationReader& animation, const TargetSize& target, Raster& raster,
-                             const std::filesystem::path& output, const Codec& writer);
+                             const std::filesystem::path& output, const Codec& writer,
+                             const EncodeSettings& encode = {});
 
 }  // namespace pixmerle

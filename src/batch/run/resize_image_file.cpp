@@ -13,10 +13,12 @@
 #include "batch/run/draw_while_writing.h"
 #include "batch/run/output_path.h"
 #include "batch/run/redraw_animation.h"
+#include "batch/run/size_limit.h"
 #include "codecs/decode.h"
 #include "codecs/output_file.h"
 #include "codecs/registry.h"
 #include "codecs/source_file.h"
+#include "codecs/writer_errors.h"
 #include "imaging/colour/viewing.h"
 
 namespace pixmerle {
@@ -24,12 +26,14 @@ namespace {
 
 // The output would hold what the source holds: every block and its colours kept, the
 // rule leaves the image, never enlarged, uncut at its `own` size, and the source's content
-// is of the writer's format (a PNG named .jpg is drawn as a JPEG). The one test of the copy:
-// the run copies what this passes and the dry run plans it as a copy.
+// is of the writer's format (a PNG named .jpg is drawn as a JPEG); a size limit or a chosen
+// coding asks for an encode of its own. The one test of the copy: the run copies what this
+// passes and the dry run plans it as a copy.
 bool left_as_it_is(const PreparedImage& image, const ResizeRule& rule, PixelSize own) {
     const ImageSettings& settings = image.settings;
     return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
-           !image.target.window && image.target.size() == own &&
+           !image.target.window && image.target.size() == own && !settings.size_limit &&
+           settings.encode == EncodeSettings{} &&
            content_format(image.source_path) == image.writer->format;
 }
 
@@ -57,7 +61,9 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
     image.writer = &codec_for(*format);
     std::unique_ptr<AnimationReader> animation = open_animation_source(source);
     if (animation && animation->header().frame_count > 1) {
-        if (image.settings.keep_animations && image.writer->start_animation != nullptr) {
+        // Under a size limit only a still output is weighed and fitted: the first frame.
+        if (image.settings.keep_animations && image.writer->start_animation != nullptr &&
+            !image.settings.size_limit) {
             const AnimationHeader& header = animation->header();
             try {
                 require_composable(header);
@@ -164,10 +170,30 @@ WriteResult copy_source(const PreparedImage& image, const WriterOptions& options
     return write_whole_file(image.output, bytes, *options.work);
 }
 
+// The smallest output that its size limit allows, redrawn smaller from the source file as
+// often as that takes (the rule's window of it, if any, at each smaller size).
+WriteResult write_within_limit(PreparedImage& image, Raster& raster, const WriterOptions& options,
+                               ColourOutput colours, AlphaResult alpha, std::string* note) {
+    const SizeLimit& limit = *image.settings.size_limit;
+    const std::string name = utf8_from_path(image.source_path.filename());
+    const auto redraw_at = [&](PixelSize size) {
+        const std::unique_ptr<SourceDecoder> source = open_source(image.source_path);
+        redraw_for_viewing(*source, image.target.window, size, raster, {}, colours, *options.work,
+                           alpha);
+    };
+    const FittedOutput fitted =
+        fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);
+    if (fitted.reduced && note != nullptr) *note = reduced_note(name, fitted, limit.max_bytes);
+    // The file goes on to the numbered names, as a writer's would.
+    const NextNameScope next_names(options.next_name);
+    return with_error_prefix(
+        [&] { return write_whole_file(image.output, fitted.bytes, *options.work); });
+}
+
 }  // namespace
 
 ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork& work,
-                            std::vector<std::string>* notes) {
+                            std::vector<std::string>* notes, std::string* reduced) {
     const auto outcome = [](WriteResult result) {
         switch (result) {
             case WriteResult::Written:
@@ -194,8 +220,8 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     if (image.animation) {
         // The animation's writer starts its output itself, under the same next names.
         const NextNameScope next_names(options.next_name);
-        return outcome(finished.finished(
-            redraw_animation(*image.animation, image.target, raster, image.output, writer)));
+        return outcome(finished.finished(redraw_animation(*image.animation, image.target, raster,
+                                                          image.output, writer, settings.encode)));
     }
 
     const ColourOutput colours = settings.keep_colours && writer.carries_metadata
@@ -209,16 +235,27 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
         options.metadata = &metadata;
     };
     options.lossless_source = image.source->lossless_coding();
+    options.encode = settings.encode;
+    const AlphaResult alpha = settings.keep_transparency && (writer.settings & kAlphaSetting) != 0
+                                  ? AlphaResult::Straight
+                                  : AlphaResult::OverWhite;
+    const auto complete_all = [&](const SourceStream& source, WriterOptions& options) {
+        complete(source, options);
+        // Once the source has started, its layout says whether it has alpha to keep.
+        options.alpha = alpha == AlphaResult::Straight && !source.layout().opaque;
+    };
     WriteResult result;
-    if (writer.writes_as_drawn && options.threads > 1) {
+    if (writer.writes_as_drawn && options.threads > 1 && !settings.size_limit) {
         result = draw_while_writing(std::move(image.source), image.target, raster, image.output,
-                                    writer, options, colours, complete);
+                                    writer, options, colours, alpha, complete_all);
     } else {
         redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {},
-                           colours, work);
-        complete(*image.source, options);
+                           colours, work, alpha);
+        complete_all(*image.source, options);
         image.source.reset();
-        result = write_output(writer, raster, image.output, options);
+        result = settings.size_limit
+                     ? write_within_limit(image, raster, options, colours, alpha, reduced)
+                     : write_output(writer, raster, image.output, options);
     }
     return outcome(finished.finished(result));
 }

@@ -31,7 +31,7 @@ enum class ImageOutcome {
 };
 
 struct PreparedImage {
-    std::filesystem::path source_path;
+    std::filesystem::path source_path;  // set with the writer, when the source is opened
     std::filesystem::path output;
     bool taken = false;  // the output name is taken: nothing below was looked at
     // With IfExists::Number: the name before numbering and the number `output` has (1: none),
@@ -73,18 +73,22 @@ PreparedImage prepare_image(const std::filesystem::path& source, std::filesystem
 void open_image(PreparedImage& image, const std::filesystem::path& source, const ResizeRule& rule);
 
 // Draws and writes a prepared image whose name was free, into `raster` (the caller's
-// working raster, reused from image to image). The source lives only while it is drawn.
-// With its settings, the output keeps the source's metadata, colours and file date; an
-// image whose output would say what its source says (PreparedImage::copies_source) is
-// the source's bytes, published as any output is. Throws Error: the decoder's or the
-// writer's. `work` is told the rows drawn and encoded and looked at between them
-// (image_work.h): a stop throws WorkStopped, leaving no file. What the output could not
-// keep is never an error: each such fact is added to `notes` ("EXIF left out: damaged",
-// "file date not set: <reason>"), all of them before the finished output goes to the
-// thread's hand-off (output_file.h), so whoever names it can tell them.
+// working raster, reused from image to image), with its settings: the quality chosen, the
+// transparency kept where the writer can hold it, a size limit met (size_limit.h; the
+// source is then opened again for each smaller size), the source's metadata, colours and
+// file date kept. The source lives only while it is drawn. An image whose output would say
+// what its source says (PreparedImage::copies_source) is the source's bytes, published as
+// any output is. Throws Error: the decoder's, the writer's, or that nothing fits. `work` is
+// told the rows drawn and encoded and looked at between them (image_work.h): a stop throws
+// WorkStopped, leaving no file. What the output could not keep is never an error: each
+// such fact is added to `notes` ("EXIF left out: damaged", "file date not set: <reason>"),
+// and when the output had to shrink to fit its limit, `reduced` says so (reduced_note);
+// all of them before the finished output goes to the thread's hand-off (output_file.h), so
+// whoever names it can tell them.
 ImageOutcome draw_and_write(PreparedImage image, Raster& raster,
                             const ImageWork& work = ImageWork::unwatched(),
-                            std::vector<std::string>* notes = nullptr);
+                            std::vector<std::string>* notes = nullptr,
+                            std::string* reduced = nullptr);
 
 // Both halves in one, for the output that output_path_for names: Skipped for a taken name.
 ImageOutcome resize_image_file(const std::filesystem::path& source,

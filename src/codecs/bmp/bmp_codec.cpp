@@ -1,5 +1,6 @@
 #include "codecs/bmp/bmp_codec.h"
 
+#include "base/error.h"
 #include "codecs/bmp/bmp_decoder.h"
 #include "codecs/bmp/bmp_writer.h"
 #include "codecs/signature.h"
@@ -17,6 +18,10 @@ WriteResult write(const Raster& raster, const std::filesystem::path& output,
     return BMPSaveToFile(raster, output, *options.work);
 }
 
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions&) {
+    return allocation_failure_as_error([&] { return bmp_bytes(raster); });
+}
+
 }  // namespace
 
 const Codec kBmpCodec = {
@@ -27,6 +32,7 @@ const Codec kBmpCodec = {
     .open = stream_bmp,
     .decode = decode_bmp,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
 };
 

@@ -37,6 +37,17 @@ std::vector<std::uint8_t> bmp_headers(const Raster& raster) {
     return headers;
 }
 
+// Row `y` of the raster as the file stores it: the fourth byte 255.
+void file_row(const Raster& raster, int y, std::uint8_t* target) {
+    const std::uint8_t* source = raster.row(y);
+    for (std::size_t i = 0; i < raster.stride(); i += 4) {
+        target[i] = source[i];
+        target[i + 1] = source[i + 1];
+        target[i + 2] = source[i + 2];
+        target[i + 3] = 255;
+    }
+}
+
 }  // namespace
 
 WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
@@ -50,16 +61,9 @@ WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& fil
         std::vector<std::uint8_t> batch;
         batch.reserve(static_cast<std::size_t>(rows_per_batch) * stride);
         for (int y = raster.height() - 1; y >= 0; --y) {
-            const std::uint8_t* source = raster.row(y);
             const std::size_t start = batch.size();
             batch.resize(start + stride);
-            std::uint8_t* target = batch.data() + start;
-            for (std::size_t i = 0; i < stride; i += 4) {
-                target[i] = source[i];
-                target[i + 1] = source[i + 1];
-                target[i + 2] = source[i + 2];
-                target[i + 3] = 255;
-            }
+            file_row(raster, y, batch.data() + start);
             if (batch.size() == batch.capacity() || y == 0) {
                 output.write(batch);
                 work.encoded(static_cast<int>(batch.size() / stride), raster.height());
@@ -68,6 +72,16 @@ WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& fil
         }
     }
     return output.publish();
+}
+
+std::vector<std::uint8_t> bmp_bytes(const Raster& raster) {
+    if (raster.empty()) return {};
+    std::vector<std::uint8_t> bytes = bmp_headers(raster);
+    bytes.resize(kHeadersSize + raster.stride() * static_cast<std::size_t>(raster.height()));
+    std::uint8_t* rows = bytes.data() + kHeadersSize;
+    for (int y = raster.height() - 1; y >= 0; --y, rows += raster.stride())
+        file_row(raster, y, rows);
+    return bytes;
 }
 
 }  // namespace pixmerle

@@ -3,7 +3,9 @@
 // 255, so readers that take it as alpha show the image opaque.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
@@ -17,5 +19,8 @@ namespace pixmerle {
 // `work` is told the rows encoded and looked at between them (image_work.h).
 WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                           const ImageWork& work = ImageWork::unwatched());
+
+// The file's bytes held in memory.
+std::vector<std::uint8_t> bmp_bytes(const Raster& raster);
 
 }  // namespace pixmerle

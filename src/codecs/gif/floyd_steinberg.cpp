@@ -15,6 +15,18 @@ FloydSteinbergDither::FloydSteinbergDither(const LeafPalette& palette, NearestCo
       next_row_(this_row_.size(), 0) {}
 
 void FloydSteinbergDither::map_row(const std::uint8_t* bgrx, std::uint8_t* indices) {
+    map<false>(bgrx, indices, 0);
+}
+
+void FloydSteinbergDither::map_row_with_transparency(const std::uint8_t* bgra,
+                                                     std::uint8_t* indices,
+                                                     std::uint8_t transparent) {
+    map<true>(bgra, indices, transparent);
+}
+
+template <bool with_transparency>
+void FloydSteinbergDither::map(const std::uint8_t* bgrx, std::uint8_t* indices,
+                               std::uint8_t transparent) {
     const int step = left_to_right_ ? 1 : -1;
     const std::ptrdiff_t ahead = 3 * step;
     int x = left_to_right_ ? 0 : width_ - 1;
@@ -22,6 +34,12 @@ void FloydSteinbergDither::map_row(const std::uint8_t* bgrx, std::uint8_t* indic
         const std::uint8_t* pixel = bgrx + 4 * static_cast<std::ptrdiff_t>(x);
         int* carried = this_row_.data() + 3 * (static_cast<std::ptrdiff_t>(x) + 1);
         int* below = next_row_.data() + 3 * (static_cast<std::ptrdiff_t>(x) + 1);
+        if constexpr (with_transparency) {
+            if (!is_shown_in_gif(pixel[3])) {
+                indices[x] = transparent;
+                continue;
+            }
+        }
         const int value[3] = {
             std::clamp(pixel[2] + ((carried[0] + 8) >> 4), 0, 255),
             std::clamp(pixel[1] + ((carried[1] + 8) >> 4), 0, 255),

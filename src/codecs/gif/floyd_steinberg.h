@@ -25,8 +25,15 @@ class FloydSteinbergDither {
     // Maps the next row (rows come top to bottom): `bgrx` holds width pixels of 4 bytes,
     // `indices` receives width palette indices.
     void map_row(const std::uint8_t* bgrx, std::uint8_t* indices);
+    // The same for a row of straight alpha: the pixels that is_shown_in_gif refuses take
+    // `transparent` and neither take nor pass on any error.
+    void map_row_with_transparency(const std::uint8_t* bgra, std::uint8_t* indices,
+                                   std::uint8_t transparent);
 
   private:
+    template <bool with_transparency>
+    void map(const std::uint8_t* pixels, std::uint8_t* indices, std::uint8_t transparent);
+
     const LeafPalette& palette_;
     NearestColour& nearest_;
     int width_;

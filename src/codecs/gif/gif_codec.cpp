@@ -24,7 +24,12 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
-    return with_error_prefix([&] { return GIFSaveToFile(raster, output, *options.work); });
+    return with_error_prefix(
+        [&] { return GIFSaveToFile(raster, output, options.alpha, *options.work); });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix([&] { return gif_bytes(raster, options.alpha, *options.work); });
 }
 
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
@@ -44,7 +49,9 @@ const Codec kGifCodec = {
     .open = open,
     .decode = decode_gif,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 16 << 20},
+    .settings = kAlphaSetting,
     .open_animation = open_gif_animation,
     .start_animation = start_animation,
     // The previous frame, the changed pixels and their indices; two palettes' octrees.

@@ -50,15 +50,30 @@ std::uint32_t leaf_key(const std::uint8_t* pixel) {
     return kKeyTables.r[pixel[2]] | kKeyTables.g[pixel[1]] | kKeyTables.b[pixel[0]];
 }
 
+// Without `only_shown` every pixel counts (the fourth byte ignored); with it, only those
+// the GIF shows (is_shown_in_gif).
+template <bool only_shown>
+bool counted(const std::uint8_t* pixel) {
+    if constexpr (only_shown) {
+        return is_shown_in_gif(pixel[3]);
+    } else {
+        return true;
+    }
+}
+
+constexpr std::size_t kMaxColours = 256;
+
 // Below this many pixels, sorting them is cheaper than clearing a bin for every leaf.
 constexpr std::size_t kFewPixels = std::size_t{1} << 14;
 
 // The same leaves as gather_leaves, from the pixels sorted by key.
+template <bool only_shown>
 std::vector<Node> gather_few_leaves(std::span<const std::uint8_t> bgrx) {
     std::vector<Node> pixels;
     pixels.reserve(bgrx.size() / 4);
     for (std::size_t at = 0; at + 4 <= bgrx.size(); at += 4) {
         const std::uint8_t* pixel = bgrx.data() + at;
+        if (!counted<only_shown>(pixel)) continue;
         pixels.push_back({leaf_key(pixel), 1, pixel[2], pixel[1], pixel[0]});
     }
     std::sort(pixels.begin(), pixels.end(),
@@ -75,11 +90,13 @@ std::vector<Node> gather_few_leaves(std::span<const std::uint8_t> bgrx) {
 }
 
 // Every leaf that holds pixels, sorted by key.
+template <bool only_shown>
 std::vector<Node> gather_leaves(std::span<const std::uint8_t> bgrx) {
-    if (bgrx.size() / 4 < kFewPixels) return gather_few_leaves(bgrx);
+    if (bgrx.size() / 4 < kFewPixels) return gather_few_leaves<only_shown>(bgrx);
     std::vector<Node> bins(std::size_t{1} << kLeafKeyBits);
     for (std::size_t at = 0; at + 4 <= bgrx.size(); at += 4) {
         const std::uint8_t* pixel = bgrx.data() + at;
+        if (!counted<only_shown>(pixel)) continue;
         Node& bin = bins[leaf_key(pixel)];
         ++bin.count;
         bin.r += pixel[2];
@@ -155,16 +172,8 @@ std::uint8_t mean(std::uint64_t sum, std::uint64_t count) {
     return static_cast<std::uint8_t>((sum + count / 2) / count);
 }
 
-}  // namespace
-
-LeafPalette octree_palette(const Raster& raster) {
-    // The rows are contiguous: one run of pixels.
-    return octree_palette(
-        {raster.data(), raster.stride() * static_cast<std::size_t>(raster.height())}, 256);
-}
-
-LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours) {
-    std::vector<Node> leaves = gather_leaves(bgrx);
+// The leaves reduced to at most `max_colours`, as a palette.
+LeafPalette palette_of(std::vector<Node> leaves, std::size_t max_colours) {
     while (leaves.size() > max_colours) leaves = reduce_level(leaves, max_colours);
 
     LeafPalette palette;
@@ -175,6 +184,22 @@ LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_c
                               mean(leaf.b, leaf.count)};
     }
     return palette;
+}
+
+}  // namespace
+
+LeafPalette octree_palette(const Raster& raster, bool keep_transparent_slot) {
+    // The rows are contiguous: one run of pixels.
+    const std::span<const std::uint8_t> bgrx{
+        raster.data(), raster.stride() * static_cast<std::size_t>(raster.height())};
+    if (!keep_transparent_slot) return palette_of(gather_leaves<false>(bgrx), kMaxColours);
+    // The nearest-colour search also looks at the black entry after the leaves, so two
+    // entries stay out of the leaves' reach for the transparent one to be the last.
+    return palette_of(gather_leaves<true>(bgrx), kMaxColours - 2);
+}
+
+LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours) {
+    return palette_of(gather_leaves<false>(bgrx), max_colours);
 }
 
 }  // namespace pixmerle

@@ -25,8 +25,15 @@ struct LeafPalette {
     int used = 0;                    // how many entries are leaf colours
 };
 
-// The palette of `raster`'s leaf colours, in octree order.
-LeafPalette octree_palette(const Raster& raster);
+// A pixel of straight alpha `alpha` is shown by a GIF with a transparent index when it
+// covers at least half of its area; the others take the transparent index.
+inline bool is_shown_in_gif(std::uint8_t alpha) { return alpha >= 128; }
+inline constexpr std::uint8_t kTransparentIndex = 255;
+
+// The palette of `raster`'s leaf colours, in octree order. With `keep_transparent_slot`
+// only the pixels is_shown_in_gif counts, and at most 254 leaves leave entry 255 free for
+// the transparent index (kTransparentIndex), which no pixel is mapped to by colour.
+LeafPalette octree_palette(const Raster& raster, bool keep_transparent_slot = false);
 
 // The same over pixels of 4 bytes (B, G, R, ignored) packed in `bgrx`, reduced to at most
 // `max_colours` (1..256) leaves.

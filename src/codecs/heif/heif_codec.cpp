@@ -23,15 +23,27 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
     return whole_image_decoder(std::move(file), header, decode_heif);
 }
 
+HeifCoding coding(const WriterOptions& options) {
+    return {.quality = options.encode.quality, .alpha = options.alpha};
+}
+
 WriteResult write_heic(const Raster& raster, const std::filesystem::path& output,
                        const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return HEICSaveToFile(raster, output, options.metadata, *options.work); });
+    return with_error_prefix([&] {
+        return HEICSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
 }
 WriteResult write_avif(const Raster& raster, const std::filesystem::path& output,
                        const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return AVIFSaveToFile(raster, output, options.metadata, *options.work); });
+    return with_error_prefix([&] {
+        return AVIFSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
+}
+std::vector<std::uint8_t> encode_heic(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix([&] { return heic_bytes(raster, coding(options), options.metadata); });
+}
+std::vector<std::uint8_t> encode_avif(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix([&] { return avif_bytes(raster, coding(options), options.metadata); });
 }
 
 }  // namespace
@@ -46,7 +58,9 @@ const Codec kHeicCodec = {
     .open = open,
     .decode = decode_heif,
     .write = write_heic,
+    .encode = encode_heic,
     .writer_need = {20, 16 << 20},
+    .settings = kQualitySetting | kAlphaSetting,
     .carries_metadata = true,
 };
 
@@ -58,7 +72,9 @@ const Codec kAvifCodec = {
     .open = open,
     .decode = decode_heif,
     .write = write_avif,
+    .encode = encode_avif,
     .writer_need = {23, 16 << 20},
+    .settings = kQualitySetting | kAlphaSetting,
     .carries_metadata = true,
 };
 

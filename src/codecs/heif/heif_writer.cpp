@@ -16,8 +16,6 @@
 namespace pixmerle {
 namespace {
 
-constexpr int kQuality = 90;
-
 struct Coding {
     heif_compression_format compression;
     const char* name;  // for messages
@@ -42,11 +40,14 @@ void check(const heif_error& error, const Coding& coding) {
         coding.name, error.message != nullptr ? error.message : "encoding failed"));
 }
 
-// The raster as libheif's interleaved 8-bit RGB image.
-std::unique_ptr<heif_image, ImageRelease> rgb_image(const Raster& raster, const Coding& coding) {
+// The raster as libheif's interleaved 8-bit RGB image, or RGBA with the fourth byte as
+// straight alpha.
+std::unique_ptr<heif_image, ImageRelease> rgb_image(const Raster& raster, bool alpha,
+                                                    const Coding& coding) {
     heif_image* created = nullptr;
     check(heif_image_create(raster.width(), raster.height(), heif_colorspace_RGB,
-                            heif_chroma_interleaved_RGB, &created),
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                            &created),
           coding);
     std::unique_ptr<heif_image, ImageRelease> image(created);
     check(
@@ -54,8 +55,13 @@ std::unique_ptr<heif_image, ImageRelease> rgb_image(const Raster& raster, const 
         coding);
     int stride = 0;
     std::uint8_t* plane = heif_image_get_plane(created, heif_channel_interleaved, &stride);
-    for (int y = 0; y < raster.height(); ++y)
-        bgrx_to_rgb(raster.row(y), raster.width(), plane + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int y = 0; y < raster.height(); ++y) {
+        std::uint8_t* out = plane + static_cast<std::ptrdiff_t>(y) * stride;
+        if (alpha)
+            bgra_to_rgba(raster.row(y), raster.width(), out);
+        else
+            bgrx_to_rgb(raster.row(y), raster.width(), out);
+    }
     return image;
 }
 
@@ -74,17 +80,17 @@ struct HandleRelease {
     void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
 };
 
-WriteResult save_heif(const Raster& raster, const std::filesystem::path& file_name,
-                      const Coding& coding, const OutputMetadata* metadata, const ImageWork& work) {
+std::vector<std::uint8_t> encode_heif(const Raster& raster, const HeifCoding& settings,
+                                      const Coding& coding, const OutputMetadata* metadata) {
     if (raster.empty()) throw Error(writer_texts::without_pixels(coding.name));
     const std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context) throw Error(kOutOfResources);
     heif_encoder* found = nullptr;
     check(heif_context_get_encoder_for_format(context.get(), coding.compression, &found), coding);
     const std::unique_ptr<heif_encoder, EncoderRelease> encoder(found);
-    check(heif_encoder_set_lossy_quality(found, kQuality), coding);
+    check(heif_encoder_set_lossy_quality(found, settings.quality), coding);
 
-    const auto image = rgb_image(raster, coding);
+    const auto image = rgb_image(raster, settings.alpha, coding);
     if (metadata != nullptr && !metadata->icc_profile.empty()) {
         check(heif_image_set_raw_color_profile(image.get(), "prof", metadata->icc_profile.data(),
                                                metadata->icc_profile.size()),
@@ -110,19 +116,31 @@ WriteResult save_heif(const Raster& raster, const std::filesystem::path& file_na
     std::vector<std::uint8_t> bytes;
     heif_writer writer{1, append_bytes};
     check(heif_context_write(context.get(), &writer, &bytes), coding);
-    return write_whole_file(file_name, bytes, work);
+    return bytes;
 }
 
 }  // namespace
 
 WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const OutputMetadata* metadata, const ImageWork& work) {
-    return save_heif(raster, file_name, kHevc, metadata, work);
+                           const HeifCoding& settings, const OutputMetadata* metadata,
+                           const ImageWork& work) {
+    return write_whole_file(file_name, heic_bytes(raster, settings, metadata), work);
 }
 
 WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const OutputMetadata* metadata, const ImageWork& work) {
-    return save_heif(raster, file_name, kAv1, metadata, work);
+                           const HeifCoding& settings, const OutputMetadata* metadata,
+                           const ImageWork& work) {
+    return write_whole_file(file_name, avif_bytes(raster, settings, metadata), work);
+}
+
+std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata) {
+    return encode_heif(raster, settings, kHevc, metadata);
+}
+
+std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata) {
+    return encode_heif(raster, settings, kAv1, metadata);
 }
 
 }  // namespace pixmerle

@@ -1,10 +1,12 @@
 // HEIF output through libheif: HEIC (HEVC, encoded by x265) or AVIF (AV1, encoded by
-// aom), lossy at quality 90, 8 bits, 4:2:0 chroma, opaque (the fourth byte is not
-// alpha), with libheif's sRGB colour description (nclx) and no metadata unless it is
-// kept.
+// aom), lossy at quality 90 unless asked otherwise, 8 bits, 4:2:0 chroma, opaque (the
+// fourth byte is not alpha) unless asked to write it as an alpha plane, with libheif's
+// sRGB colour description (nclx) and no metadata unless it is kept.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
@@ -13,6 +15,11 @@
 
 namespace pixmerle {
 
+struct HeifCoding {
+    int quality = 90;    // 1..100
+    bool alpha = false;  // the fourth byte is straight alpha
+};
+
 // Write `raster` to `file_name`. Never replace an existing file (AlreadyExists) and never
 // leave a partial one. A raster without pixels and an encoder this libheif lacks are
 // ordinary errors, raised before any file is created.
@@ -20,10 +27,18 @@ namespace pixmerle {
 // (HEIF holds no IPTC block nor comments: those are not carried). The encode is one
 // library call: `work` is looked at once it returns (image_work.h).
 WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const HeifCoding& settings = {},
                            const OutputMetadata* metadata = nullptr,
                            const ImageWork& work = ImageWork::unwatched());
 WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                           const HeifCoding& settings = {},
                            const OutputMetadata* metadata = nullptr,
                            const ImageWork& work = ImageWork::unwatched());
+
+// The files' bytes held in memory, with the same errors.
+std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata = nullptr);
+std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings,
+                                     const OutputMetadata* metadata = nullptr);
 
 }  // namespace pixmerle

@@ -16,8 +16,14 @@ bool recognises(std::span<const std::uint8_t> head) {
 
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
+    return with_error_prefix([&] {
+        return JPGSaveToFile(raster, output, options.encode, options.metadata, *options.work);
+    });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
     return with_error_prefix(
-        [&] { return JPGSaveToFile(raster, output, options.metadata, *options.work); });
+        [&] { return jpeg_bytes(raster, options.encode, options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -32,7 +38,9 @@ const Codec kJpegCodec = {
     .open = stream_jpeg,
     .decode = decode_jpeg,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
+    .settings = kQualitySetting | kSubsamplingSetting | kProgressiveSetting,
     .carries_metadata = true,
 };
 

@@ -61,11 +61,12 @@ constexpr JDIMENSION kRowsPerLook = 16;
 // compress()'s result when the work was stopped; libjpeg's message numbers are positive.
 constexpr int kStopped = -1;
 
-// Compresses `rows` (BGRX, top to bottom) into `destination`, after `segments` and the
-// `icc_profile`. Returns 0, kStopped, or libjpeg's message number when it failed.
-int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestination* destination,
-             const std::vector<JpegSegment>& segments, std::span<const std::uint8_t> icc_profile,
-             const ImageWork& work) {
+// Compresses `rows` (BGRX, top to bottom) into `destination` as `settings` ask, after
+// `segments` and the `icc_profile`. Returns 0, kStopped, or libjpeg's message number when
+// it failed.
+int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, const EncodeSettings& settings,
+             MemoryDestination* destination, const std::vector<JpegSegment>& segments,
+             std::span<const std::uint8_t> icc_profile, const ImageWork& work) {
     jpeg_compress_struct cinfo;
     JpegErrorTrap trap;
     cinfo.err = install_error_trap(trap, leave_trap);
@@ -81,7 +82,12 @@ int compress(JSAMPARRAY rows, JDIMENSION width, JDIMENSION height, MemoryDestina
     cinfo.input_components = 4;
     cinfo.in_color_space = JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_set_quality(&cinfo, settings.quality, TRUE);
+    if (settings.subsampling == ChromaSubsampling::Full) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
+    if (settings.progressive) jpeg_simple_progression(&cinfo);
     cinfo.dct_method = JDCT_FLOAT;
     jpeg_start_compress(&cinfo, TRUE);
     for (const JpegSegment& segment : segments)
@@ -113,8 +119,9 @@ struct FreeBytes {
 };
 
 // The whole JPEG stream of a raster with pixels.
-std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, OutputMetadata* metadata,
-                                          std::size_t& size, const ImageWork& work) {
+std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, const EncodeSettings& settings,
+                                          OutputMetadata* metadata, std::size_t& size,
+                                          const ImageWork& work) {
     std::vector<JSAMPROW> rows(static_cast<std::size_t>(raster.height()));
     for (int y = 0; y < raster.height(); ++y)
         rows[static_cast<std::size_t>(y)] =
@@ -138,8 +145,8 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, OutputMetadata* 
     else if (metadata != nullptr)
         metadata->left_out.emplace_back("ICC profile left out: too large for JPEG");
     const int failure = compress(rows.data(), static_cast<JDIMENSION>(raster.width()),
-                                 static_cast<JDIMENSION>(raster.height()), &destination, segments,
-                                 icc_profile, work);
+                                 static_cast<JDIMENSION>(raster.height()), settings, &destination,
+                                 segments, icc_profile, work);
     std::unique_ptr<JOCTET, FreeBytes> bytes(destination.bytes);
     if (failure == kStopped) throw WorkStopped();
     if (failure != 0) throw Error(writer_texts::jpeg_error(failure));
@@ -150,14 +157,23 @@ std::unique_ptr<JOCTET, FreeBytes> encode(const Raster& raster, OutputMetadata* 
 }  // namespace
 
 WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          OutputMetadata* metadata, const ImageWork& work) {
+                          const EncodeSettings& settings, OutputMetadata* metadata,
+                          const ImageWork& work) {
     OutputFile output(file_name, work);
     if (!raster.empty()) {
         std::size_t size = 0;
-        const auto bytes = encode(raster, metadata, size, work);
+        const auto bytes = encode(raster, settings, metadata, size, work);
         output.write({bytes.get(), size});
     }
     return output.publish();
+}
+
+std::vector<std::uint8_t> jpeg_bytes(const Raster& raster, const EncodeSettings& settings,
+                                     OutputMetadata* metadata, const ImageWork& work) {
+    if (raster.empty()) return {};
+    std::size_t size = 0;
+    const auto bytes = encode(raster, settings, metadata, size, work);
+    return {bytes.get(), bytes.get() + size};
 }
 
 }  // namespace pixmerle

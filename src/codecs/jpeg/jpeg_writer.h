@@ -1,12 +1,16 @@
-// JPEG output through libjpeg: baseline YCbCr with 4:2:0 sampling, quality 90 (IJG
-// scaling of the standard tables), the floating-point DCT, standard Huffman tables, a
+// JPEG output through libjpeg: YCbCr, the floating-point DCT, standard Huffman tables, a
 // JFIF 1.01 header (aspect ratio 1:1) and no other marker unless metadata is to be kept:
 // then its segments and the ICC profile (APP2) follow the JFIF header, and the image data
-// stays as it is. The stream is built in memory whole and then written.
+// stays as it is. By default baseline with 4:2:0 sampling at quality 90 (IJG scaling of
+// the standard tables), otherwise the quality, sampling (4:4:4) and progressive scans the
+// settings ask for. The stream is built in memory whole and then written.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
+#include "codecs/encode_settings.h"
 #include "codecs/metadata/output_metadata.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
@@ -20,7 +24,12 @@ namespace pixmerle {
 // profile are embedded (jpeg_metadata.h), and what does not fit is listed in its left_out.
 // `work` is told the rows encoded and looked at between them (image_work.h).
 WriteResult JPGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          OutputMetadata* metadata = nullptr,
+                          const EncodeSettings& settings = {}, OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
+
+// The same stream held in memory (empty for a raster without pixels).
+std::vector<std::uint8_t> jpeg_bytes(const Raster& raster, const EncodeSettings& settings,
+                                     OutputMetadata* metadata = nullptr,
+                                     const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

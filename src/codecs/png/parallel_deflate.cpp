@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
@@ -15,20 +16,25 @@
 namespace pixmerle {
 namespace {
 
-constexpr int kLevel = 9;
 constexpr int kWindowBits = 15;
 constexpr int kMemoryLevel = 8;
 constexpr std::size_t kDictionaryBytes = std::size_t{1} << kWindowBits;
-// zlib's own header for level 9 and a 32 KiB window.
-constexpr std::uint8_t kZlibHeader[2] = {0x78, 0xDA};
+
+// zlib's own header for a 32 KiB window at `level`: the level's class in FLEVEL, as
+// deflate() writes it, and the check bits that make it a multiple of 31.
+std::array<std::uint8_t, 2> zlib_header(int level) {
+    const int level_class = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const int head = 0x7800 | (level_class << 6);
+    return {0x78, static_cast<std::uint8_t>((head + (31 - head % 31) % 31) & 0xFF)};
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
 // One deflate stream: zlib-wrapped (a whole stream) or raw (a piece of one).
 class Deflater {
   public:
-    explicit Deflater(bool wrapped) {
-        if (deflateInit2(&stream_, kLevel, Z_DEFLATED, wrapped ? kWindowBits : -kWindowBits,
+    Deflater(int level, bool wrapped) {
+        if (deflateInit2(&stream_, level, Z_DEFLATED, wrapped ? kWindowBits : -kWindowBits,
                          kMemoryLevel, Z_DEFAULT_STRATEGY) != Z_OK)
             throw Error(kOutOfResources);
     }
@@ -85,13 +91,15 @@ class Deflater {
 
 // Where the chunks lie: chunk i is rows [i * rows_per_chunk, ...), the last one shorter.
 struct ChunkPlan {
+    int level;
     std::size_t row_bytes;
     int rows;
     int rows_per_chunk;
     int chunks;
 
-    ChunkPlan(std::size_t row_bytes_, int rows_)
-        : row_bytes(row_bytes_),
+    ChunkPlan(int level_, std::size_t row_bytes_, int rows_)
+        : level(level_),
+          row_bytes(row_bytes_),
           rows(rows_),
           rows_per_chunk(static_cast<int>(std::clamp<std::size_t>(
               kDeflateChunkBytes / row_bytes_, 1, static_cast<std::size_t>(rows_)))),
@@ -126,11 +134,11 @@ CompressedChunk compress_chunk(const ChunkPlan& plan, int chunk, const RowFiller
     CompressedChunk result;
     result.input_bytes = input.rows.size();
     if (plan.chunks == 1) {
-        Deflater whole(true);
+        Deflater whole(plan.level, true);
         whole.compress(input.rows.data(), input.rows.size(), Z_FINISH, result.bytes, work);
         return result;
     }
-    Deflater piece(false);
+    Deflater piece(plan.level, false);
     if (chunk > 0) {
         const int rows_before = static_cast<int>(
             std::min<std::size_t>((kDictionaryBytes + plan.row_bytes - 1) / plan.row_bytes,
@@ -157,7 +165,7 @@ class StreamAssembler {
             sink_(compressed.bytes);
             return;
         }
-        if (chunk == 0) sink_(kZlibHeader);
+        if (chunk == 0) sink_(zlib_header(plan_.level));
         adler_ = chunk == 0 ? compressed.adler
                             : adler32_combine(adler_, compressed.adler,
                                               static_cast<z_off_t>(compressed.input_bytes));
@@ -267,9 +275,9 @@ class ChunkPipeline {
 
 }  // namespace
 
-void deflate_rows(std::size_t row_bytes, int rows, int threads, const RowFiller& fill_row,
-                  const ByteSink& sink, const ImageWork& work) {
-    const ChunkPlan plan(row_bytes, rows);
+void deflate_rows(int level, std::size_t row_bytes, int rows, int threads,
+                  const RowFiller& fill_row, const ByteSink& sink, const ImageWork& work) {
+    const ChunkPlan plan(level, row_bytes, rows);
     StreamAssembler assembler(plan, sink);
     const int workers = std::clamp(threads, 1, plan.chunks);
     if (workers == 1) {

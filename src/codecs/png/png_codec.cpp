@@ -14,18 +14,29 @@ bool recognises(std::span<const std::uint8_t> head) {
     return starts_with_signature(head, "\x89PNG\r\n\x1A\n");
 }
 
+PngCoding coding(const WriterOptions& options) {
+    return {.level = options.encode.png_level, .alpha = options.alpha};
+}
+
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
     const WriterThreadsScope threads(options.threads);
     if (options.final_rows != nullptr) {
         // DrawingAbandoned passes through as it is: the drawing's error is the one to tell.
         return with_error_prefix([&] {
-            return PNGSaveToFile(raster, output, *options.final_rows, options.metadata,
-                                 *options.work);
+            return PNGSaveToFile(raster, output, *options.final_rows, coding(options),
+                                 options.metadata, *options.work);
         });
     }
+    return with_error_prefix([&] {
+        return PNGSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
+    const WriterThreadsScope threads(options.threads);
     return with_error_prefix(
-        [&] { return PNGSaveToFile(raster, output, options.metadata, *options.work); });
+        [&] { return png_bytes(raster, coding(options), options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -39,7 +50,9 @@ const Codec kPngCodec = {
     .open = stream_png,
     .decode = decode_png,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
+    .settings = kPngLevelSetting | kAlphaSetting,
     .writes_as_drawn = true,
     .carries_metadata = true,
 };

@@ -18,10 +18,20 @@ bool recognises(std::span<const std::uint8_t> head) {
            starts_with_signature(head, "II+\0"sv) || starts_with_signature(head, "MM\0+"sv);
 }
 
+TiffCoding coding(const WriterOptions& options) {
+    return {.compression = options.encode.tiff_compression, .alpha = options.alpha};
+}
+
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
+    return with_error_prefix([&] {
+        return TIFFSaveToFile(raster, output, coding(options), options.metadata, *options.work);
+    });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
     return with_error_prefix(
-        [&] { return TIFFSaveToFile(raster, output, options.metadata, *options.work); });
+        [&] { return tiff_bytes(raster, coding(options), options.metadata, *options.work); });
 }
 
 }  // namespace
@@ -34,7 +44,9 @@ const Codec kTiffCodec = {
     .open = stream_tiff,
     .decode = decode_tiff,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
+    .settings = kTiffCompressionSetting | kAlphaSetting,
     .carries_metadata = true,
 };
 

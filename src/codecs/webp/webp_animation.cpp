@@ -116,8 +116,8 @@ struct PictureFree {
 class WebpAnimationWriter final : public AnimationWriter {
   public:
     WebpAnimationWriter(const std::filesystem::path& output, const AnimationHeader& header,
-                        bool lossless)
-        : output_(output), config_(webp_configuration(lossless)) {
+                        bool lossless, int quality)
+        : output_(output), config_(webp_configuration(lossless, quality)) {
         WebPAnimEncoderOptions options;
         if (!WebPAnimEncoderOptionsInit(&options)) throw Error("Unsupported WebP library version");
         options.anim_params.loop_count = header.plays;
@@ -171,11 +171,11 @@ std::unique_ptr<AnimationReader> open_webp_animation(SourceFile file) {
 }
 
 std::unique_ptr<AnimationWriter> start_webp_animation(const std::filesystem::path& output,
-                                                      const AnimationHeader& header,
-                                                      bool lossless) {
+                                                      const AnimationHeader& header, bool lossless,
+                                                      int quality) {
     if (header.width > WEBP_MAX_DIMENSION || header.height > WEBP_MAX_DIMENSION)
         throw Error(std::string(writer_texts::kWebpTooLarge));
-    return std::make_unique<WebpAnimationWriter>(output, header, lossless);
+    return std::make_unique<WebpAnimationWriter>(output, header, lossless, quality);
 }
 
 }  // namespace pixmerle

@@ -17,11 +17,12 @@ namespace pixmerle {
 // decoded.
 std::unique_ptr<AnimationReader> open_webp_animation(SourceFile file);
 
-// An opaque animation of `header`'s size and plays, lossy at the
-// still writer's quality or lossless. A canvas side above 16383 is an ordinary error
-// before any file is created. Delays below 1 ms are stored as 1 ms, the least the
+// An opaque animation of `header`'s size and plays, lossy at `quality` (1..100) or
+// lossless, configured as the still writer is. A canvas side above 16383 is an ordinary
+// error before any file is created. Delays below 1 ms are stored as 1 ms, the least the
 // encoder takes. Never replaces an existing file and never leaves a partial one.
 std::unique_ptr<AnimationWriter> start_webp_animation(const std::filesystem::path& output,
-                                                      const AnimationHeader& header, bool lossless);
+                                                      const AnimationHeader& header, bool lossless,
+                                                      int quality);
 
 }  // namespace pixmerle

@@ -24,21 +24,32 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
     return whole_image_decoder(std::move(file), header, decode_webp);
 }
 
-// A lossless source stays lossless.
+// Unless chosen, a lossless source stays lossless and every other one is lossy.
+WebpCoding coding(const WriterOptions& options) {
+    return {.quality = options.encode.quality,
+            .lossless = options.encode.lossless.value_or(options.lossless_source),
+            .alpha = options.alpha};
+}
+
 WriteResult write(const Raster& raster, const std::filesystem::path& output,
                   const WriterOptions& options) {
     return with_error_prefix([&] {
-        return options.lossless_source
-                   ? WEBPLosslessSaveToFile(raster, output, options.metadata, *options.work)
-                   : WEBPSaveToFile(raster, output, options.metadata, *options.work);
+        return WEBPSaveToFile(raster, output, coding(options), options.metadata, *options.work);
     });
+}
+
+std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
+    return with_error_prefix(
+        [&] { return webp_bytes(raster, coding(options), options.metadata, *options.work); });
 }
 
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
                                                  const AnimationHeader& header,
                                                  const WriterOptions& options) {
+    // Frames are composed over white: the alpha of a kept transparency is not written.
+    const WebpCoding chosen = coding(options);
     return with_error_prefix(
-        [&] { return start_webp_animation(output, header, options.lossless_source); });
+        [&] { return start_webp_animation(output, header, chosen.lossless, chosen.quality); });
 }
 
 }  // namespace
@@ -51,7 +62,9 @@ const Codec kWebpCodec = {
     .open = open,
     .decode = decode_webp,
     .write = write,
+    .encode = encode,
     .writer_need = {3, 0},
+    .settings = kQualitySetting | kLosslessSetting | kAlphaSetting,
     .open_animation = open_webp_animation,
     .start_animation = start_animation,
     // The encoder's canvases and candidate frames, and the frames encoded so far.

@@ -6,8 +6,6 @@
 namespace pixmerle {
 namespace {
 
-constexpr float kLossyQuality = 90;
-
 const char* reason(WebPEncodingError error) {
     switch (error) {
         case VP8_ENC_ERROR_BAD_DIMENSION:
@@ -24,9 +22,9 @@ const char* reason(WebPEncodingError error) {
 
 }  // namespace
 
-WebPConfig webp_configuration(bool lossless) {
+WebPConfig webp_configuration(bool lossless, int quality) {
     WebPConfig config;
-    if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, kLossyQuality))
+    if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality)))
         throw Error("Unsupported WebP library version");
     config.lossless = lossless ? 1 : 0;
     if (lossless) config.quality = 75;  // in lossless mode, libwebp's default effort

@@ -6,9 +6,9 @@
 
 namespace pixmerle {
 
-// Lossy at quality 90, or lossless at libwebp's default effort. Throws Error when the
-// library's version does not match its header.
-WebPConfig webp_configuration(bool lossless);
+// Lossy at `quality` (1..100), or lossless at libwebp's default effort. Throws Error when
+// the library's version does not match its header.
+WebPConfig webp_configuration(bool lossless, int quality);
 
 // The encoder's failure as the user is shown it: Error(kOutOfResources) for its
 // allocation failures, otherwise the "WebP encoder error: <reason>" message.

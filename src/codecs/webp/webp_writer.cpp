@@ -21,9 +21,6 @@ constexpr int kMaxSide = WEBP_MAX_DIMENSION;
 struct PictureFree {
     void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
 };
-struct MemoryWriterClear {
-    void operator()(WebPMemoryWriter* writer) const { WebPMemoryWriterClear(writer); }
-};
 
 // libwebp's progress in percent, told to the image's work; 0 (a stop) ends the encode.
 struct EncodeProgress {
@@ -41,6 +38,11 @@ int tell_progress(int percent, const WebPPicture* picture) {
 struct MuxDelete {
     void operator()(WebPMux* mux) const { WebPMuxDelete(mux); }
 };
+
+bool has_chunks(const OutputMetadata* metadata) {
+    return metadata != nullptr && (!metadata->icc_profile.empty() ||
+                                   !metadata->blocks.exif.empty() || !metadata->blocks.xmp.empty());
+}
 
 // `encoded` in the extended format with the profile (ICCP), EXIF and XMP chunks that
 // `metadata` has; libwebpmux sets the header's flags.
@@ -67,27 +69,35 @@ std::vector<std::uint8_t> with_metadata_chunks(std::span<const std::uint8_t> enc
     return bytes;
 }
 
-WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_name, bool lossless,
-                      OutputMetadata* metadata, const ImageWork& work) {
+// Frees the encoded bytes on every way out.
+struct EncodedWebp {
+    WebPMemoryWriter memory;
+    EncodedWebp() { WebPMemoryWriterInit(&memory); }
+    ~EncodedWebp() { WebPMemoryWriterClear(&memory); }
+    EncodedWebp(const EncodedWebp&) = delete;
+    EncodedWebp& operator=(const EncodedWebp&) = delete;
+    std::span<const std::uint8_t> bytes() const { return {memory.mem, memory.size}; }
+};
+
+void encode_webp(const Raster& raster, const WebpCoding& coding, const ImageWork& work,
+                 EncodedWebp& encoded) {
     if (raster.empty()) throw Error(writer_texts::without_pixels("WebP"));
     if (raster.width() > kMaxSide || raster.height() > kMaxSide)
         throw Error(std::string(writer_texts::kWebpTooLarge));
-    const WebPConfig config = webp_configuration(lossless);
+    const WebPConfig config = webp_configuration(coding.lossless, coding.quality);
 
     WebPPicture picture;
     if (!WebPPictureInit(&picture)) throw Error("Unsupported WebP library version");
     const std::unique_ptr<WebPPicture, PictureFree> picture_owner(&picture);
     picture.width = raster.width();
     picture.height = raster.height();
-    picture.use_argb = lossless ? 1 : 0;
-    if (!WebPPictureImportBGRX(&picture, raster.data(), static_cast<int>(raster.stride())))
+    picture.use_argb = coding.lossless ? 1 : 0;
+    const auto import = coding.alpha ? WebPPictureImportBGRA : WebPPictureImportBGRX;
+    if (!import(&picture, raster.data(), static_cast<int>(raster.stride())))
         throw Error(kOutOfResources);
 
-    WebPMemoryWriter memory;
-    WebPMemoryWriterInit(&memory);
-    const std::unique_ptr<WebPMemoryWriter, MemoryWriterClear> memory_owner(&memory);
     picture.writer = WebPMemoryWrite;
-    picture.custom_ptr = &memory;
+    picture.custom_ptr = &encoded.memory;
     EncodeProgress progress{work};
     picture.progress_hook = tell_progress;
     picture.user_data = &progress;
@@ -96,24 +106,30 @@ WriteResult save_webp(const Raster& raster, const std::filesystem::path& file_na
         throw_webp_encoding_error(picture.error_code);
     }
     work.count_encoded(100 - progress.told, 100);  // libwebp's last report may fall short
-    if (metadata == nullptr || (metadata->icc_profile.empty() && metadata->blocks.exif.empty() &&
-                                metadata->blocks.xmp.empty()))
-        return write_whole_file(file_name, {memory.mem, memory.size}, work);
-    const std::vector<std::uint8_t> extended =
-        with_metadata_chunks({memory.mem, memory.size}, *metadata);
-    return write_whole_file(file_name, extended, work);
 }
 
 }  // namespace
 
 WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           OutputMetadata* metadata, const ImageWork& work) {
-    return save_webp(raster, file_name, false, metadata, work);
+                           const WebpCoding& coding, OutputMetadata* metadata,
+                           const ImageWork& work) {
+    EncodedWebp encoded;
+    encode_webp(raster, coding, work, encoded);
+    if (!has_chunks(metadata)) return write_whole_file(file_name, encoded.bytes(), work);
+    return write_whole_file(file_name, with_metadata_chunks(encoded.bytes(), *metadata), work);
 }
 
 WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                                    OutputMetadata* metadata, const ImageWork& work) {
-    return save_webp(raster, file_name, true, metadata, work);
+    return WEBPSaveToFile(raster, file_name, {.lossless = true}, metadata, work);
+}
+
+std::vector<std::uint8_t> webp_bytes(const Raster& raster, const WebpCoding& coding,
+                                     OutputMetadata* metadata, const ImageWork& work) {
+    EncodedWebp encoded;
+    encode_webp(raster, coding, work, encoded);
+    if (!has_chunks(metadata)) return {encoded.bytes().begin(), encoded.bytes().end()};
+    return with_metadata_chunks(encoded.bytes(), *metadata);
 }
 
 }  // namespace pixmerle

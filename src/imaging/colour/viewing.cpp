@@ -69,11 +69,11 @@ PixelSize whole_source_drawn(const SourceStream& source, const SourceWindow& cut
 }
 
 // The redraw of `cut` (nullopt: the whole source) as stored into `raster` at `stored`,
-// then turned upright and converted by `colours`; rows_final and work as
+// then turned upright and converted by `colours`; rows_final, work and alpha as
 // redraw_for_viewing says.
 void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, PixelSize stored,
                 Raster& raster, const RowsFinal& rows_final, ColourOutput colours,
-                const ImageWork& work) {
+                const ImageWork& work, AlphaResult alpha) {
     const ImageMetadata& metadata = source.metadata();
     raster.set_size(stored.width, stored.height);
     const PixelSize started = cut ? whole_source_drawn(source, *cut, stored) : stored;
@@ -88,9 +88,9 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
         redraw(
             source,
             rescaled_window(*cut, {source.width(), source.height()}, {layout.width, layout.height}),
-            raster, while_drawn, work);
+            raster, while_drawn, work, alpha);
     } else {
-        redraw(source, raster, while_drawn, work);
+        redraw(source, raster, while_drawn, work, alpha);
     }
     if (final_when_drawn) return;
     finish_for_viewing(metadata, raster, colours);
@@ -101,18 +101,19 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
 }  // namespace
 
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final, const ImageWork& work) {
-    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final, ColourOutput::Srgb, work);
+                        const RowsFinal& rows_final, const ImageWork& work, AlphaResult alpha) {
+    redraw_for_viewing(source, std::nullopt, shown, raster, rows_final, ColourOutput::Srgb, work,
+                       alpha);
 }
 
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
                         PixelSize shown, Raster& raster, const RowsFinal& rows_final,
-                        ColourOutput colours, const ImageWork& work) {
+                        ColourOutput colours, const ImageWork& work, AlphaResult alpha) {
     const Orientation orientation = source.metadata().orientation;
     std::optional<SourceWindow> cut;
     if (window) cut = stored_window(*window, shown_size(source), orientation);
     redraw_cut(source, cut, oriented_size(shown.width, shown.height, orientation), raster,
-               rows_final, colours, work);
+               rows_final, colours, work, alpha);
 }
 
 }  // namespace pixmerle

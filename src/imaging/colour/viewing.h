@@ -60,10 +60,11 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
 // The same, telling `rows_final` as rows of `raster` become final (resample.h): as they
 // are drawn when nothing changes them after the redraw (an upright source without a colour
 // profile to convert or one whose colours are kept, delivered top down), otherwise once
-// every row is turned and converted.
+// every row is turned and converted. `alpha` says whether the source's alpha is laid over
+// white or kept (resample.h); a colour profile then converts the straight colours.
 void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
-                        const RowsFinal& rows_final,
-                        const ImageWork& work = ImageWork::unwatched());
+                        const RowsFinal& rows_final, const ImageWork& work = ImageWork::unwatched(),
+                        AlphaResult alpha = AlphaResult::OverWhite);
 
 // The same with a `window` of the shown image (in its upright pixels; nullopt: the whole
 // image) filling `shown`: a cut and a scale in one redraw. The decoder's reduced scale is
@@ -72,6 +73,7 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
                         PixelSize shown, Raster& raster, const RowsFinal& rows_final,
                         ColourOutput colours = ColourOutput::Srgb,
-                        const ImageWork& work = ImageWork::unwatched());
+                        const ImageWork& work = ImageWork::unwatched(),
+                        AlphaResult alpha = AlphaResult::OverWhite);
 
 }  // namespace pixmerle

@@ -116,9 +116,21 @@ class HorizontalPass {
     SourceRows rows_;
 };
 
-void finish_row(const RowLayout& source, std::uint8_t* row, int width) {
-    if (!source.opaque) composite_over_white(row, to_size(width));
-}
+// The last step of every target row: what an opaque source gives needs none.
+class RowFinish {
+  public:
+    RowFinish(const RowLayout& source, AlphaResult alpha)
+        : step_(source.opaque                     ? nullptr
+                : alpha == AlphaResult::OverWhite ? composite_over_white
+                                                  : unpremultiply_row) {}
+
+    void operator()(std::uint8_t* row, int width) const {
+        if (step_ != nullptr) step_(row, to_size(width));
+    }
+
+  private:
+    void (*step_)(std::uint8_t* bgra, std::size_t pixels);
+};
 
 // Passes rows_final the rows finished from the top as they come; a bottom-up source
 // finishes none from the top before its last row, which redraw_reporting reports for
@@ -129,13 +141,14 @@ void report_from_top(const RowLayout& source, const RowsFinal& rows_final, int r
 
 // A height that does not change is the identity: each filtered row is a target row.
 void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass& horizontal,
-                        const RowsFinal& rows_final, const ImageWork& work) {
+                        const RowFinish& finish_row, const RowsFinal& rows_final,
+                        const ImageWork& work) {
     for (int pass = 0, first = horizontal.first_row(); pass < target.height();
          pass += kRowsPerPass, first = horizontal.after(first)) {
         horizontal.run(first, [&](int row) { return target.row(row); });
         const int last = horizontal.last_row(first);
         for (int row = std::min(first, last); row <= std::max(first, last); ++row)
-            finish_row(source, target.row(row), target.width());
+            finish_row(target.row(row), target.width());
         report_from_top(source, rows_final, std::max(first, last) + 1);
         work.drawn(std::abs(last - first) + 1, target.height());
     }
@@ -147,7 +160,8 @@ void redraw_same_height(const RowLayout& source, Raster& target, HorizontalPass&
 // a source stored bottom up; each is the same weighted sum either way.
 void redraw_through_ring(const RowLayout& source, AxisSpan span, Raster& target,
                          HorizontalPass& horizontal, const ResampleKernels& kernels,
-                         const RowsFinal& rows_final, const ImageWork& work) {
+                         const RowFinish& finish_row, const RowsFinal& rows_final,
+                         const ImageWork& work) {
     const AxisTable vertical =
         build_axis_table(source.height, span, target.height(), kVerticalTapMultiple, false);
     const std::size_t taps = to_size(vertical.taps);
@@ -179,7 +193,7 @@ void redraw_through_ring(const RowLayout& source, AxisSpan span, Raster& target,
             window[k] = ring_row(std::min(first + static_cast<int>(k), end - 1));
         kernels.vertical(window.data(), vertical.weights.data() + to_size(y) * taps, vertical.taps,
                          row_bytes, target.row(y));
-        finish_row(source, target.row(y), target.width());
+        finish_row(target.row(y), target.width());
         report_from_top(source, rows_final, y + 1);
         work.drawn(1, target.height());
     }
@@ -188,7 +202,7 @@ void redraw_through_ring(const RowLayout& source, AxisSpan span, Raster& target,
 // `window` nullopt: the whole source.
 void redraw_reporting(RowSource& source, const std::optional<SourceWindow>& window, Raster& target,
                       const ResampleKernels& kernels, const RowsFinal& rows_final,
-                      const ImageWork& work) {
+                      const ImageWork& work, AlphaResult alpha) {
     if (target.empty()) return;
     const RowLayout layout = source.layout();
     if (layout.width <= 0 || layout.height <= 0) {
@@ -199,10 +213,12 @@ void redraw_reporting(RowSource& source, const std::optional<SourceWindow>& wind
         const AxisSpan down{cut.top, cut.height};
         allocation_failure_as_error([&] {
             HorizontalPass horizontal(source, layout, across, target.width(), kernels, work);
+            const RowFinish finish_row(layout, alpha);
             if (whole_axis(down, layout.height) && layout.height == target.height())
-                redraw_same_height(layout, target, horizontal, rows_final, work);
+                redraw_same_height(layout, target, horizontal, finish_row, rows_final, work);
             else
-                redraw_through_ring(layout, down, target, horizontal, kernels, rows_final, work);
+                redraw_through_ring(layout, down, target, horizontal, kernels, finish_row,
+                                    rows_final, work);
         });
     }
     if (rows_final) rows_final(target.height());
@@ -211,7 +227,8 @@ void redraw_reporting(RowSource& source, const std::optional<SourceWindow>& wind
 }  // namespace
 
 void redraw_with(RowSource& source, Raster& target, const ResampleKernels& kernels) {
-    redraw_reporting(source, std::nullopt, target, kernels, {}, ImageWork::unwatched());
+    redraw_reporting(source, std::nullopt, target, kernels, {}, ImageWork::unwatched(),
+                     AlphaResult::OverWhite);
 }
 
 void redraw_with(const Image& source, Raster& target, const ResampleKernels& kernels) {
@@ -221,13 +238,14 @@ void redraw_with(const Image& source, Raster& target, const ResampleKernels& ker
 
 void redraw(RowSource& source, Raster& target) { redraw_with(source, target, fastest_kernels()); }
 
-void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final, const ImageWork& work) {
-    redraw_reporting(source, std::nullopt, target, fastest_kernels(), rows_final, work);
+void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final, const ImageWork& work,
+            AlphaResult alpha) {
+    redraw_reporting(source, std::nullopt, target, fastest_kernels(), rows_final, work, alpha);
 }
 
 void redraw(RowSource& source, const SourceWindow& window, Raster& target,
-            const RowsFinal& rows_final, const ImageWork& work) {
-    redraw_reporting(source, window, target, fastest_kernels(), rows_final, work);
+            const RowsFinal& rows_final, const ImageWork& work, AlphaResult alpha) {
+    redraw_reporting(source, window, target, fastest_kernels(), rows_final, work, alpha);
 }
 
 void redraw(const Image& source, const SourceWindow& window, Raster& target) {

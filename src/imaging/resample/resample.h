@@ -1,8 +1,9 @@
 // The high-quality bicubic redraw: the whole source scaled into the whole raster with a
 // separable Keys cubic (a = -0.5) whose support widens with the reduction factor,
 // centres aligned, weights normalised per output pixel in fixed point, edges clamped,
-// premultiplied alpha, composited over white. Every raster pixel is written; the fourth
-// byte becomes 255. Same bytes on every processor (SIMD and scalar kernels agree).
+// premultiplied alpha, composited over white (or, when asked, turned back into straight
+// alpha, unpremultiply_row). Every raster pixel is written; the fourth byte becomes 255
+// (or the alpha kept). Same bytes on every processor (SIMD and scalar kernels agree).
 //
 // A source with a 0 side leaves the raster white; a raster with a 0 side is left alone.
 // Working memory is two coefficient tables and a few rows, never a whole intermediate
@@ -29,6 +30,12 @@ void redraw(const Image& source, Raster& target);
 // partial redraw.
 void redraw(RowSource& source, Raster& target);
 
+// What becomes of a source's alpha in the raster.
+enum class AlphaResult {
+    OverWhite,  // composited over white, the fourth byte 255
+    Straight,   // kept as straight alpha in the fourth byte, no colour under alpha 0
+};
+
 // Told `rows` each time the raster's rows 0 .. rows - 1 are final, so that a writer can
 // start on them while the rest is drawn; the last call gives the raster's height.
 using RowsFinal = std::function<void(int rows)>;
@@ -36,9 +43,10 @@ using RowsFinal = std::function<void(int rows)>;
 // The same redraw, reporting finished rows: as they are made when the source comes top
 // down, once at the end when it comes bottom up. Not called when the raster has no rows.
 // `work` is told every row made and looked at between rows (image_work.h): WorkStopped
-// passes through, leaving a partial redraw.
+// passes through, leaving a partial redraw. `alpha` says what becomes of a source's alpha.
 void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final,
-            const ImageWork& work = ImageWork::unwatched());
+            const ImageWork& work = ImageWork::unwatched(),
+            AlphaResult alpha = AlphaResult::OverWhite);
 
 // The same redraw of a `window` of the source (in the pixels source.layout() gives, within
 // them, with sides > 0) into the whole raster: the cut and the scale are one pass, whose
@@ -46,7 +54,8 @@ void redraw(RowSource& source, Raster& target, const RowsFinal& rows_final,
 // unfiltered, rows after it never read. The whole source as the window gives the same
 // bytes as the redraws above.
 void redraw(RowSource& source, const SourceWindow& window, Raster& target,
-            const RowsFinal& rows_final, const ImageWork& work = ImageWork::unwatched());
+            const RowsFinal& rows_final, const ImageWork& work = ImageWork::unwatched(),
+            AlphaResult alpha = AlphaResult::OverWhite);
 void redraw(const Image& source, const SourceWindow& window, Raster& target);
 
 }  // namespace pixmerle

@@ -1,5 +1,6 @@
 #include "imaging/resample/resample_alpha.h"
 
+#include <array>
 #include <cstring>
 
 namespace pixmerle {
@@ -22,6 +23,20 @@ void store_pixel(std::uint8_t* p, std::uint32_t word) { std::memcpy(p, &word, si
 std::uint32_t divide_halves_by_255(std::uint32_t halves) {
     const std::uint32_t biased = halves + 0x00800080u;
     return ((biased + ((biased >> 8) & kLowBytes)) >> 8) & kLowBytes;
+}
+
+// straight[a][c]: round(c x 255 / a), at most 255; 0 for a = 0. Built once.
+const std::array<std::uint8_t, 256 * 256>& straight_table() {
+    static const auto table = [] {
+        std::array<std::uint8_t, 256 * 256> values{};
+        for (unsigned a = 1; a < 256; ++a)
+            for (unsigned c = 0; c < 256; ++c) {
+                const unsigned straight = (c * 255 + a / 2) / a;
+                values[a * 256 + c] = static_cast<std::uint8_t>(straight > 255 ? 255 : straight);
+            }
+        return values;
+    }();
+    return table;
 }
 
 }  // namespace
@@ -47,6 +62,17 @@ void composite_over_white(std::uint8_t* bgra, std::size_t pixels) {
         const std::uint32_t green_full = (((green >> 8) & 1u) * 0xFFu) | green;
         store_pixel(bgra + i * 4,
                     0xFF000000u | (blue_red_full & kLowBytes) | ((green_full & 0xFFu) << 8));
+    }
+}
+
+void unpremultiply_row(std::uint8_t* bgra, std::size_t pixels) {
+    const std::uint8_t* table = straight_table().data();
+    for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint8_t* pixel = bgra + i * 4;
+        const std::uint8_t* row = table + std::size_t{pixel[3]} * 256;
+        pixel[0] = row[pixel[0]];
+        pixel[1] = row[pixel[1]];
+        pixel[2] = row[pixel[2]];
     }
 }
 

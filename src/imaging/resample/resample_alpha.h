@@ -1,6 +1,7 @@
 // Alpha steps around the bicubic filter: colours are weighted by their alpha before
 // filtering (so a transparent pixel's colour cannot bleed into its neighbours), and the
-// filtered result is laid over white.
+// filtered result is laid over white, or turned back into straight alpha when the alpha
+// is kept.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +14,9 @@ void premultiply_row(const std::uint8_t* bgra, std::size_t pixels, std::uint8_t*
 
 // Premultiplied BGRA over opaque white, in place: C + (255 - A), at most 255; A becomes 255.
 void composite_over_white(std::uint8_t* bgra, std::size_t pixels);
+
+// Premultiplied BGRA back to straight alpha, in place: each colour C becomes
+// round(C x 255 / A), at most 255; a pixel of alpha 0 becomes 0, 0, 0, 0. A is kept.
+void unpremultiply_row(std::uint8_t* bgra, std::size_t pixels);
 
 }  // namespace pixmerle

@@ -26,7 +26,7 @@ Bytes repeating_rows(std::size_t row_bytes, int rows) {
 Bytes deflated(const Bytes& data, std::size_t row_bytes, int threads) {
     Bytes out;
     deflate_rows(
-        row_bytes, static_cast<int>(data.size() / row_bytes), threads,
+        9, row_bytes, static_cast<int>(data.size() / row_bytes), threads,
         [&](int y, std::uint8_t* row) {
             std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(row_bytes * y), row_bytes, row);
         },
@@ -91,13 +91,13 @@ TEST(ParallelDeflate, FailuresOfTheRowsOrTheSinkPassThroughAndStopTheWorkers) {
     const auto fill = [](int, std::uint8_t* row) { std::fill_n(row, 4096, 7); };
     for (int threads : {1, 2}) {
         int calls = 0;
-        EXPECT_THROW(deflate_rows(row_bytes, rows, threads, fill,
+        EXPECT_THROW(deflate_rows(9, row_bytes, rows, threads, fill,
                                   [&](std::span<const std::uint8_t>) {
                                       if (++calls == 3) throw std::runtime_error("disk full");
                                   }),
                      std::runtime_error);
         EXPECT_THROW(deflate_rows(
-                         row_bytes, rows, threads,
+                         9, row_bytes, rows, threads,
                          [](int y, std::uint8_t* row) {
                              if (y == 1500) throw std::runtime_error("row");
                              std::fill_n(row, 4096, 7);
