@@ -1,5 +1,7 @@
 #include "cli/run_report.h"
 
+#include <utility>
+
 #include "base/error.h"
 #include "base/path_text.h"
 #include "batch/batch_texts.h"
@@ -9,6 +11,14 @@ namespace pixmerle::cli {
 
 std::string error_line(const std::string& message) {
     return std::string(kErrorPrefix) + visible_text(message);
+}
+
+void RunReport::named(std::size_t index, const std::filesystem::path& output,
+                      std::optional<PixelSize>) {
+    // The first name is the settled one; another is the one the output was linked under.
+    if (std::exchange(named_[index], 1) == 0) return;
+    progress_.note(shown_path(index) + ": written as " + visible_text(utf8_from_path(output)) +
+                   ": its name was taken meanwhile");
 }
 
 void RunReport::reduced(std::size_t, const std::string& note) {

@@ -2,12 +2,16 @@
 // image that is done, a line for each source skipped because an earlier one in the list
 // takes its output name, a line for each animated source written as its first frame
 // only, a line for each output that could not keep all it was asked to keep of its source
-// (its metadata, its date), and, with --keep-going, a line for each image that fails.
+// (its metadata, its date), a line for each output written under the next free name
+// because another process took its name during the run (`<source>: written as <output>:
+// its name was taken meanwhile`), and, with --keep-going, a line for each image that
+// fails.
 // Every failure's line names its source: `错误：<source>: <message>`.
 #pragma once
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,8 +24,10 @@ class RunReport : public BatchRunListener {
   public:
     RunReport(const std::vector<std::filesystem::path>& sources, bool keep_going,
               ProgressLine& progress)
-        : sources_(sources), keep_going_(keep_going), progress_(progress) {}
+        : sources_(sources), keep_going_(keep_going), progress_(progress), named_(sources.size()) {}
 
+    void named(std::size_t index, const std::filesystem::path& output,
+               std::optional<PixelSize> size) override;
     void reduced(std::size_t index, const std::string& note) override;
     void written(std::size_t index) override;
     void first_frame_only(std::size_t index) override;
@@ -41,6 +47,7 @@ class RunReport : public BatchRunListener {
     bool keep_going_;
     ProgressLine& progress_;
     int done_ = 0;
+    std::vector<char> named_;  // by row: its settled name was told
     std::string first_failure_;
 };
 

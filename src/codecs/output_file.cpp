@@ -86,8 +86,15 @@ std::error_code OutputFile::set_modified_time(std::filesystem::file_time_type ti
 
 WriteResult OutputFile::sync_and_link() {
     reporting(shown_path_, writer_texts::cannot_write_file, [&] { file_.finish(); });
+    NextName noted_next_name;
+    if (next_name_) {
+        noted_next_name = [this](const std::filesystem::path& taken) {
+            took_next_name_ = true;
+            return next_name_(taken);
+        };
+    }
     const PublishOutcome outcome = reporting(shown_path_, writer_texts::cannot_create_file,
-                                             [&] { return file_.publish(next_name_); });
+                                             [&] { return file_.publish(noted_next_name); });
     return outcome == PublishOutcome::Published ? WriteResult::Written : WriteResult::AlreadyExists;
 }
 

@@ -57,6 +57,12 @@ class OutputFile {
     // Bytes written (dirty memory until synced).
     std::uint64_t size() const { return file_.size(); }
 
+    // After a sync_and_link that gave Written: true when the file's own name was taken
+    // meanwhile and it went on to a next one (NextNameScope), final_path().
+    bool took_next_name() const { return took_next_name_; }
+    // The name the file was published under (or was last tried under).
+    const std::filesystem::path& final_path() const { return file_.final_path(); }
+
     // The absolute path, as messages name it.
     const std::filesystem::path& shown_path() const { return shown_path_; }
 
@@ -64,6 +70,7 @@ class OutputFile {
     std::filesystem::path shown_path_;
     const ImageWork* work_;
     NextName next_name_;  // where the file goes on when its name is taken at linking
+    bool took_next_name_ = false;
     PublishingFile file_;
     OutputHandOff* hand_off_;
 };

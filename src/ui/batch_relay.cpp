@@ -1,9 +1,14 @@
 #include "ui/batch_relay.h"
 
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "base/path_text.h"
+#include "ui/path_bytes.h"
 
 namespace pixmerle::ui {
 namespace {
@@ -12,7 +17,14 @@ namespace {
 // thread; the run object is the context, so nothing arrives once it is gone.
 class QueuedRelay : public BatchRunListener {
   public:
-    explicit QueuedRelay(BatchRelay& run) : run_(run) {}
+    QueuedRelay(BatchRelay& run, const std::string& output_dir_text)
+        : run_(run), output_folder_(path_from_utf8(output_dir_text)) {}
+
+    // The last name told is the output's (BatchRunListener::named).
+    void named(std::size_t index, const std::filesystem::path& output,
+               std::optional<PixelSize>) override {
+        names_[index] = output;
+    }
 
     void started(std::size_t index) override {
         queue([row = static_cast<int>(index)](BatchRelay* run) { emit run->imageStarted(row); });
@@ -22,8 +34,11 @@ class QueuedRelay : public BatchRunListener {
             emit run->imageProgress(row, done);
         });
     }
-    void abandoned(std::size_t index) override { post(index, RowOutcome::Abandoned, {}); }
-    // The listener's calls never overlap, so the set and the map need no lock; all are
+    void abandoned(std::size_t index) override {
+        names_.erase(index);
+        post(index, RowOutcome::Abandoned, {});
+    }
+    // The listener's calls never overlap, so the set and the maps need no lock; all these are
     // told just before the row's written.
     void first_frame_only(std::size_t index) override { first_frame_only_.insert(index); }
     void reduced(std::size_t index, const std::string& note) override { add_note(index, note); }
@@ -31,6 +46,11 @@ class QueuedRelay : public BatchRunListener {
         for (const std::string& note : notes) add_note(index, note);
     }
     void written(std::size_t index) override {
+        if (const auto name = names_.extract(index)) {
+            queue([row = static_cast<int>(index),
+                   output = path_text(name.mapped().lexically_relative(output_folder_))](
+                      BatchRelay* run) { emit run->imageWritten(row, output); });
+        }
         const auto noted = notes_.extract(index);
         post(index,
              first_frame_only_.erase(index) > 0 ? RowOutcome::WrittenFirstFrameOnly
@@ -38,9 +58,11 @@ class QueuedRelay : public BatchRunListener {
              noted ? noted.mapped() : QString());
     }
     void skipped(std::size_t index, SkipReason, std::size_t) override {
+        names_.erase(index);
         post(index, RowOutcome::Skipped, {});
     }
     void failed(std::size_t index, const std::string& message) override {
+        names_.erase(index);
         post(index, RowOutcome::Failed, QString::fromStdString(message));
     }
 
@@ -64,6 +86,9 @@ class QueuedRelay : public BatchRunListener {
     }
 
     BatchRelay& run_;
+    const std::filesystem::path output_folder_;
+    // By row, from its name's settling to its end.
+    std::map<std::size_t, std::filesystem::path> names_;
     std::set<std::size_t> first_frame_only_;
     std::map<std::size_t, QString> notes_;
 };
@@ -82,7 +107,7 @@ void BatchRelay::start() {
 void BatchRelay::stop() { driver_.request_stop(); }
 
 void BatchRelay::drive(std::stop_token stop) {
-    QueuedRelay relay(*this);
+    QueuedRelay relay(*this, request_.output_dir_text);
     const BatchRunOutcome outcome = run_batch(request_, relay, stop);
     QMetaObject::invokeMethod(
         this, [this, outcome] { emit finished(outcome); }, Qt::QueuedConnection);

@@ -39,6 +39,10 @@ class BatchRelay : public QObject {
     void imageStarted(int index);
     // `done` (0 to 1) of image `index` is drawn and encoded.
     void imageProgress(int index, double done);
+    // Image `index` of the request was written under `output`, its path under the output
+    // folder (the name its file was linked under: a numbered one when its own was taken);
+    // just before its imageDone.
+    void imageWritten(int index, const QString& output);
     // Image `index` of the request is done; `error` is the message of a failed one, or for
     // a written one what it could not keep (its metadata, its date; BatchRunListener::noted)
     // and, when it shrank to fit its size limit, the note that says so.

@@ -31,6 +31,9 @@ struct ImageEntry {
     // Where the output goes under the output folder (a folder's tree kept); empty: the
     // output folder itself.
     QString subfolder = {};
+    // Where the last run wrote the output, under the output folder (the name its file got);
+    // empty until then.
+    QString written_as = {};
 };
 
 // The extension of the file name of `path` (the part after the name's last "."),

@@ -124,7 +124,9 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
     }
     if (role != Qt::ToolTipRole) return {};
     if (index.column() == PathColumn) {
-        const QString output = output_tip_ ? output_tip_(index.row()) : QString();
+        const QString output = !row.written_as.isEmpty() ? row.written_as
+                               : output_tip_             ? output_tip_(index.row())
+                                                         : QString();
         const QString shown = shown_path(row.path);
         return output.isEmpty() ? shown : shown + WindowText::tr("\n输出：") + output;
     }
@@ -236,6 +238,14 @@ bool ImageListModel::set_status(int row, const QString& status, const QString& t
     changed.status_tip = tip;
     const QModelIndex cell = index(row, StatusColumn);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
+    return true;
+}
+
+bool ImageListModel::set_written_as(int row, const QString& output) {
+    if (row < 0 || row >= count()) return false;
+    entries_[static_cast<std::size_t>(row)].written_as = output;
+    const QModelIndex cell = index(row, PathColumn);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
     return true;
 }
 

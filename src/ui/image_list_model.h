@@ -45,7 +45,8 @@ class ImageListModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     // DisplayRole: the entry's text of that column. ToolTipRole: the whole path in the
-    // path column (and a line "输出：<where the output goes>" once the window tells it,
+    // path column (and a line "输出：<where the output goes>": where the run wrote it, once
+    // written, set_written_as; before, where it would go, once the window tells it,
     // set_output_tip), the error of a failed row in the status column.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Horizontal DisplayRole: column_header; nothing else.
@@ -72,6 +73,10 @@ class ImageListModel : public QAbstractTableModel {
     // Sets the status text of `row` and its tooltip (the error of a failed row); false
     // (and no change) when `row` does not exist.
     bool set_status(int row, const QString& status, const QString& tip = QString());
+
+    // Where the run wrote the output of `row`, under the output folder (empty: not written);
+    // false (and no change) when `row` does not exist.
+    bool set_written_as(int row, const QString& output);
 
     // The rule the new-size column shows; every row's cell changes.
     void set_rule(const ResizeRule& rule);

@@ -113,8 +113,10 @@ void TfrmMain::btnBatchClick() {
 }
 
 void TfrmMain::start_run(BatchRequest request) {
-    for (int row = 0; row < static_cast<int>(request.sources.size()); ++row)
+    for (int row = 0; row < static_cast<int>(request.sources.size()); ++row) {
         imageList->set_status(row, WindowText::tr(kStatusPending));
+        imageList->set_written_as(row, {});
+    }
     busy_.begin(Activity::Batch);
     run_output_dir_text_ = request.output_dir_text;
     run_keep_going_ = request.keep_going;
@@ -131,6 +133,9 @@ void TfrmMain::start_run(BatchRequest request) {
     pnlBatch->show();
     connect(run_.get(), &BatchRelay::imageStarted, this, &TfrmMain::show_row_started);
     connect(run_.get(), &BatchRelay::imageProgress, this, &TfrmMain::show_row_progress);
+    connect(run_.get(), &BatchRelay::imageWritten, this, [this](int row, const QString& output) {
+        imageList->set_written_as(row, shown_path(output));
+    });
     connect(run_.get(), &BatchRelay::imageDone, this, &TfrmMain::show_row_done);
     connect(run_.get(), &BatchRelay::finished, this, &TfrmMain::end_run);
     run_->start();

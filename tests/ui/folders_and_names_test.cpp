@@ -78,6 +78,9 @@ TEST_F(FoldersAndNamesTest, AddedFolderAppendsItsTreeWhichTheRunKeeps) {
     EXPECT_TRUE(fs::exists(outputs / "DCIM/100CANON/IMG_0001.png"));
     EXPECT_TRUE(fs::exists(outputs / "DCIM/101CANON/IMG_0001.png"));
     EXPECT_EQ(window->imageList->entry(2).status, "已完成");
+    EXPECT_EQ(tooltip(2).toStdString(), (qt_path(sources / "DCIM/101CANON/IMG_0001.png") +
+                                         "\n输出：DCIM/101CANON/IMG_0001.png")
+                                            .toStdString());  // as written
 
     // 添加图片 still replaces the list.
     dialogs.file_answers.push_back(QStringList{qt_path(single)});
@@ -103,8 +106,12 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     emit page.cmbIfExists->activated(1);
     EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_{width}x{height}.png");
 
+    // Once written, the row's tooltip says where the run wrote it: the size filled in, and
+    // the number the taken name got.
     run();
+    EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_20x15.png");
     run();
+    EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_20x15 (2).png");
     EXPECT_TRUE(fs::exists(outputs / "a_20x15.png"));
     EXPECT_TRUE(fs::exists(outputs / "a_20x15 (2).png"));
     EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "name_pattern"),
@@ -120,7 +127,10 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     EXPECT_EQ(sink.messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(sink.messages[0].text,
               pattern_problem_warning(PatternProblem::Separator).toStdString());
-    EXPECT_EQ(tooltip(0), qt_path(a));  // no output line for a refused pattern
+    EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_20x15 (2).png");  // the last run's
+    dialogs.file_answers.push_back(QStringList{qt_path(a)});
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);  // a new list, not written yet
+    EXPECT_EQ(tooltip(0), qt_path(a));                  // no output line for a refused pattern
 
     // A new window reads both back.
     window.reset();

@@ -341,6 +341,7 @@ class Run {
         if (!named.result) {
             fail(named.row, named.error);
         } else if (*named.result == WriteResult::Written) {
+            if (named.next_name) listener_.named(named.row, *named.next_name, std::nullopt);
             write(named.row);
         } else {
             skip(named.row, SkipReason::OutputExists, named.row);

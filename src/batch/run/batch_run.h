@@ -74,6 +74,10 @@ class BatchRunListener {
     virtual ~BatchRunListener() = default;
     // The image's output name is settled: `output`, and its size when the header has been
     // read (a pattern that needs it, or a dry run). Before skipped, started or planned.
+    // Told once more, just before written, when another process took the settled name
+    // while the image was made and IfExists::Number gave the output the next free one:
+    // `output` that name, `size` nullopt (the first call's stands). The last name told before
+    // written is the output's.
     virtual void named(std::size_t /*index*/, const std::filesystem::path& /*output*/,
                        std::optional<PixelSize> /*size*/) {}
     // Dry run only: the image would be written, or copied, in place of started and written.

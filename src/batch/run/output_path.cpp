@@ -24,13 +24,15 @@ std::string output_file_name(const std::filesystem::path& source, std::optional<
 std::filesystem::path output_path_in(std::string_view output_dir_text,
                                      const std::filesystem::path& subfolder,
                                      const std::string& file_name) {
-    std::filesystem::path output = path_from_utf8(output_dir_text);
+    // Joined as text, then parsed once: libstdc++'s path += of a path of several parts
+    // leaves some of them out of the path's list of parts (lexically_relative, iteration).
+    std::filesystem::path::string_type output = path_from_utf8(output_dir_text).native();
     output += std::filesystem::path::preferred_separator;
     if (!subfolder.empty()) {
-        output += subfolder;
+        output += subfolder.native();
         output += std::filesystem::path::preferred_separator;
     }
-    output += path_from_utf8(file_name);
+    output += path_from_utf8(file_name).native();
     return output;
 }
 

@@ -46,7 +46,12 @@ void OutputPublisher::publish_waiting() {
         named.row = output.row;
         named.bytes = output.file.size();
         try {
-            named.result = allocation_failure_as_error([&] { return output.file.sync_and_link(); });
+            named.result = allocation_failure_as_error([&] {
+                const WriteResult result = output.file.sync_and_link();
+                if (result == WriteResult::Written && output.file.took_next_name())
+                    named.next_name = output.file.final_path();
+                return result;
+            });
         } catch (const Error& e) {
             named.error = e.what();
         }

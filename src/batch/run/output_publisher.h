@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -29,11 +30,13 @@ class OutputPublisher {
   public:
     // What became of one output taken for `row`: `result` Written or AlreadyExists, or
     // none and `error` the message of the failure. `bytes`: its size (OutputFile::size).
+    // `next_name`: Written under a next name, its own having been taken meanwhile.
     struct Named {
         std::size_t row = 0;
         std::uint64_t bytes = 0;
         std::optional<WriteResult> result;
         std::string error;
+        std::optional<std::filesystem::path> next_name;
     };
     // Called on a publishing thread, after the name exists (or the failure), once per
     // output; never two at once.

@@ -68,6 +68,15 @@ TEST(NamePattern, PatternsThatCannotNameAFileAreRefused) {
     EXPECT_THROW(output_file_name("Trip/", std::nullopt, "{name}", {}), Error);
 }
 
+// The output path is the folder text, the subfolder and the name, and a path of all its
+// parts (what lexically_relative and iteration see, which the window's tooltip uses).
+TEST(OutputPath, HoldsEveryPartOfItsSubfolder) {
+    const fs::path output = output_path_in("/o", "DCIM/101CANON", "a.png");
+    EXPECT_EQ(output.native(), "/o/DCIM/101CANON/a.png");
+    EXPECT_EQ(output.lexically_relative("/o"), "DCIM/101CANON/a.png");
+    EXPECT_EQ(output_path_in("o/", "", "a.png").native(), "o//a.png");
+}
+
 TEST(NamePattern, NumbersGoBeforeTheExtension) {
     EXPECT_EQ(numbered_name("IMG_0001.jpg", 2), "IMG_0001 (2).jpg");
     EXPECT_EQ(numbered_name("a.b.png", 10), "a.b (10).png");
@@ -199,6 +208,53 @@ TEST_F(TreeRun, TwoRunsNumberingTheSameNamesNeverShareOne) {
         EXPECT_TRUE(fs::exists(out / (std::to_string(i) + ".png")));
         EXPECT_TRUE(fs::exists(out / (std::to_string(i) + " (2).png")));
     }
+}
+
+// Takes each row's settled name the moment the run tells it, as another process would
+// between the settling and the linking; keeps every name told.
+class TakesSettledNames final : public Outcomes {
+  public:
+    void named(std::size_t index, const fs::path& output, std::optional<PixelSize> size) override {
+        if (told[index].empty()) write_text_file(output, "taken meanwhile");
+        told[index].push_back(output.filename().string());
+        Outcomes::named(index, output, size);
+    }
+    std::map<std::size_t, std::vector<std::string>>
+        told;  // the picker and publisher: never at once
+};
+
+// A name taken after it was settled: with number the output goes to the next free name, and
+// the run tells that name, the one the file has; with skip it is skipped. Nothing replaced.
+TEST_F(TreeRun, ANameTakenWhileTheImageIsMadeIsToldAsTheNameTheOutputGot) {
+    using Told = std::map<std::size_t, std::vector<std::string>>;
+    using Names = std::vector<std::string>;
+    struct Case {
+        IfExists if_exists;
+        Told told;
+        std::string fate;
+        Names names;
+    };
+    const Case cases[] = {
+        {IfExists::Skip, {{0, {"a.png"}}, {1, {"b.png"}}}, "exists", {"a.png", "b.png"}},
+        {IfExists::Number,
+         {{0, {"a.png", "a (2).png"}}, {1, {"b.png", "b (2).png"}}},
+         "written",
+         {"a (2).png", "a.png", "b (2).png", "b.png"}},
+    };
+    BatchRequest run = request({source("a.png"), source("b.png")}, {});
+    for (const Case& c : cases) {
+        for (const std::string& name : names_in(out)) fs::remove(out / name);
+        run.image.naming.if_exists = c.if_exists;
+        TakesSettledNames outcomes;
+        run_batch(run, outcomes);
+        EXPECT_EQ(outcomes.told, c.told);
+        EXPECT_EQ(outcomes.fates, (std::map<std::size_t, std::string>{{0, c.fate}, {1, c.fate}}));
+        EXPECT_EQ(names_in(out), c.names);
+        const Bytes intruder = read_bytes(out / "a.png");
+        EXPECT_EQ(std::string(intruder.begin(), intruder.end()), "taken meanwhile");
+    }
+    // The last case's output: the image under the next free name.
+    EXPECT_EQ(png_size(out / "a (2).png"), (std::pair<std::uint32_t, std::uint32_t>{20, 15}));
 }
 
 // A plan settles every name and fate as the run does, and writes nothing.
