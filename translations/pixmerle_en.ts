@@ -525,5 +525,9 @@ Output: </translation>
         <source>（当前设置）</source>
         <translation>(current settings)</translation>
     </message>
+    <message>
+        <source>文件名格式中的 {width} 和 {height} 不能与“每张图片不超过”同时使用：为了符合大小限制，图片可能会比文件名所写的尺寸更小。</source>
+        <translation>The name pattern cannot use {width} and {height} together with “Each image at most”: to fit the size limit, an image may come out smaller than its name says.</translation>
+    </message>
 </context>
 </TS>

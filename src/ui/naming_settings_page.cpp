@@ -108,7 +108,7 @@ void NamingSettingsPage::remember() const {
 }
 
 QString size_in_name_under_limit_warning() {
-    return QStringLiteral(
+    return WindowText::tr(
         "文件名格式中的 {width} 和 {height} 不能与“每张图片不超过”同时使用："
         "为了符合大小限制，图片可能会比文件名所写的尺寸更小。");
 }
