@@ -8,16 +8,20 @@
 #include "batch/rule/target_size.h"
 #include "codecs/codec.h"
 #include "imaging/pixels/raster.h"
+#include "imaging/resample/resample.h"
 
 namespace pixmerle {
 
 // Redraws every frame of `animation` (its target window only, when the rule crops) into
-// `raster` at `target` (over white, as a still image) and writes them with `writer`'s
-// start_animation, same frame count, delays and loop count, with the quality and compression
-// of `encode` where the format reads them. Throws the reader's and the writer's errors; no
+// `raster` at `target` and writes them with `writer`'s start_animation, same frame count,
+// delays and loop count, with the quality and compression of `encode` where the format
+// reads them. `alpha` says what becomes of the frames' transparency: laid over white, as
+// for a still image, or kept as straight alpha for a writer whose settings include
+// kAlphaSetting (WriterOptions::alpha). Throws the reader's and the writer's errors; no
 // file is left then.
 WriteResult redraw_animation(AnimationReader& animation, const TargetSize& target, Raster& raster,
                              const std::filesystem::path& output, const Codec& writer,
-                             const EncodeSettings& encode = {});
+                             const EncodeSettings& encode = {},
+                             AlphaResult alpha = AlphaResult::OverWhite);
 
 }  // namespace pixmerle

@@ -233,11 +233,14 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     if (settings.keep_file_date) finished.date_from(image.source_path);
     const OutputHandOffScope scope(&finished);
     if (image.copies_source) return outcome(finished.finished(copy_source(image, options)));
+    const AlphaResult alpha = settings.keep_transparency && (writer.settings & kAlphaSetting) != 0
+                                  ? AlphaResult::Straight
+                                  : AlphaResult::OverWhite;
     if (image.animation) {
         // The animation's writer starts its output itself, under the same next names.
         const NextNameScope next_names(options.next_name);
-        return outcome(finished.finished(redraw_animation(*image.animation, image.target, raster,
-                                                          image.output, writer, settings.encode)));
+        return outcome(finished.finished(redraw_animation(
+            *image.animation, image.target, raster, image.output, writer, settings.encode, alpha)));
     }
 
     const ColourOutput colours = settings.keep_colours && writer.carries_metadata
@@ -253,9 +256,6 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     };
     options.lossless_source = image.source->lossless_coding();
     options.encode = settings.encode;
-    const AlphaResult alpha = settings.keep_transparency && (writer.settings & kAlphaSetting) != 0
-                                  ? AlphaResult::Straight
-                                  : AlphaResult::OverWhite;
     const auto complete_all = [&](const SourceStream& source, WriterOptions& options) {
         complete(source, options);
         // Once the source has started, its layout says whether it has alpha to keep.

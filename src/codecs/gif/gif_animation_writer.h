@@ -7,6 +7,11 @@
 // a local table of their own octree palette where it serves their colours measurably
 // better than the global one. Dithering as in the still writer (gif_writer.h), except that
 // errors of at most 3 a channel are not diffused, so flat areas stay flat.
+//
+// With kept transparency the frames' fourth byte is straight alpha: the pixels the GIF
+// cannot show (is_shown_in_gif) take the transparent index, which every frame names, and a
+// frame before one that hides pixels it shows is cleared afterwards (disposal 2), its
+// rectangle grown to hold them, the next frame drawing again what stays shown there.
 #pragma once
 
 #include <filesystem>
@@ -17,9 +22,11 @@
 namespace pixmerle {
 
 // Starts the file of `header` (canvas at most 65535 a side: otherwise an ordinary error
-// before any file is created). Never replaces an existing file and never leaves a
-// partial one.
+// before any file is created), with kept transparency when `alpha`. Never replaces an
+// existing file and never leaves a partial one. Each frame reaches the file when the next
+// one is added, the last at finish().
 std::unique_ptr<AnimationWriter> start_gif_animation(const std::filesystem::path& output,
-                                                     const AnimationHeader& header);
+                                                     const AnimationHeader& header,
+                                                     bool alpha = false);
 
 }  // namespace pixmerle

@@ -34,8 +34,8 @@ std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& opti
 
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
                                                  const AnimationHeader& header,
-                                                 const WriterOptions&) {
-    return with_error_prefix([&] { return start_gif_animation(output, header); });
+                                                 const WriterOptions& options) {
+    return with_error_prefix([&] { return start_gif_animation(output, header, options.alpha); });
 }
 
 }  // namespace
@@ -54,8 +54,9 @@ const Codec kGifCodec = {
     .settings = kAlphaSetting,
     .open_animation = open_gif_animation,
     .start_animation = start_animation,
-    // The previous frame, the changed pixels and their indices; two palettes' octrees.
-    .animation_writer_need = {9, 32 << 20},
+    // The frame waiting to be stored and the one shown before it, the changed pixels and
+    // their indices; two palettes' octrees.
+    .animation_writer_need = {13, 32 << 20},
 };
 
 }  // namespace pixmerle

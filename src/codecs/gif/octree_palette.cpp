@@ -198,8 +198,10 @@ LeafPalette octree_palette(const Raster& raster, bool keep_transparent_slot) {
     return palette_of(gather_leaves<true>(bgrx), kMaxColours - 2);
 }
 
-LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours) {
-    return palette_of(gather_leaves<false>(bgrx), max_colours);
+LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours,
+                           bool only_shown) {
+    return palette_of(only_shown ? gather_leaves<true>(bgrx) : gather_leaves<false>(bgrx),
+                      max_colours);
 }
 
 }  // namespace pixmerle

@@ -36,7 +36,9 @@ inline constexpr std::uint8_t kTransparentIndex = 255;
 LeafPalette octree_palette(const Raster& raster, bool keep_transparent_slot = false);
 
 // The same over pixels of 4 bytes (B, G, R, ignored) packed in `bgrx`, reduced to at most
-// `max_colours` (1..256) leaves.
-LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours);
+// `max_colours` (1..256) leaves. With `only_shown` the fourth byte is straight alpha and only
+// the pixels is_shown_in_gif counts.
+LeafPalette octree_palette(std::span<const std::uint8_t> bgrx, std::size_t max_colours,
+                           bool only_shown = false);
 
 }  // namespace pixmerle

@@ -116,12 +116,16 @@ struct PictureFree {
 class WebpAnimationWriter final : public AnimationWriter {
   public:
     WebpAnimationWriter(const std::filesystem::path& output, const AnimationHeader& header,
-                        bool lossless, int quality)
-        : output_(output), config_(webp_configuration(lossless, quality)) {
+                        const WebpCoding& coding)
+        : output_(output),
+          config_(webp_configuration(coding.lossless, coding.quality)),
+          import_(coding.alpha ? WebPPictureImportBGRA : WebPPictureImportBGRX) {
         WebPAnimEncoderOptions options;
         if (!WebPAnimEncoderOptionsInit(&options)) throw Error("Unsupported WebP library version");
         options.anim_params.loop_count = header.plays;
-        options.anim_params.bgcolor = 0xFFFFFFFF;  // opaque frames: white, as composed
+        // The viewer's hint (alpha in the low byte): white as frames are composed, or
+        // transparent where their alpha is kept.
+        options.anim_params.bgcolor = coding.alpha ? 0xFFFFFF00 : 0xFFFFFFFF;
         encoder_.reset(WebPAnimEncoderNew(header.width, header.height, &options));
         if (!encoder_) throw Error(kOutOfResources);
     }
@@ -133,7 +137,7 @@ class WebpAnimationWriter final : public AnimationWriter {
         picture.width = frame.width();
         picture.height = frame.height();
         picture.use_argb = 1;
-        if (!WebPPictureImportBGRX(&picture, frame.data(), static_cast<int>(frame.stride())))
+        if (!import_(&picture, frame.data(), static_cast<int>(frame.stride())))
             throw Error(kOutOfResources);
         if (!WebPAnimEncoderAdd(encoder_.get(), &picture, timestamp_, &config_)) fail(picture);
         timestamp_ += std::max(delay_ms, 1);
@@ -160,6 +164,7 @@ class WebpAnimationWriter final : public AnimationWriter {
 
     std::filesystem::path output_;
     WebPConfig config_;
+    int (*import_)(WebPPicture*, const std::uint8_t*, int);
     std::unique_ptr<WebPAnimEncoder, AnimEncoderDeleter> encoder_;
     int timestamp_ = 0;
 };
@@ -171,11 +176,11 @@ std::unique_ptr<AnimationReader> open_webp_animation(SourceFile file) {
 }
 
 std::unique_ptr<AnimationWriter> start_webp_animation(const std::filesystem::path& output,
-                                                      const AnimationHeader& header, bool lossless,
-                                                      int quality) {
+                                                      const AnimationHeader& header,
+                                                      const WebpCoding& coding) {
     if (header.width > WEBP_MAX_DIMENSION || header.height > WEBP_MAX_DIMENSION)
         throw Error(std::string(writer_texts::kWebpTooLarge));
-    return std::make_unique<WebpAnimationWriter>(output, header, lossless, quality);
+    return std::make_unique<WebpAnimationWriter>(output, header, coding);
 }
 
 }  // namespace pixmerle

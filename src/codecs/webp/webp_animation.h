@@ -8,6 +8,7 @@
 
 #include "codecs/animation.h"
 #include "codecs/source_file.h"
+#include "codecs/webp/webp_encoding.h"
 
 namespace pixmerle {
 
@@ -17,12 +18,13 @@ namespace pixmerle {
 // decoded.
 std::unique_ptr<AnimationReader> open_webp_animation(SourceFile file);
 
-// An opaque animation of `header`'s size and plays, lossy at `quality` (1..100) or
-// lossless, configured as the still writer is. A canvas side above 16383 is an ordinary
-// error before any file is created. Delays below 1 ms are stored as 1 ms, the least the
-// encoder takes. Never replaces an existing file and never leaves a partial one.
+// An animation of `header`'s size and plays, coded as `coding` asks and configured as the
+// still writer is: opaque, or with the frames' fourth byte as straight alpha. A canvas side
+// above 16383 is an ordinary error before any file is created. Delays below 1 ms are
+// stored as 1 ms, the least the encoder takes. Never replaces an existing file and never
+// leaves a partial one.
 std::unique_ptr<AnimationWriter> start_webp_animation(const std::filesystem::path& output,
-                                                      const AnimationHeader& header, bool lossless,
-                                                      int quality);
+                                                      const AnimationHeader& header,
+                                                      const WebpCoding& coding);
 
 }  // namespace pixmerle

@@ -46,10 +46,7 @@ std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& opti
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
                                                  const AnimationHeader& header,
                                                  const WriterOptions& options) {
-    // Frames are composed over white: the alpha of a kept transparency is not written.
-    const WebpCoding chosen = coding(options);
-    return with_error_prefix(
-        [&] { return start_webp_animation(output, header, chosen.lossless, chosen.quality); });
+    return with_error_prefix([&] { return start_webp_animation(output, header, coding(options)); });
 }
 
 }  // namespace

@@ -6,6 +6,13 @@
 
 namespace pixmerle {
 
+// How the frames or the still image are coded.
+struct WebpCoding {
+    int quality = 90;  // 1..100, for the lossy coding
+    bool lossless = false;
+    bool alpha = false;  // the fourth byte is straight alpha
+};
+
 // Lossy at `quality` (1..100), or lossless at libwebp's default effort. Throws Error when
 // the library's version does not match its header.
 WebPConfig webp_configuration(bool lossless, int quality);

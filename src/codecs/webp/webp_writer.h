@@ -10,17 +10,12 @@
 #include <vector>
 
 #include "codecs/metadata/output_metadata.h"
+#include "codecs/webp/webp_encoding.h"
 #include "codecs/write_result.h"
 #include "imaging/pixels/image_work.h"
 #include "imaging/pixels/raster.h"
 
 namespace pixmerle {
-
-struct WebpCoding {
-    int quality = 90;  // 1..100, for the lossy coding
-    bool lossless = false;
-    bool alpha = false;  // the fourth byte is straight alpha
-};
 
 // Writes `raster` to `file_name` as lossy WebP (VP8) or as `coding` asks. Never replaces an
 // existing file (AlreadyExists) and never leaves a partial one. A raster without pixels or with a

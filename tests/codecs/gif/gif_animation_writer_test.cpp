@@ -1,6 +1,7 @@
 // The stored form of kept GIF animations, read back by giflib: each later frame is only
 // the rectangle that changed, its unchanged pixels transparent, tables sized to their
-// colours, and a local table where the global one would lose a frame's colours.
+// colours, a local table where the global one would lose a frame's colours, and with kept
+// transparency the clearing that hides pixels again.
 #include "codecs/gif/gif_animation_writer.h"
 
 #include <gif_lib.h>
@@ -82,6 +83,48 @@ TEST(GifAnimationWriter, LaterFramesStoreTheChangedRectangleWithTheRestTranspare
     ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), 2, &control), GIF_OK);
     EXPECT_EQ(same.RasterBits[0], control.TransparentColor);
     EXPECT_EQ(control.DelayTime, 0);
+}
+
+// Straight alpha: a pixel the next frame hides can only go by clearing the frame before
+// (disposal 2), whose rectangle grows to hold it; the next frame draws again what stays.
+TEST(GifAnimationWriter, KeptTransparencyClearsTheFrameBeforeOneThatHidesItsPixels) {
+    ScratchFolder scratch;
+    Raster frame = filled(40, 30, 0, 0, 200);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) frame.row(y)[4 * x + 3] = x == 2 && y == 2 ? 255 : 0;
+    const auto writer = start_gif_animation(scratch / "a.gif", {40, 30, 3, 0}, true);
+    writer->add(frame, 10);           // one shown pixel at (2, 2)
+    frame.row(20)[4 * 30 + 3] = 200;  // and one more at (30, 20)
+    writer->add(frame, 10);
+    frame.row(2)[4 * 2 + 3] = 100;  // the first no longer covers half of its area
+    writer->add(frame, 10);
+    ASSERT_EQ(writer->finish(), WriteResult::Written);
+
+    const auto gif = slurped(scratch / "a.gif");
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(gif->ImageCount, 3);
+    GraphicsControlBlock control[3];
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(DGifSavedExtensionToGCB(gif.get(), i, &control[i]), GIF_OK);
+        EXPECT_NE(control[i].TransparentColor, NO_TRANSPARENT_COLOR) << i;
+    }
+    const SavedImage& first = gif->SavedImages[0];
+    EXPECT_EQ(first.RasterBits[2 * 40 + 2] == control[0].TransparentColor, false);
+    EXPECT_EQ(first.RasterBits[0], control[0].TransparentColor);
+    EXPECT_EQ(control[0].DisposalMode, DISPOSE_DO_NOT);
+
+    const GifImageDesc& grown = gif->SavedImages[1].ImageDesc;
+    EXPECT_EQ(control[1].DisposalMode, DISPOSE_BACKGROUND);
+    EXPECT_EQ(grown.Left, 2);
+    EXPECT_EQ(grown.Top, 2);
+    EXPECT_EQ(grown.Width, 29);
+    EXPECT_EQ(grown.Height, 19);
+
+    const SavedImage& last = gif->SavedImages[2];
+    EXPECT_EQ(control[2].DisposalMode, DISPOSE_DO_NOT);
+    ASSERT_EQ(last.ImageDesc.Width * last.ImageDesc.Height, 1);  // (30, 20) drawn again
+    EXPECT_EQ(last.ImageDesc.Left, 30);
+    EXPECT_NE(last.RasterBits[0], control[2].TransparentColor);
 }
 
 TEST(GifAnimationWriter, PlaysBecomeTheLoopExtensionsRepeats) {
