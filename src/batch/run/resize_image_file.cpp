@@ -90,14 +90,30 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
 
 namespace {
 
+// The EXIF that the source's codec reads only when asked (Codec::read_exif); empty, with
+// the reason in `notes` when it cannot be read.
+std::vector<std::uint8_t> exif_on_request(const std::filesystem::path& source,
+                                          std::vector<std::string>& notes) {
+    try {
+        const std::optional<ImageFormat> format = content_format(source);
+        if (!format || codec_for(*format).read_exif == nullptr) return {};
+        return codec_for(*format).read_exif(source);
+    } catch (const Error& error) {
+        notes.push_back(std::string("EXIF left out: ") + error.what());
+        return {};
+    }
+}
+
 // The metadata and profile an output of `writer` embeds, edited for `target`; its
 // damaged blocks added to `notes`.
-void gather_metadata(const SourceStream& source, const ImageSettings& settings,
-                     ColourOutput colours, PixelSize target, OutputMetadata& metadata,
-                     std::vector<std::string>& notes) {
+void gather_metadata(const SourceStream& source, const std::filesystem::path& source_path,
+                     const ImageSettings& settings, ColourOutput colours, PixelSize target,
+                     OutputMetadata& metadata, std::vector<std::string>& notes) {
     const ImageMetadata& found = source.metadata();
-    EditedMetadata edited =
-        edit_for_output(found.blocks, settings.metadata, target.width, target.height);
+    MetadataBlocks blocks = found.blocks;
+    if (settings.metadata != MetadataChoice::Remove && blocks.exif.empty())
+        blocks.exif = exif_on_request(source_path, notes);
+    EditedMetadata edited = edit_for_output(blocks, settings.metadata, target.width, target.height);
     metadata.blocks = std::move(edited.blocks);
     for (const std::string& block : edited.damaged) notes.push_back(block + " left out: damaged");
     const std::span<const std::uint8_t> profile = kept_profile(found, colours);
@@ -246,7 +262,8 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
                         (settings.metadata != MetadataChoice::Remove || settings.keep_colours);
     const auto complete = [&](const SourceStream& source, WriterOptions& options) {
         if (!embeds) return;
-        gather_metadata(source, settings, colours, image.target.size(), metadata, finished.found());
+        gather_metadata(source, image.source_path, settings, colours, image.target.size(), metadata,
+                        finished.found());
         options.metadata = &metadata;
     };
     options.lossless_source = image.source->lossless_coding();

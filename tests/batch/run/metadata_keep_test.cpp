@@ -23,6 +23,7 @@
 #include "codecs/output_file.h"
 #include "codecs/registry.h"
 #include "codecs/writer_threads.h"
+#include "support/jpeg_segments.h"
 
 namespace pixmerle {
 namespace {
@@ -86,7 +87,7 @@ const std::map<std::string, std::set<Block>> kSourceBlocks = {
     {"tagged.png", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
     {"tagged.webp", {Block::Exif, Block::Xmp}},
     {"tagged.heic", {Block::Exif, Block::Xmp}},
-    {"tagged.tif", {Block::Xmp, Block::Iptc}},
+    {"tagged.tif", {Block::Exif, Block::Xmp, Block::Iptc}},
 };
 const std::map<std::string, std::set<Block>> kOutputBlocks = {
     {"jpg", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
@@ -179,19 +180,33 @@ INSTANTIATE_TEST_SUITE_P(Choices, MetadataChoiceRun,
                          ::testing::Values(MetadataChoice::Remove, MetadataChoice::Keep,
                                            MetadataChoice::KeepWithoutLocation));
 
-// A plain JPEG with `segments` (marker, data after the length) put after its SOI.
-Bytes jpeg_with_segments(const std::vector<std::pair<int, std::string>>& segments) {
-    const Bytes plain = read_bytes(fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg");
-    Bytes file(plain.begin(), plain.begin() + 2);
-    for (const auto& [marker, data] : segments) {
-        const std::size_t length = data.size() + 2;
-        file.insert(file.end(), {0xFF, static_cast<std::uint8_t>(marker),
-                                 static_cast<std::uint8_t>(length >> 8),
-                                 static_cast<std::uint8_t>(length & 0xFF)});
-        file.insert(file.end(), data.begin(), data.end());
+// A TIFF source's EXIF goes to another format without the tags that describe the TIFF's
+// own pixels and pages (exiftool reads what the JPEG carries); a TIFF output has its own.
+TEST(TiffSourceExif, LeavesTheTiffsOwnImageTagsBehind) {
+    const ScratchFolder folder;
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    std::vector<Output> outputs;
+    Raster raster;
+    for (const char* extension : {"jpg", "tif"}) {
+        settings.output_format = format_for_extension(extension);
+        const fs::path dir = folder / extension;
+        fs::create_directory(dir);
+        ASSERT_EQ(resize_image_file(metadata_fixture("tagged.tif"), dir.string() + "/", kHalf,
+                                    raster, settings),
+                  ImageOutcome::Written);
+        outputs.push_back({"tagged.tif", extension, dir / (std::string("tagged.") + extension)});
     }
-    file.insert(file.end(), plain.begin() + 2, plain.end());
-    return file;
+    const auto rows = exiftool_table(
+        {"-IFD0:Make", "-IFD0:BitsPerSample", "-IFD0:StripOffsets", "-IFD0:Compression",
+         "-IFD0:PageNumber", "-IFD0:WhitePoint", "-IFD0:ImageWidth"},
+        outputs);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Canon", "-", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(rows[1][0], "Canon");
+    EXPECT_EQ(rows[1][1], "8 8 8");  // the output's own, written by libtiff
+    EXPECT_EQ(rows[1][5], "-");      // the source's colours are not the output's
+    EXPECT_EQ(rows[1][6], "12");     // 24 x 32 shown, halved
 }
 
 struct KeptRun {
@@ -258,8 +273,9 @@ TEST(DamagedMetadata, TheImageIsWrittenWithoutTheBlockAndTheBlockIsNamed) {
         segments.emplace_back(0xFE, comment);
         const fs::path source = folder / ("source" + std::to_string(n) + ".jpg");
         const fs::path output = folder / ("output" + std::to_string(n++) + ".jpg");
-        const Bytes bytes = jpeg_with_segments(segments);
-        write_text_file(source, std::string(bytes.begin(), bytes.end()));
+        write_text_file(source,
+                        testing::jpeg_with_segments(
+                            fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg", segments));
         const KeptRun run = run_one(source, output, settings);
         ASSERT_EQ(run.outcome, ImageOutcome::Written) << c.what;
         EXPECT_EQ(run.notes,
