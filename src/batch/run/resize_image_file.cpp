@@ -202,9 +202,10 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
         redraw_for_viewing(*source, image.target.window, size, raster, {}, colours, *options.work,
                            alpha);
         if (options.metadata != nullptr) {
-            // The same source's blocks: what was damaged at the rule's size was told then.
+            // The blocks as edited for the rule's size, made true of this one: the edit
+            // leaves what it already made upright and filtered as it is, and sets the size.
             options.metadata->blocks =
-                edit_for_output(source->metadata().blocks, image.settings.metadata, size.width,
+                edit_for_output(options.metadata->blocks, image.settings.metadata, size.width,
                                 size.height)
                     .blocks;
         }
