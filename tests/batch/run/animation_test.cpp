@@ -139,6 +139,55 @@ TEST(KeptAnimation, LosslessWebpStaysLossless) {
     EXPECT_FALSE(open_animation_source(scratch / "lossy.webp")->lossless_coding());
 }
 
+// The frames of an animated WebP are coded as the output settings say, as a still WebP's:
+// lossless or lossy whatever the source, and at the chosen quality.
+TEST(KeptAnimation, WebpFramesFollowTheChosenQualityAndCoding) {
+    struct Case {
+        const char* source;
+        int quality;
+        std::optional<bool> lossless;
+        bool lossless_written;
+    };
+    const Case cases[] = {
+        {"local_palettes.gif", 20, std::nullopt, false},
+        {"local_palettes.gif", 90, std::nullopt, false},
+        {"local_palettes.gif", 90, true, true},
+        {"lossless.webp", 90, false, false},
+        {"lossy.webp", 90, true, true},
+    };
+    const std::vector<Reference> all = references();
+    ScratchFolder scratch;
+    std::vector<std::uintmax_t> sizes;
+    std::vector<double> least_psnr;
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(run));
+        ImageSettings settings = keeping(ImageFormat::Webp);
+        settings.encode.quality = c.quality;
+        settings.encode.lossless = c.lossless;
+        const fs::path out = scratch.make_folder(std::to_string(run++));
+        Raster raster;
+        ASSERT_EQ(resize_image_file(kFixtures / c.source, out.string(), kHalf, raster, settings),
+                  ImageOutcome::Written);
+        const fs::path written = out / fs::path(c.source).replace_extension(".webp");
+        sizes.push_back(fs::file_size(written));
+        const std::unique_ptr<AnimationReader> result = open_animation_source(written);
+        ASSERT_NE(result, nullptr);
+        EXPECT_EQ(result->lossless_coding(), c.lossless_written);
+        const Image strip = decode_file(kFixtures / (std::string(c.source) + ".frames.png"));
+        double least = 99;
+        AnimationFrame frame;
+        for (int i = 0; result->next(frame); ++i)
+            least = std::min(least, psnr(*frame.canvas, strip, i));
+        least_psnr.push_back(least);
+    }
+    // Quality 20 against 90, and lossless against quality 90, on the same frames.
+    EXPECT_LT(sizes[0], sizes[1]);
+    EXPECT_LT(least_psnr[0], least_psnr[1]);
+    EXPECT_GT(least_psnr[2], least_psnr[1]);
+    EXPECT_GE(least_psnr[2], 40);
+}
+
 // A single-frame GIF is a still picture whatever the setting; by default an animation is
 // its first frame, as it always was.
 TEST(KeptAnimation, StillPicturesAndTheDefaultWriteTheStillGif) {
