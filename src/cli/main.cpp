@@ -1,7 +1,6 @@
 // pixmerle-batch: the batch engine without a window. Exit 0 when the run completes, 1
 // when it stopped on an error (or, with --keep-going, when any image failed), 2 for
 // arguments that do not form a run, 128 + the signal's number when told to stop.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -89,11 +88,6 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
         }
     }
     for (const std::string& note : sources.notes) print_note(note);
-    // Files given one by one need no subfolder each: a long list saves the memory.
-    if (std::ranges::all_of(sources.subfolders, &std::filesystem::path::empty)) {
-        sources.subfolders.clear();
-        sources.subfolders.shrink_to_fit();
-    }
     return true;
 }
 

@@ -26,6 +26,17 @@ std::filesystem::path own_name(const std::filesystem::path& folder) {
     return normal.filename();
 }
 
+// Adds `file`, its output going to `subfolder`. While every file goes straight into the
+// output folder, `subfolders` stays empty: a long list of files keeps no subfolder each.
+void add_file(SourceList& list, const std::filesystem::path& file,
+              const std::filesystem::path& subfolder) {
+    if (!subfolder.empty() || !list.subfolders.empty()) {
+        list.subfolders.resize(list.files.size());
+        list.subfolders.push_back(subfolder);
+    }
+    list.files.push_back(file);
+}
+
 class FolderWalk {
   public:
     FolderWalk(SourceList& list, bool recursive) : list_(list), recursive_(recursive) {}
@@ -57,10 +68,7 @@ class FolderWalk {
         }
         std::ranges::sort(files);
         std::ranges::sort(folders);
-        for (const std::filesystem::path& name : files) {
-            list_.files.push_back(folder / name);
-            list_.subfolders.push_back(place);
-        }
+        for (const std::filesystem::path& name : files) add_file(list_, folder / name, place);
         std::size_t count = files.size();
         for (const std::filesystem::path& name : folders)
             count += walk(folder / name, place / name);
@@ -77,8 +85,7 @@ class FolderWalk {
 void add_source(SourceList& list, const std::filesystem::path& argument, bool recursive) {
     std::error_code ignored;
     if (!std::filesystem::is_directory(argument, ignored)) {
-        list.files.push_back(argument);
-        list.subfolders.emplace_back();
+        add_file(list, argument, {});
         return;
     }
     if (FolderWalk(list, recursive).walk(argument, own_name(argument)) == 0)

@@ -20,8 +20,10 @@ namespace pixmerle::cli {
 
 struct SourceList {
     std::vector<std::filesystem::path> files;
-    std::vector<std::filesystem::path> subfolders;  // one per file; empty: the output folder
-    std::vector<std::string> notes;                 // what standard error says about them
+    // Empty when every file goes straight into the output folder, else one per file (an
+    // empty one: the output folder itself).
+    std::vector<std::filesystem::path> subfolders;
+    std::vector<std::string> notes;  // what standard error says about them
 };
 
 // Adds what `argument` names to `list`.

@@ -53,8 +53,6 @@ class Run {
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
           first_frame_only_(request.sources.size()),
-          reduced_notes_(request.sources.size()),
-          notes_(request.sources.size()),
           publisher_(kSyncsAtOncePerWorker * workers,
                      static_cast<std::size_t>(kWaitingOutputsPerWorker * workers),
                      [this](const OutputPublisher::Named& named) { named_output(named); }) {}
@@ -97,8 +95,7 @@ class Run {
             {
                 const std::lock_guard lock(run_.mutex_);
                 run_.in_use_ += bytes;
-                run_.notes_[row_] = notes_;
-                run_.reduced_notes_[row_] = reduced_;
+                run_.keep_notes(row_, notes_, reduced_);
             }
             try {
                 run_.publisher_.take(row_, std::move(file));
@@ -304,8 +301,7 @@ class Run {
         } else if (!result) {
             fail(image.index, error);
         } else if (*result == ImageOutcome::Written) {
-            notes_[image.index] = std::move(notes);
-            reduced_notes_[image.index] = std::move(reduced);
+            keep_notes(image.index, std::move(notes), std::move(reduced));
             write(image.index);
         } else if (*result == ImageOutcome::Skipped) {
             skip(image.index, SkipReason::OutputExists, image.index);
@@ -315,12 +311,17 @@ class Run {
 
     void write(std::size_t index) {
         ++outcome_.written;
-        if (const std::string reduced = std::exchange(reduced_notes_[index], {}); !reduced.empty())
-            listener_.reduced(index, reduced);
+        RowNotes kept;
+        if (auto node = notes_.extract(index)) kept = std::move(node.mapped());
+        if (!kept.reduced.empty()) listener_.reduced(index, kept.reduced);
         if (first_frame_only_[index]) listener_.first_frame_only(index);
-        if (const std::vector<std::string> notes = std::exchange(notes_[index], {}); !notes.empty())
-            listener_.noted(index, notes);
+        if (!kept.notes.empty()) listener_.noted(index, kept.notes);
         listener_.written(index);
+    }
+
+    void keep_notes(std::size_t index, std::vector<std::string> notes, std::string reduced) {
+        if (!notes.empty() || !reduced.empty())
+            notes_[index] = {.notes = std::move(notes), .reduced = std::move(reduced)};
     }
 
     void fail(std::size_t index, const std::string& error) {
@@ -370,11 +371,14 @@ class Run {
     std::uint64_t in_use_ = 0;
     std::vector<std::uint64_t> held_need_;  // by row, from its start to its end
     std::vector<char> first_frame_only_;    // by row, set at its start
-    // By row: the note of an output that shrank to fit its size limit, set by the time its
-    // output is handed over or written.
-    std::vector<std::string> reduced_notes_;
-    // By row, from its output's hand-over (or its write) until it is told written.
-    std::vector<std::vector<std::string>> notes_;
+    // An output's notes, and the note of an output that shrank to fit its size limit.
+    struct RowNotes {
+        std::vector<std::string> notes;
+        std::string reduced;
+    };
+    // By row, from its output's hand-over (or its write) until it is told written; only the
+    // rows that have any, so a long list of plain images holds none.
+    std::unordered_map<std::size_t, RowNotes> notes_;
     int running_ = 0;
     BatchRunOutcome outcome_;
     // Last: its threads report to the members above, so it ends before them.
