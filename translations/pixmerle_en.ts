@@ -71,7 +71,7 @@
     </message>
     <message>
         <source>像素，保持原图宽度高度比例不变</source>
-        <translation>px, keeping the image&apos;s aspect ratio</translation>
+        <translation>px, aspect ratio kept</translation>
     </message>
     <message>
         <source>适应</source>
@@ -83,11 +83,11 @@
     </message>
     <message>
         <source>整张图放进框内，保持比例</source>
-        <translation>The whole image inside the box, aspect ratio kept</translation>
+        <translation>The whole image in the box, ratio kept</translation>
     </message>
     <message>
         <source>铺满整个框，保持比例，居中裁掉多出的部分</source>
-        <translation>Fills the box, aspect ratio kept, the excess cropped around the centre</translation>
+        <translation>Fills the box, ratio kept, centred crop</translation>
     </message>
     <message>
         <source>长边</source>
@@ -160,6 +160,374 @@
     <message>
         <source>下载未完成。</source>
         <translation>The download did not complete.</translation>
+    </message>
+    <message>
+        <source>EXIF、XMP、IPTC 与注释；%1 输出不带元数据</source>
+        <translation>EXIF, XMP, IPTC and comments; %1 outputs carry no metadata</translation>
+    </message>
+    <message>
+        <source>%1 输出总是转换为 sRGB</source>
+        <translation>%1 outputs are always converted to sRGB</translation>
+    </message>
+    <message>
+        <source>颜色</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>元数据</source>
+        <translation>Metadata</translation>
+    </message>
+    <message>
+        <source>全部移除</source>
+        <translation>Remove all</translation>
+    </message>
+    <message>
+        <source>全部保留</source>
+        <translation>Keep all</translation>
+    </message>
+    <message>
+        <source>保留，去除位置与个人信息</source>
+        <translation>Keep, without location and personal data</translation>
+    </message>
+    <message>
+        <source>颜色与日期</source>
+        <translation>Colour and date</translation>
+    </message>
+    <message>
+        <source>转换为 sRGB</source>
+        <translation>Convert to sRGB</translation>
+    </message>
+    <message>
+        <source>保留原图颜色（嵌入色彩配置文件）</source>
+        <translation>Keep the source&apos;s colours (embedded colour profile)</translation>
+    </message>
+    <message>
+        <source>保留原文件的修改日期</source>
+        <translation>Keep the source file&apos;s modification date</translation>
+    </message>
+    <message>
+        <source>文件名格式</source>
+        <translation>File name pattern</translation>
+    </message>
+    <message>
+        <source>{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，
+{n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名</source>
+        <translation>{name} source name, {ext} extension, {width}×{height} new size,
+{n} place in the list, {rule} size rule; without {ext} the extension is added</translation>
+    </message>
+    <message>
+        <source>跳过</source>
+        <translation>Skip</translation>
+    </message>
+    <message>
+        <source>添加编号，如 IMG_0001 (2).jpg</source>
+        <translation>Add a number, as IMG_0001 (2).jpg</translation>
+    </message>
+    <message>
+        <source>同名文件</source>
+        <translation>Name taken</translation>
+    </message>
+    <message>
+        <source>文件名格式不能为空。</source>
+        <translation>The file name pattern cannot be empty.</translation>
+    </message>
+    <message>
+        <source>文件名格式不能包含“/”：文件只能保存在它自己的文件夹中。</source>
+        <translation>The file name pattern cannot contain “/”: a file is saved only in its own folder.</translation>
+    </message>
+    <message>
+        <source>文件名格式不能包含“..”。</source>
+        <translation>The file name pattern cannot contain “..”.</translation>
+    </message>
+    <message>
+        <source>文件名格式不能包含控制字符。</source>
+        <translation>The file name pattern cannot contain control characters.</translation>
+    </message>
+    <message>
+        <source>文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。</source>
+        <translation>The file name pattern may use only {name}, {ext}, {width}, {height}, {n} and {rule}.</translation>
+    </message>
+    <message>
+        <source>文件名格式中的“{”和“}”必须成对出现。</source>
+        <translation>The “{” and “}” of a file name pattern must come in pairs.</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Pending</translation>
+    </message>
+    <message>
+        <source>已完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>已跳过</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>Failed</translation>
+    </message>
+    <message>
+        <source>所在位置</source>
+        <translation>Location</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>大小(KB)</source>
+        <translation>Size (KB)</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>新尺寸</source>
+        <translation>New size</translation>
+    </message>
+    <message>
+        <source>
+输出：</source>
+        <translation>
+Output: </translation>
+    </message>
+    <message>
+        <source>软件版本：V</source>
+        <translation>Version: V</translation>
+    </message>
+    <message>
+        <source>输出到</source>
+        <translation>Output to</translation>
+    </message>
+    <message>
+        <source>添加文件夹</source>
+        <translation>Add folder</translation>
+    </message>
+    <message>
+        <source>图片显示错误: </source>
+        <translation>Cannot show the image: </translation>
+    </message>
+    <message>
+        <source>删除</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>打开图片</source>
+        <translation>Open image</translation>
+    </message>
+    <message>
+        <source>打开所在文件夹</source>
+        <translation>Open containing folder</translation>
+    </message>
+    <message>
+        <source>打开失败：</source>
+        <translation>Cannot open: </translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>正在停止…</source>
+        <translation>Stopping…</translation>
+    </message>
+    <message>
+        <source>完成 %1，跳过 %2，失败 %3</source>
+        <translation>Done %1, skipped %2, failed %3</translation>
+    </message>
+    <message>
+        <source>出错时继续</source>
+        <translation>Go on after errors</translation>
+    </message>
+    <message>
+        <source>保留动画（GIF、WebP）</source>
+        <translation>Keep animations (GIF, WebP)</translation>
+    </message>
+    <message>
+        <source>动画只写入了第一帧</source>
+        <translation>Only the animation&apos;s first frame was written</translation>
+    </message>
+    <message>
+        <source>添加图片</source>
+        <translation>Add images</translation>
+    </message>
+    <message>
+        <source>包含 JPG\JPEG 图片</source>
+        <translation>Include JPG\JPEG images</translation>
+    </message>
+    <message>
+        <source>包含 PNG 图片</source>
+        <translation>Include PNG images</translation>
+    </message>
+    <message>
+        <source>包含 BMP 图片</source>
+        <translation>Include BMP images</translation>
+    </message>
+    <message>
+        <source>包含 GIF 图片</source>
+        <translation>Include GIF images</translation>
+    </message>
+    <message>
+        <source>输出格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>命名</source>
+        <translation>Naming</translation>
+    </message>
+    <message>
+        <source>更多设置…</source>
+        <translation>More settings…</translation>
+    </message>
+    <message>
+        <source>注：如有同名文件将忽略保存</source>
+        <translation>Existing names skipped</translation>
+    </message>
+    <message>
+        <source>修改后的图片保存位置</source>
+        <translation>Folder for the resized images</translation>
+    </message>
+    <message>
+        <source>开始批量修改</source>
+        <translation>Start batch</translation>
+    </message>
+    <message>
+        <source>官网</source>
+        <translation>Web</translation>
+    </message>
+    <message>
+        <source>软件版本：V1</source>
+        <translation>Version: V1</translation>
+    </message>
+    <message>
+        <source>正在下载更新...</source>
+        <translation>Downloading the update...</translation>
+    </message>
+    <message>
+        <source>跟随系统</source>
+        <translation>As the system</translation>
+    </message>
+    <message>
+        <source>界面语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>下次启动时生效。</source>
+        <translation>Takes effect at the next start.</translation>
+    </message>
+    <message>
+        <source>语言</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>保留透明背景</source>
+        <translation>Keep transparency</translation>
+    </message>
+    <message>
+        <source>输出质量</source>
+        <translation>Output quality</translation>
+    </message>
+    <message>
+        <source>4:2:0（照片）</source>
+        <translation>4:2:0 (photos)</translation>
+    </message>
+    <message>
+        <source>4:4:4（截图、彩色文字）</source>
+        <translation>4:4:4 (screenshots, coloured text)</translation>
+    </message>
+    <message>
+        <source>渐进式 JPEG</source>
+        <translation>Progressive JPEG</translation>
+    </message>
+    <message>
+        <source>WebP 无损压缩</source>
+        <translation>Lossless WebP</translation>
+    </message>
+    <message>
+        <source>不压缩</source>
+        <translation>None</translation>
+    </message>
+    <message>
+        <source>每张图片不超过</source>
+        <translation>Each image at most</translation>
+    </message>
+    <message>
+        <source>JPEG、WebP、HEIC、AVIF 质量</source>
+        <translation>JPEG, WebP, HEIC, AVIF quality</translation>
+    </message>
+    <message>
+        <source>JPEG 色度采样</source>
+        <translation>JPEG chroma subsampling</translation>
+    </message>
+    <message>
+        <source>PNG 压缩级别</source>
+        <translation>PNG compression level</translation>
+    </message>
+    <message>
+        <source>TIFF 压缩</source>
+        <translation>TIFF compression</translation>
+    </message>
+    <message>
+        <source>为此最低质量</source>
+        <translation>Lowest quality for it</translation>
+    </message>
+    <message>
+        <source>保存为预设…</source>
+        <translation>Save as preset…</translation>
+    </message>
+    <message>
+        <source>重命名预设…</source>
+        <translation>Rename preset…</translation>
+    </message>
+    <message>
+        <source>删除预设</source>
+        <translation>Delete preset</translation>
+    </message>
+    <message>
+        <source>预设“%1”中以下设置无法使用，已忽略：%2</source>
+        <translation>These settings of the preset “%1” cannot be used and were ignored: %2</translation>
+    </message>
+    <message>
+        <source>保存为预设</source>
+        <translation>Save as preset</translation>
+    </message>
+    <message>
+        <source>预设名称：</source>
+        <translation>Preset name:</translation>
+    </message>
+    <message>
+        <source>请先选择一个已保存的预设（内置预设不能重命名）</source>
+        <translation>Please choose a saved preset first (a built-in preset cannot be renamed)</translation>
+    </message>
+    <message>
+        <source>重命名预设</source>
+        <translation>Rename preset</translation>
+    </message>
+    <message>
+        <source>新名称：</source>
+        <translation>New name:</translation>
+    </message>
+    <message>
+        <source>请先选择一个已保存的预设（内置预设不能删除）</source>
+        <translation>Please choose a saved preset first (a built-in preset cannot be deleted)</translation>
+    </message>
+    <message>
+        <source>删除预设“%1”？</source>
+        <translation>Delete the preset “%1”?</translation>
+    </message>
+    <message>
+        <source>预设</source>
+        <translation>Preset</translation>
+    </message>
+    <message>
+        <source>（当前设置）</source>
+        <translation>(current settings)</translation>
+    </message>
+    <message>
+        <source>文件名格式中的 {width} 和 {height} 不能与“每张图片不超过”同时使用：为了符合大小限制，图片可能会比文件名所写的尺寸更小。</source>
+        <translation>The name pattern cannot use {width} and {height} together with “Each image at most”: to fit the size limit, an image may come out smaller than its name says.</translation>
     </message>
 </context>
 </TS>

@@ -18,6 +18,11 @@ std::string_view UserText::text() const {
     return ::dgettext(kTextDomain, msgid_);
 }
 
+std::string_view CountedText::text(unsigned long count) const {
+    if (chosen.load(std::memory_order_relaxed) == Language::Chinese) return msgid_;
+    return ::dngettext(kTextDomain, msgid_, msgid_, count);
+}
+
 void set_text_language(Language language) { chosen.store(language, std::memory_order_relaxed); }
 
 Language text_language() { return chosen.load(std::memory_order_relaxed); }

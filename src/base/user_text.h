@@ -31,7 +31,9 @@ class UserText {
     constexpr const char* msgid() const { return msgid_; }
 
     friend bool operator==(const UserText& a, std::string_view b) { return a.text() == b; }
-    friend std::ostream& operator<<(std::ostream& out, const UserText& t) { return out << t.text(); }
+    friend std::ostream& operator<<(std::ostream& out, const UserText& t) {
+        return out << t.text();
+    }
 
   private:
     const char* msgid_;
@@ -39,6 +41,24 @@ class UserText {
 
 // Marks a text for the catalogue (xgettext's keyword N_) and makes it a UserText.
 constexpr UserText N_(const char* msgid) { return UserText(msgid); }
+
+// A text that goes with a count (" 张图片的大小" after "8"): Chinese has one form, English
+// one per count ("image", "images"); the catalogue holds both (msgid_plural, as gettext has
+// it, is the same Chinese text).
+class CountedText {
+  public:
+    explicit constexpr CountedText(const char* msgid) : msgid_(msgid) {}
+    // The text in the chosen language for `count`.
+    std::string_view text(unsigned long count) const;
+
+  private:
+    const char* msgid_;
+};
+
+// Marks a counted text for the catalogue (xgettext's keyword NP_:1,2).
+constexpr CountedText NP_(const char* msgid, const char* /*same msgid as plural*/) {
+    return CountedText(msgid);
+}
 
 // The language UserText reads in; Chinese until set. Set once at start, before any thread
 // reads a text; English needs the catalogue opened first (platform/message_catalogue.h),

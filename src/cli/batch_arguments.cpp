@@ -148,6 +148,7 @@ class Parser {
     const std::vector<Preset>& presets_;
     std::size_t next_ = 0;
     std::set<std::string_view> given_;
+    std::set<std::string_view> switched_off_;  // flags given as "=no"
     bool rule_given_ = false;
 };
 
@@ -320,7 +321,8 @@ const auto& options() {
                InPresets::Yes, kAlphaSetting},
         Option{"--max-size", "SIZE",
                "at most this size per output, such as 500K or 2M: the highest quality that "
-               "fits, then smaller dimensions in steps of 10 %; an image that cannot fit fails",
+               "fits, then smaller dimensions in steps of 10 %; an image that cannot fit fails "
+               "(not with {width} or {height} in --name)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.max_bytes = parse_memory_size(value);
                    if (!p.max_bytes)
@@ -373,7 +375,8 @@ const auto& options() {
                    formats_without_metadata() +
                    " outputs are converted); with --metadata keep\n"
                    "and --no-enlarge, an image left at its own size in its\n"
-                   "own format is copied byte for byte",
+                   "own format is copied byte for byte (formats that hold\n"
+                   "alpha only with --keep-transparency)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.image.keep_colours = one_of(option, value, kColourChoices);
                },
@@ -529,6 +532,10 @@ BatchArguments Parser::parse() {
     if (max_bytes)
         result.image.size_limit =
             SizeLimit{*max_bytes, min_quality.value_or(SizeLimit::kDefaultMinQuality)};
+    if (names_a_size_the_limit_may_change(result.image))
+        throw UsageError(
+            "--name: {width} and {height} cannot go with --max-size, which may write a smaller "
+            "size than the name would say");
     check_settings_are_read();
     return std::move(result);
 }
@@ -563,7 +570,9 @@ void Parser::check_settings_are_read() const {
                 output_format_for(file, result.image.output_format))
             read |= codec_for(*format).settings;
     for (const Option& option : options()) {
-        if (option.writer_settings == 0 || !given_.contains(option.name)) continue;
+        if (option.writer_settings == 0 || !given_.contains(option.name) ||
+            switched_off_.contains(option.name))
+            continue;
         if ((option.writer_settings & read) == 0)
             throw UsageError(std::string(option.name) + " applies to " +
                              codecs_reading(option.writer_settings) +
@@ -582,7 +591,12 @@ void Parser::option(std::string_view argument) {
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = argument.substr(equals + 1);
     if (entry->value.empty()) {
-        if (value) throw UsageError(std::string(name) + " takes no value");
+        // "=no" leaves the flag off, as given: a preset's own is not taken either.
+        if (value == "no") {
+            switched_off_.insert(entry->name);
+            return;
+        }
+        if (value) throw UsageError(std::string(name) + " takes no value (or =no: off)");
     } else if (!value) {
         if (next_ >= arguments_.size()) throw UsageError(std::string(name) + " needs a value");
         value = arguments_[next_++];
@@ -619,7 +633,9 @@ std::string usage_text() {
         "                      [--no-enlarge] --output DIR [OPTION...] FILE|FOLDER...\n"
         "Resizes every FILE with a high-quality bicubic redraw and writes it under its\n"
         "own name into DIR, in the format its extension names; the images under each\n"
-        "FOLDER keep their place under DIR/<FOLDER's name>.\n";
+        "FOLDER keep their place under DIR/<FOLDER's name>.\n"
+        "An option without a value given as --OPTION=no stays off, also when a preset\n"
+        "holds it (--no-enlarge=no enlarges as the rule says).\n";
     // The help starts in this column, each of its lines, and ends within a terminal's 80.
     constexpr std::size_t kColumn = 20;
     constexpr std::size_t kHelpWidth = 80 - kColumn;

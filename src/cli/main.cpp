@@ -99,7 +99,7 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
 
 int plan(const pixmerle::BatchRequest& request, bool json) {
     using namespace pixmerle;
-    cli::PlanReport report(request.sources, json);
+    cli::PlanReport report(request.sources, json, request.image.size_limit.has_value());
     const BatchRunOutcome outcome = run_batch(request, report);
     print_line(stdout, report.summary(outcome));
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
@@ -139,16 +139,21 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
-// The presets of the config.ini the window uses (common/data_module.h); each one skipped
-// is said on standard error.
-std::vector<pixmerle::Preset> presets() {
+// The config.ini the window uses (common/data_module.h), or nullopt without a program folder.
+std::optional<pixmerle::TDM> settings_file() {
     pixmerle::TDM settings;
     try {
         settings.DataModuleCreate();
     } catch (const pixmerle::Error&) {
-        return pixmerle::built_in_presets();  // no program folder: no saved presets
+        return std::nullopt;
     }
-    pixmerle::LoadedPresets loaded = pixmerle::load_presets(settings.config_file());
+    return settings;
+}
+
+// The presets of the settings file; each one skipped is said on standard error.
+std::vector<pixmerle::Preset> presets(const std::optional<pixmerle::TDM>& settings) {
+    if (!settings) return pixmerle::built_in_presets();  // no program folder: none saved
+    pixmerle::LoadedPresets loaded = pixmerle::load_presets(settings->config_file());
     for (const std::string& problem : loaded.problems)
         print_line(stderr, "pixmerle-batch: " + pixmerle::cli::visible_text(problem));
     return std::move(loaded.presets);
@@ -159,11 +164,13 @@ std::vector<pixmerle::Preset> presets() {
 int main(int argc, char** argv) {
     // Before any thread starts, so every thread leaves these signals to the waiting one.
     pixmerle::end_cleanly_on_termination_signals();
-    // The command line reads no settings file: the locale alone chooses its language.
-    pixmerle::use_language(pixmerle::chosen_language(std::nullopt));
+    // The window's language setting and the locale choose the command line's, as the window's.
+    const std::optional<pixmerle::TDM> settings = settings_file();
+    pixmerle::use_language(pixmerle::chosen_language(
+        settings ? settings->setting(pixmerle::kLanguageKey) : std::nullopt));
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     try {
-        const std::vector<pixmerle::Preset> known_presets = presets();
+        const std::vector<pixmerle::Preset> known_presets = presets(settings);
         const pixmerle::cli::BatchArguments parsed =
             pixmerle::cli::parse_batch_arguments(arguments, known_presets);
         switch (parsed.command) {

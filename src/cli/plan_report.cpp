@@ -47,13 +47,16 @@ void PlanReport::print(std::size_t index, std::string_view text_fate, std::strin
         if (named && size_) {
             line += ",\"width\":" + std::to_string(size_->width) +
                     ",\"height\":" + std::to_string(size_->height);
+            if (size_limited_) line += ",\"at_most\":true";
         }
         line += ",\"fate\":\"" + std::string(json_fate) + "\"" + std::string(json_extra) + "}";
     } else {
         line = visible_text(source);
         if (named) line += " -> " + visible_text(utf8_from_path(*output_));
-        if (named && size_)
-            line += " (" + std::to_string(size_->width) + "x" + std::to_string(size_->height) + ")";
+        if (named && size_) {
+            line += std::string(size_limited_ ? " (at most " : " (") +
+                    std::to_string(size_->width) + "x" + std::to_string(size_->height) + ")";
+        }
         line += ": " + std::string(text_fate);
     }
     std::fprintf(stdout, "%s\n", line.c_str());

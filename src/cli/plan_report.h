@@ -6,8 +6,11 @@
 //   <source> -> <output>: skip: same name as <earlier source>
 //   <source>: fail: <reason>
 //   plan: N to write, N to skip, N failing; nothing written
+// Under a size limit a written output may come out smaller than planned, which only its
+// encodes can tell: the size reads "(at most <W>x<H>)".
 // With --json, one object a line:
 //   {"source":S,"output":O,"width":W,"height":H,"fate":"write"}
+//   ("at_most":true after "height" under a size limit)
 //   fate "copy", "skip-exists", "skip-same-name" (with "earlier":S) or "fail" (with "error":E);
 //   "output" only once named, "width"/"height" only once the header is read.
 //   {"summary":{"write":N,"skip":N,"fail":N}}
@@ -26,8 +29,9 @@ namespace pixmerle::cli {
 
 class PlanReport : public BatchRunListener {
   public:
-    PlanReport(const std::vector<std::filesystem::path>& sources, bool json)
-        : sources_(sources), json_(json) {}
+    // `size_limited`: the run holds its outputs to a size limit.
+    PlanReport(const std::vector<std::filesystem::path>& sources, bool json, bool size_limited)
+        : sources_(sources), json_(json), size_limited_(size_limited) {}
 
     void named(std::size_t index, const std::filesystem::path& output,
                std::optional<PixelSize> size) override;
@@ -44,6 +48,7 @@ class PlanReport : public BatchRunListener {
 
     const std::vector<std::filesystem::path>& sources_;
     bool json_;
+    bool size_limited_;
     // The row being told about: the run names a row, then tells its fate.
     std::size_t named_index_ = 0;
     std::optional<std::filesystem::path> output_;

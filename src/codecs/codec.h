@@ -85,10 +85,12 @@ enum WriterSetting : unsigned {
     kAlphaSetting = 1u << 6,            // WriterOptions::alpha
 };
 
-// What a writer holds beside the raster: bytes a target pixel and a fixed part.
+// What a writer holds beside the raster: bytes a target pixel and a fixed part, and the
+// bytes a pixel it holds more when it keeps alpha (WriterOptions::alpha).
 struct WriterNeed {
     std::uint64_t per_pixel = 0;
     std::uint64_t fixed = 0;
+    std::uint64_t per_alpha_pixel = 0;
 };
 
 struct Codec {
@@ -145,6 +147,13 @@ struct Codec {
     // The writer embeds WriterOptions::metadata: the format carries EXIF, XMP or a colour
     // profile. Sources of the others are always converted to sRGB.
     bool carries_metadata = false;
+
+    // For a format whose decoder leaves its EXIF unread because finding it takes a read of
+    // the whole file (TIFF), null for the others: the EXIF of the file at `path` as
+    // MetadataBlocks::exif holds it (empty: none), asked for only when a run keeps the
+    // metadata. Throws Error(reason) when it cannot be read ("damaged", or the file's
+    // open error).
+    std::vector<std::uint8_t> (*read_exif)(const std::filesystem::path& path) = nullptr;
 };
 
 // Bytes every codec's recognises() is given: enough for each signature (a HEIF "ftyp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/error.h"
+#include "base/user_text.h"
 #include "common/ini_file.h"
 #include "platform/file_contents.h"
 #include "platform/user_folders.h"
@@ -41,13 +42,14 @@ void check_saved(std::string_view text, std::string_view name) {
 
 }  // namespace
 
-const std::vector<Preset>& built_in_presets() {
-    static const std::vector<Preset> presets = {
-        {"网页", {{"long-edge", "1920"}, {"quality", "85"}, {"metadata", "no-location"}}, true},
-        {"电子邮件", {{"long-edge", "1280"}, {"max-size", "500K"}}, true},
-        {"缩略图", {{"fit", "320x320"}}, true},
+std::vector<Preset> built_in_presets() {
+    return {
+        {std::string(N_("网页")),
+         {{"long-edge", "1920"}, {"quality", "85"}, {"metadata", "no-location"}},
+         true},
+        {std::string(N_("电子邮件")), {{"long-edge", "1280"}, {"max-size", "500K"}}, true},
+        {std::string(N_("缩略图")), {{"fit", "320x320"}}, true},
     };
-    return presets;
 }
 
 LoadedPresets load_presets(const std::filesystem::path& config_file) {

@@ -30,8 +30,9 @@ struct Preset {
     bool built_in = false;
 };
 
-// The presets every copy has, first in every list.
-const std::vector<Preset>& built_in_presets();
+// The presets every copy has, first in every list, named in the chosen language
+// (base/user_text.h: "网页", "电子邮件", "缩略图" or "Web", "Email", "Thumbnail").
+std::vector<Preset> built_in_presets();
 
 struct LoadedPresets {
     std::vector<Preset> presets;        // the built-in ones, then the saved ones in file order

@@ -3,8 +3,45 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "ui/path_bytes.h"
 
 namespace pixmerle::ui {
+namespace {
+
+// QFileDialog reads names that are not UTF-8 with their bytes replaced, then refuses them
+// ("not found") when it looks them up. This one finds each chosen name's bytes again
+// first and takes the choice when those exist; any other choice it leaves to QFileDialog.
+class ByteNameFileDialog final : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    // The accepted choice, as path_from_qt gives it.
+    const QStringList& chosen() const { return chosen_; }
+
+    void accept() override {
+        const QStringList as_read = selectedFiles();
+        chosen_.clear();
+        for (const QString& path : as_read) chosen_ << path_from_qt(path);
+        const bool folders = fileMode() == QFileDialog::Directory;
+        const bool all_found = std::ranges::all_of(chosen_, [folders](const QString& path) {
+            std::error_code error;
+            const auto status = std::filesystem::status(to_fs_path(path), error);
+            return folders ? std::filesystem::is_directory(status)
+                           : std::filesystem::exists(status);
+        });
+        if (chosen_ != as_read && !chosen_.isEmpty() && all_found) return QDialog::accept();
+        QFileDialog::accept();
+    }
+
+  private:
+    QStringList chosen_;
+};
+
+}  // namespace
 
 QString qt_name_filter(const QString& filter) {
     const QStringList parts = filter.split(QLatin1Char('|'));
@@ -19,22 +56,22 @@ QString qt_name_filter(const QString& filter) {
 }
 
 std::optional<QStringList> QtFileDialogs::open_files(QWidget* owner, const QString& filter) {
-    QFileDialog dialog(owner);
+    ByteNameFileDialog dialog(owner);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(qt_name_filter(filter));
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    return dialog.selectedFiles();
+    return dialog.chosen();
 }
 
 std::optional<QString> QtFileDialogs::choose_folder(QWidget* owner, const QString& title) {
-    QFileDialog dialog(owner, title);
+    ByteNameFileDialog dialog(owner, title);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setSizeGripEnabled(true);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty()) return std::nullopt;
+    return dialog.chosen().constFirst();
 }
 
 std::optional<QString> QtFileDialogs::ask_text(QWidget* owner, const QString& title,

@@ -15,9 +15,11 @@ class FileDialogs {
     virtual ~FileDialogs() = default;
     // Lets the user pick several existing files. `filter` holds "description|pattern;..."
     // entries joined by "|" (e.g. "图片文件|*.png;|其他|*.webp;"), one dialog line each. The full
-    // paths in selection order, or nothing when the dialog was cancelled.
+    // paths in selection order (names that are not UTF-8 as their bytes, path_bytes.h), or
+    // nothing when the dialog was cancelled.
     virtual std::optional<QStringList> open_files(QWidget* owner, const QString& filter) = 0;
-    // Lets the user pick (or type, or create) a folder under `title`. Nothing on cancel.
+    // Lets the user pick (or type, or create) a folder under `title`, as open_files gives
+    // paths. Nothing on cancel.
     virtual std::optional<QString> choose_folder(QWidget* owner, const QString& title) = 0;
     // Asks for a line of text under `title`, `label` beside the field, starting as
     // `initial`. Nothing on cancel.

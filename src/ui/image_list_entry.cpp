@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "ui/path_bytes.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 
@@ -35,8 +36,7 @@ ImageEntry make_image_entry(const QString& path, const QLocale& locale) {
         if (!error) bytes = length;
     }
     const QString size = bytes ? size_kb_text(*bytes, locale) : QString();
-    return ImageEntry{path, image_type_text(path), size, QString::fromUtf8(kStatusPending), {},
-                      bytes};
+    return ImageEntry{path, image_type_text(path), size, WindowText::tr(kStatusPending), {}, bytes};
 }
 
 std::vector<ImageEntry> make_image_entries(const QStringList& paths, const QLocale& locale) {

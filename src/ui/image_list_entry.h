@@ -3,6 +3,7 @@
 // in KB as text, and its status. Entries are plain values; the model holds them.
 #pragma once
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -15,10 +16,10 @@ namespace pixmerle::ui {
 
 // Status texts of a row: every row of a run starts pending, then is written, skipped (its
 // output name was taken) or failed.
-inline constexpr char kStatusPending[] = "未完成";
-inline constexpr char kStatusDone[] = "已完成";
-inline constexpr char kStatusSkipped[] = "已跳过";
-inline constexpr char kStatusFailed[] = "失败";
+inline constexpr char kStatusPending[] = QT_TRANSLATE_NOOP("Pixmerle", "未完成");
+inline constexpr char kStatusDone[] = QT_TRANSLATE_NOOP("Pixmerle", "已完成");
+inline constexpr char kStatusSkipped[] = QT_TRANSLATE_NOOP("Pixmerle", "已跳过");
+inline constexpr char kStatusFailed[] = QT_TRANSLATE_NOOP("Pixmerle", "失败");
 
 struct ImageEntry {
     QString path;        // full path, unchanged (its bytes carried as path_bytes.h says)

@@ -47,7 +47,7 @@ QString more_types_filter() {
     QStringList names;
     for (const Codec* codec : all_codecs())
         if (!has_type_box(codec->format)) names << qt_text(codec->name);
-    return WindowText::tr("%1 图片").arg(names.join(WindowText::tr("、"))) + QLatin1Char('|') +
+    return WindowText::tr("%1 图片").arg(WindowText::listed(names)) + QLatin1Char('|') +
            patterns_of(more_type_extensions());
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/new_size_text.h"
 #include "ui/path_bytes.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 
@@ -18,11 +19,11 @@ struct ListColumn {
 };
 
 const std::array<ListColumn, ImageListModel::ColumnCount> kColumns{{
-    {"所在位置", 250},
-    {"类型", 50},
-    {"大小(KB)", 70},
-    {"状态", 70},
-    {"新尺寸", 190},
+    {QT_TRANSLATE_NOOP("Pixmerle", "所在位置"), 250},
+    {QT_TRANSLATE_NOOP("Pixmerle", "类型"), 50},
+    {QT_TRANSLATE_NOOP("Pixmerle", "大小(KB)"), 70},
+    {QT_TRANSLATE_NOOP("Pixmerle", "状态"), 70},
+    {QT_TRANSLATE_NOOP("Pixmerle", "新尺寸"), 190},
 }};
 
 bool is_column(int column) { return column >= 0 && column < ImageListModel::ColumnCount; }
@@ -45,7 +46,7 @@ QString column_text(const ImageEntry& entry, int column) {
 int status_rank(const QString& status) {
     const std::array order = {kStatusPending, kStatusDone, kStatusSkipped, kStatusFailed};
     for (std::size_t rank = 0; rank < order.size(); ++rank)
-        if (status == QString::fromUtf8(order[rank])) return static_cast<int>(rank);
+        if (status == WindowText::tr(order[rank])) return static_cast<int>(rank);
     return static_cast<int>(order.size());
 }
 
@@ -98,7 +99,7 @@ int compare_by(int column, const ImageEntry& a, const ImageEntry& b) {
 ImageListModel::ImageListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 QString ImageListModel::column_header(int column) {
-    return is_column(column) ? QString::fromUtf8(kColumns[static_cast<std::size_t>(column)].header)
+    return is_column(column) ? WindowText::tr(kColumns[static_cast<std::size_t>(column)].header)
                              : QString();
 }
 
@@ -127,7 +128,7 @@ QVariant ImageListModel::data(const QModelIndex& index, int role) const {
                                : output_tip_             ? output_tip_(index.row())
                                                          : QString();
         const QString shown = shown_path(row.path);
-        return output.isEmpty() ? shown : shown + QStringLiteral("\n输出：") + output;
+        return output.isEmpty() ? shown : shown + WindowText::tr("\n输出：") + output;
     }
     if (index.column() == StatusColumn && !row.status_tip.isEmpty()) return row.status_tip;
     return {};

@@ -40,6 +40,7 @@
 #include "ui/preview_worker.h"
 #include "ui/size_probe.h"
 #include "ui/window_settings.h"
+#include "ui/window_text.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -157,15 +158,15 @@ void TfrmMain::connect_keys_and_menus() {
     Image1->installEventFilter(this);
 
     // The list's context menu; Delete removes the selected rows.
-    auto* remove = new QAction(QString::fromUtf8(kRemoveRows), ListView1);
+    auto* remove = new QAction(WindowText::tr(kRemoveRows), ListView1);
     remove->setObjectName(QStringLiteral("actRemove"));
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetShortcut);
     connect(remove, &QAction::triggered, this, &TfrmMain::remove_selected_rows);
-    auto* open_image = new QAction(QString::fromUtf8(kOpenImage), ListView1);
+    auto* open_image = new QAction(WindowText::tr(kOpenImage), ListView1);
     open_image->setObjectName(QStringLiteral("actOpenImage"));
     connect(open_image, &QAction::triggered, this, [this] { open_selected(false); });
-    auto* open_folder = new QAction(QString::fromUtf8(kOpenFolder), ListView1);
+    auto* open_folder = new QAction(WindowText::tr(kOpenFolder), ListView1);
     open_folder->setObjectName(QStringLiteral("actOpenFolder"));
     connect(open_folder, &QAction::triggered, this, [this] { open_selected(true); });
     ListView1->addActions({remove, open_image, open_folder});
@@ -204,8 +205,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
 void TfrmMain::FormShow() {
     PageControl1->setCurrentIndex(0);
     edtDir->setFocus();
-    Label7->setText(QString::fromUtf8(kVersionLabelHead) +
-                    QString::fromStdString(GetMajorVersion()));
+    Label7->setText(WindowText::tr(kVersionLabelHead) + QString::fromStdString(GetMajorVersion()));
     const std::string& remembered = services_.dm.OutputDir;
     std::error_code ignored;
     if (!remembered.empty() && std::filesystem::is_directory(path_from_utf8(remembered), ignored)) {
@@ -272,8 +272,7 @@ void TfrmMain::bring_to_front() {
 }
 
 void TfrmMain::btnDirClick() {
-    const auto chosen =
-        services_.dialogs.choose_folder(this, QString::fromUtf8(kOutputFolderTitle));
+    const auto chosen = services_.dialogs.choose_folder(this, WindowText::tr(kOutputFolderTitle));
     if (!chosen) return;
     const QByteArray chosen_bytes = path_bytes(*chosen);
     const std::string folder = trim_blanks(

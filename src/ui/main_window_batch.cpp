@@ -33,6 +33,7 @@
 #include "ui/path_bytes.h"
 #include "ui/preset_choice.h"
 #include "ui/window_settings.h"
+#include "ui/window_text.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -46,10 +47,7 @@ constexpr int kBarStepsPerImage = 100;
 
 // The strip's text after a run: how many were written, skipped and failed.
 QString counts_text(const BatchRunOutcome& outcome) {
-    return QString::fromUtf8(kRunCounts)
-        .arg(outcome.written)
-        .arg(outcome.skipped)
-        .arg(outcome.failed);
+    return WindowText::tr(kRunCounts).arg(outcome.written).arg(outcome.skipped).arg(outcome.failed);
 }
 
 // `text` in `label`, shortened in its middle to fit.
@@ -110,13 +108,17 @@ void TfrmMain::btnBatchClick() {
         ShowWarning(pattern_problem_warning(*problem).toStdString());
         return;
     }
+    if (names_a_size_the_limit_may_change(request.image)) {
+        ShowWarning(size_in_name_under_limit_warning().toStdString());
+        return;
+    }
     remember_rule(request.rule);
     start_run(std::move(request));
 }
 
 void TfrmMain::start_run(BatchRequest request) {
     for (int row = 0; row < static_cast<int>(request.sources.size()); ++row) {
-        imageList->set_status(row, QString::fromUtf8(kStatusPending));
+        imageList->set_status(row, WindowText::tr(kStatusPending));
         imageList->set_written_as(row, {});
     }
     busy_.begin(Activity::Batch);
@@ -149,7 +151,7 @@ void TfrmMain::btnStopClick() {
     // Said at once: the images in progress may take up to a row's time, or a library call's.
     stopping_ = true;
     btnStop->setEnabled(false);
-    set_elided(lbBatchFile, QString::fromUtf8(kStoppingRun));
+    set_elided(lbBatchFile, WindowText::tr(kStoppingRun));
 }
 
 void TfrmMain::show_row_started(int row) {
@@ -185,18 +187,18 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
     std::erase_if(in_progress_, [row](const auto& entry) { return entry.first == row; });
     switch (outcome) {
         case RowOutcome::Written:
-            imageList->set_status(row, QString::fromUtf8(kStatusDone), error);
+            imageList->set_status(row, WindowText::tr(kStatusDone), error);
             break;
         case RowOutcome::WrittenFirstFrameOnly:
             imageList->set_status(
-                row, QString::fromUtf8(kStatusDone),
-                QString::fromUtf8(kFirstFrameOnlyTip) + (error.isEmpty() ? "" : "\n" + error));
+                row, WindowText::tr(kStatusDone),
+                WindowText::tr(kFirstFrameOnlyTip) + (error.isEmpty() ? "" : "\n" + error));
             break;
         case RowOutcome::Skipped:
-            imageList->set_status(row, QString::fromUtf8(kStatusSkipped));
+            imageList->set_status(row, WindowText::tr(kStatusSkipped));
             break;
         case RowOutcome::Failed:
-            imageList->set_status(row, QString::fromUtf8(kStatusFailed), error);
+            imageList->set_status(row, WindowText::tr(kStatusFailed), error);
             break;
         case RowOutcome::Abandoned:  // stays pending: nothing was written for it
             show_run_progress();

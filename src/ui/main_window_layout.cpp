@@ -19,6 +19,7 @@
 #include "ui/control_factory.h"
 #include "ui/glyphs.h"
 #include "ui/image_list_model.h"
+#include "ui/language_settings_page.h"
 #include "ui/left_panel_band.h"
 #include "ui/main_window.h"
 #include "ui/metadata_settings.h"
@@ -28,6 +29,7 @@
 #include "ui/output_settings_page.h"
 #include "ui/path_column_fit.h"
 #include "ui/preset_choice.h"
+#include "ui/window_text.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -132,45 +134,47 @@ void TfrmMain::build_layout() {
     middle->addWidget(Panel4);
 
     // Left panel
-    btnAdd = make_glyph_button(Panel1, "btnAdd", QStringLiteral("添加图片"), add_images_glyph(24),
+    btnAdd = make_glyph_button(Panel1, "btnAdd", WindowText::tr("添加图片"), add_images_glyph(24),
                                QRect(10, 5, 265, 41));
-    cbJPG = make_check_box(Panel1, "cbJPG", QStringLiteral("包含 JPG\\JPEG 图片"),
+    cbJPG = make_check_box(Panel1, "cbJPG", WindowText::tr("包含 JPG\\JPEG 图片"),
                            QRect(12, 60, 191, 17), true);
-    cbPNG = make_check_box(Panel1, "cbPNG", QStringLiteral("包含 PNG 图片"), QRect(12, 83, 191, 17),
+    cbPNG = make_check_box(Panel1, "cbPNG", WindowText::tr("包含 PNG 图片"), QRect(12, 83, 191, 17),
                            true);
-    cbBMP = make_check_box(Panel1, "cbBMP", QStringLiteral("包含 BMP 图片"),
+    cbBMP = make_check_box(Panel1, "cbBMP", WindowText::tr("包含 BMP 图片"),
                            QRect(12, 106, 191, 17), true);
-    cbGIF = make_check_box(Panel1, "cbGIF", QStringLiteral("包含 GIF 图片"),
+    cbGIF = make_check_box(Panel1, "cbGIF", WindowText::tr("包含 GIF 图片"),
                            QRect(12, 129, 191, 17), true);
     // The band under the type boxes (left_panel_band.h).
-    btnAddFolder = new QPushButton(QStringLiteral("添加文件夹"), Panel1);
+    btnAddFolder = new QPushButton(WindowText::tr("添加文件夹"), Panel1);
     btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
     btnAddFolder->setGeometry(left_band::kAddFolder);
     btnAddFolder->setCursor(Qt::PointingHandCursor);
-    Label9 = make_label(Panel1, "Label9", QStringLiteral("输出格式"), left_band::kFormatCaption);
+    Label9 = make_label(Panel1, "Label9", WindowText::tr("输出格式"), left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
-    cbKeepAnimations =
-        make_check_box(Panel1, "cbKeepAnimations", QString::fromUtf8(kKeepAnimations),
-                       left_band::kKeepAnimations, false);
-    cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", QString::fromUtf8(kKeepGoing),
+    cbKeepAnimations = make_check_box(Panel1, "cbKeepAnimations", WindowText::tr(kKeepAnimations),
+                                      left_band::kKeepAnimations, false);
+    cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", WindowText::tr(kKeepGoing),
                                  left_band::kKeepGoing, false);
     presetChoice = new PresetChoice(Panel1, services_.dm, services_.dialogs);
     cbKeepTransparency = make_check_box(
-        Panel1, "cbKeepTransparency", QStringLiteral("保留透明背景"), left_band::kKeepTransparency,
+        Panel1, "cbKeepTransparency", WindowText::tr("保留透明背景"), left_band::kKeepTransparency,
         services_.dm.setting(kKeepTransparencyKey) == "on");
     dlgMoreSettings = new MoreSettingsDialog(this);
-    // The dialog's pages in tab order: naming, colour and date, then the output quality.
+    // The dialog's pages in tab order: naming, colour and date, the output quality, then the
+    // language.
     pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
-    dlgMoreSettings->add_page(QStringLiteral("命名"), pgNaming);
+    dlgMoreSettings->add_page(WindowText::tr("命名"), pgNaming);
     metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
     pgOutputSettings = new OutputSettingsPage(services_.dm);
-    dlgMoreSettings->add_page(QStringLiteral("输出质量"), pgOutputSettings);
-    btnMoreSettings = new QPushButton(QStringLiteral("更多设置…"), Panel1);
+    dlgMoreSettings->add_page(WindowText::tr("输出质量"), pgOutputSettings);
+    dlgMoreSettings->add_page(WindowText::tr("语言"),
+                              new LanguageSettingsPage(services_.dm, dlgMoreSettings));
+    btnMoreSettings = new QPushButton(WindowText::tr("更多设置…"), Panel1);
     btnMoreSettings->setObjectName(QStringLiteral("btnMoreSettings"));
     btnMoreSettings->setGeometry(left_band::kMoreSettings);
     btnMoreSettings->setCursor(Qt::PointingHandCursor);
     connect(btnMoreSettings, &QPushButton::clicked, dlgMoreSettings, &QDialog::open);
-    Label8 = make_label(Panel1, "Label8", QStringLiteral("注：如有同名文件将忽略保存"),
+    Label8 = make_label(Panel1, "Label8", WindowText::tr("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);
     edtDir = new QLineEdit(Panel1);
@@ -178,14 +182,14 @@ void TfrmMain::build_layout() {
     edtDir->setGeometry(10, 512, 236, 27);
     edtDir->setReadOnly(true);
     edtDirLabel =
-        attach_caption(edtDir, QStringLiteral("修改后的图片保存位置"), CaptionSide::Above);
+        attach_caption(edtDir, WindowText::tr("修改后的图片保存位置"), CaptionSide::Above);
     btnDir = new QToolButton(Panel1);
     btnDir->setObjectName(QStringLiteral("btnDir"));
     btnDir->setGeometry(248, 511, 27, 29);
     btnDir->setAutoRaise(true);
     btnDir->setIcon(QIcon(folder_glyph(18)));
     btnDir->setIconSize(QSize(18, 18));
-    btnBatch = make_glyph_button(Panel1, "btnBatch", QStringLiteral("开始批量修改"),
+    btnBatch = make_glyph_button(Panel1, "btnBatch", WindowText::tr("开始批量修改"),
                                  start_batch_glyph(24), QRect(10, 552, 265, 41));
 
     // Status strip
@@ -193,11 +197,11 @@ void TfrmMain::build_layout() {
     Image3->setPixmap(web_page_glyph(16));
     Image3->setScaledContents(true);
     Image3->setAttribute(Qt::WA_TranslucentBackground);
-    Label6 = new ClickLabel(QStringLiteral("官网"), Panel2);
+    Label6 = new ClickLabel(WindowText::tr("官网"), Panel2);
     Label6->setObjectName(QStringLiteral("Label6"));
     Label6->setGeometry(143, 5, 32, 21);
     Label6->setCursor(Qt::PointingHandCursor);
-    Label7 = make_label(Panel2, "Label7", QStringLiteral("软件版本：V1"), QRect(237, 6, 100, 21));
+    Label7 = make_label(Panel2, "Label7", WindowText::tr("软件版本：V1"), QRect(237, 6, 100, 21));
     for (QLabel* label : {static_cast<QLabel*>(Label6), Label7}) {
         set_text_colour(label, Qt::black);
         set_pixel_size(label, kLargeTextPixels);
@@ -215,7 +219,7 @@ void TfrmMain::build_layout() {
     ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
     ProgressBar2->setGeometry(292, 4, 160, 24);
     ProgressBar2->setTextVisible(false);
-    btnStop = new QPushButton(QString::fromUtf8(kStopRun), pnlBatch);
+    btnStop = new QPushButton(WindowText::tr(kStopRun), pnlBatch);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setGeometry(458, 3, 60, 26);
     btnStop->setCursor(Qt::PointingHandCursor);
@@ -223,7 +227,7 @@ void TfrmMain::build_layout() {
     pnlUpdate = make_panel(Panel2, "pnlUpdate");
     pnlUpdate->setFixedWidth(kUpdateStripWidth);
     strip->addWidget(pnlUpdate);
-    lbUpdateTip = make_label(pnlUpdate, "lbUpdateTip", QStringLiteral("正在下载更新..."),
+    lbUpdateTip = make_label(pnlUpdate, "lbUpdateTip", WindowText::tr("正在下载更新..."),
                              QRect(8, 7, 87, 19));
     ProgressBar1 = new QProgressBar(pnlUpdate);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));

@@ -27,6 +27,7 @@
 #include "ui/path_bytes.h"
 #include "ui/preview.h"
 #include "ui/preview_worker.h"
+#include "ui/window_text.h"
 #include "ui/window_texts.h"
 
 namespace pixmerle::ui {
@@ -54,7 +55,7 @@ void TfrmMain::btnAddClick() {
     const QString filter = build_image_filter(
         {cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(), cbGIF->isChecked()});
     if (filter_has_no_types(filter)) {
-        ShowWarning(kNoImageTypeWarning);
+        ShowWarning(WindowText::utf8(kNoImageTypeWarning));
         return;
     }
     const auto chosen = services_.dialogs.open_files(this, open_dialog_filter(filter));
@@ -65,7 +66,7 @@ void TfrmMain::btnAddClick() {
 }
 
 void TfrmMain::btnAddFolderClick() {
-    const auto chosen = services_.dialogs.choose_folder(this, QString::fromUtf8(kAddFolderTitle));
+    const auto chosen = services_.dialogs.choose_folder(this, WindowText::tr(kAddFolderTitle));
     if (chosen) add_files({*chosen});
 }
 
@@ -147,7 +148,7 @@ void TfrmMain::open_selected(bool folder) {
     try {
         services_.open_url(target.toStdString());
     } catch (const Error& error) {
-        ShowError(std::string(kOpenFailedPrefix) + error.what());
+        ShowError(WindowText::utf8(kOpenFailedPrefix) + error.what());
     }
 }
 
@@ -204,7 +205,7 @@ void TfrmMain::preview_failed(const QString& message) {
         Image1->clear();  // a refit that failed: the preview stays empty
         return;
     }
-    ShowError(kPreviewErrorPrefix + message.toStdString());
+    ShowError(WindowText::utf8(kPreviewErrorPrefix) + message.toStdString());
 }
 
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {

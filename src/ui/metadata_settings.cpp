@@ -16,6 +16,7 @@
 #include "ui/left_panel_band.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/qt_text.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 namespace {
@@ -29,7 +30,7 @@ QString formats_without_metadata() {
     QStringList names;
     for (const Codec* codec : all_codecs())
         if (!codec->carries_metadata) names << qt_text(codec->name);
-    return names.join(QStringLiteral("、"));
+    return WindowText::listed(names);
 }
 
 QComboBox* make_combo(QWidget* parent, const char* name,
@@ -37,7 +38,7 @@ QComboBox* make_combo(QWidget* parent, const char* name,
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QString::fromLatin1(name));
     for (const auto& [text, stored] : items)
-        combo->addItem(QString::fromUtf8(text), QString::fromLatin1(stored));
+        combo->addItem(WindowText::tr(text), QString::fromLatin1(stored));
     return combo;
 }
 
@@ -76,26 +77,26 @@ OptionBinding choice_binding(const char* option, QComboBox* combo,
 
 MetadataSettings::MetadataSettings(QWidget* panel, MoreSettingsDialog& dialog, const TDM& dm)
     : QObject(panel), dm_(dm) {
-    caption = make_label(panel, "Label11", QString::fromUtf8(kMetadataCaptionText),
+    caption = make_label(panel, "Label11", WindowText::tr(kMetadataCaptionText),
                          left_band::kMetadataCaption);
     cmbMetadata = make_combo(panel, "cmbMetadata",
                              {{kMetadataRemove, "none"},
                               {kMetadataKeep, "keep"},
                               {kMetadataWithoutLocation, "no-location"}});
     cmbMetadata->setGeometry(left_band::kMetadataChoice);
-    cmbMetadata->setToolTip(QStringLiteral("EXIF、XMP、IPTC 与注释；%1 输出不带元数据")
+    cmbMetadata->setToolTip(WindowText::tr("EXIF、XMP、IPTC 与注释；%1 输出不带元数据")
                                 .arg(formats_without_metadata()));
 
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("pgColourAndDate"));
     auto* layout = new QFormLayout(page);
     cmbColour = make_combo(page, "cmbColour", {{kColourToSrgb, "srgb"}, {kColourKeep, "keep"}});
-    cmbColour->setToolTip(QStringLiteral("%1 输出总是转换为 sRGB").arg(formats_without_metadata()));
-    layout->addRow(QStringLiteral("颜色"), cmbColour);
-    cbKeepDate = new QCheckBox(QString::fromUtf8(kKeepDateText), page);
+    cmbColour->setToolTip(WindowText::tr("%1 输出总是转换为 sRGB").arg(formats_without_metadata()));
+    layout->addRow(WindowText::tr("颜色"), cmbColour);
+    cbKeepDate = new QCheckBox(WindowText::tr(kKeepDateText), page);
     cbKeepDate->setObjectName(QStringLiteral("cbKeepDate"));
     layout->addRow(cbKeepDate);
-    dialog.add_page(QString::fromUtf8(kColourPageTitle), page);
+    dialog.add_page(WindowText::tr(kColourPageTitle), page);
 
     connect(cmbMetadata, &QComboBox::activated, this, &MetadataSettings::save);
     connect(cmbColour, &QComboBox::activated, this, &MetadataSettings::save);

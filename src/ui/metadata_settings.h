@@ -4,6 +4,7 @@
 // (cfg/metadata: none, keep, no-location; cfg/colour: srgb, keep; cfg/keepdate: 0, 1).
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include "batch/run/image_settings.h"
@@ -23,14 +24,16 @@ namespace pixmerle::ui {
 class MoreSettingsDialog;
 
 // The choices' texts, as the window shows them.
-inline constexpr char kMetadataCaptionText[] = "元数据";
-inline constexpr char kMetadataRemove[] = "全部移除";
-inline constexpr char kMetadataKeep[] = "全部保留";
-inline constexpr char kMetadataWithoutLocation[] = "保留，去除位置与个人信息";
-inline constexpr char kColourPageTitle[] = "颜色与日期";
-inline constexpr char kColourToSrgb[] = "转换为 sRGB";
-inline constexpr char kColourKeep[] = "保留原图颜色（嵌入色彩配置文件）";
-inline constexpr char kKeepDateText[] = "保留原文件的修改日期";
+inline constexpr char kMetadataCaptionText[] = QT_TRANSLATE_NOOP("Pixmerle", "元数据");
+inline constexpr char kMetadataRemove[] = QT_TRANSLATE_NOOP("Pixmerle", "全部移除");
+inline constexpr char kMetadataKeep[] = QT_TRANSLATE_NOOP("Pixmerle", "全部保留");
+inline constexpr char kMetadataWithoutLocation[] =
+    QT_TRANSLATE_NOOP("Pixmerle", "保留，去除位置与个人信息");
+inline constexpr char kColourPageTitle[] = QT_TRANSLATE_NOOP("Pixmerle", "颜色与日期");
+inline constexpr char kColourToSrgb[] = QT_TRANSLATE_NOOP("Pixmerle", "转换为 sRGB");
+inline constexpr char kColourKeep[] =
+    QT_TRANSLATE_NOOP("Pixmerle", "保留原图颜色（嵌入色彩配置文件）");
+inline constexpr char kKeepDateText[] = QT_TRANSLATE_NOOP("Pixmerle", "保留原文件的修改日期");
 
 class MetadataSettings : public QObject {
     Q_OBJECT

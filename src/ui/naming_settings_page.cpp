@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "common/data_module.h"
 #include "common/messages.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 namespace {
@@ -26,20 +27,20 @@ NamingSettingsPage::NamingSettingsPage(const TDM& dm, QWidget* parent) : QWidget
     edtNamePattern->setObjectName(QStringLiteral("edtNamePattern"));
     edtNamePattern->setText(
         QString::fromStdString(dm.setting(kPatternKey).value_or(std::string(kDefaultNamePattern))));
-    form->addRow(QStringLiteral("文件名格式"), edtNamePattern);
+    form->addRow(WindowText::tr("文件名格式"), edtNamePattern);
     auto* tokens =
-        new QLabel(QStringLiteral("{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，\n"
+        new QLabel(WindowText::tr("{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，\n"
                                   "{n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名"),
                    this);
     form->addRow(QString(), tokens);
     cmbIfExists = new QComboBox(this);
     cmbIfExists->setObjectName(QStringLiteral("cmbIfExists"));
-    cmbIfExists->addItem(QStringLiteral("跳过"), QString::fromLatin1(kSkipValue));
-    cmbIfExists->addItem(QStringLiteral("添加编号，如 IMG_0001 (2).jpg"),
+    cmbIfExists->addItem(WindowText::tr("跳过"), QString::fromLatin1(kSkipValue));
+    cmbIfExists->addItem(WindowText::tr("添加编号，如 IMG_0001 (2).jpg"),
                          QString::fromLatin1(kNumberValue));
     cmbIfExists->setCurrentIndex(
         dm.setting(kIfExistsKey) == std::optional<std::string>(kNumberValue) ? 1 : 0);
-    form->addRow(QStringLiteral("同名文件"), cmbIfExists);
+    form->addRow(WindowText::tr("同名文件"), cmbIfExists);
 
     connect(edtNamePattern, &QLineEdit::editingFinished, this, [this] { remember(); });
     connect(edtNamePattern, &QLineEdit::textChanged, this, &NamingSettingsPage::namingChanged);
@@ -106,21 +107,27 @@ void NamingSettingsPage::remember() const {
     }
 }
 
+QString size_in_name_under_limit_warning() {
+    return WindowText::tr(
+        "文件名格式中的 {width} 和 {height} 不能与“每张图片不超过”同时使用："
+        "为了符合大小限制，图片可能会比文件名所写的尺寸更小。");
+}
+
 QString pattern_problem_warning(PatternProblem problem) {
     switch (problem) {
         case PatternProblem::Empty:
-            return QStringLiteral("文件名格式不能为空。");
+            return WindowText::tr("文件名格式不能为空。");
         case PatternProblem::Separator:
-            return QStringLiteral("文件名格式不能包含“/”：文件只能保存在它自己的文件夹中。");
+            return WindowText::tr("文件名格式不能包含“/”：文件只能保存在它自己的文件夹中。");
         case PatternProblem::ParentFolder:
-            return QStringLiteral("文件名格式不能包含“..”。");
+            return WindowText::tr("文件名格式不能包含“..”。");
         case PatternProblem::Control:
-            return QStringLiteral("文件名格式不能包含控制字符。");
+            return WindowText::tr("文件名格式不能包含控制字符。");
         case PatternProblem::UnknownToken:
-            return QStringLiteral(
+            return WindowText::tr(
                 "文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。");
         case PatternProblem::UnclosedBrace:
-            return QStringLiteral("文件名格式中的“{”和“}”必须成对出现。");
+            return WindowText::tr("文件名格式中的“{”和“}”必须成对出现。");
     }
     return {};
 }

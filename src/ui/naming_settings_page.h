@@ -50,4 +50,8 @@ class NamingSettingsPage : public QWidget {
 // The warning the window shows for a pattern that cannot name files.
 QString pattern_problem_warning(PatternProblem problem);
 
+// The warning for a pattern with the size under a size limit
+// (names_a_size_the_limit_may_change).
+QString size_in_name_under_limit_warning();
+
 }  // namespace pixmerle::ui

@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "common/data_module.h"
 #include "common/messages.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 namespace {
@@ -88,7 +89,7 @@ QComboBox* combo(QWidget* parent, const char* name,
                  std::initializer_list<std::pair<const char*, const char*>> items) {
     auto* box = named(new QComboBox(parent), name);
     for (const auto& [text, value] : items)
-        box->addItem(QString::fromUtf8(text), QString::fromLatin1(value));
+        box->addItem(WindowText::tr(text), QString::fromLatin1(value));
     return box;
 }
 
@@ -99,28 +100,31 @@ OutputSettingsPage::OutputSettingsPage(const TDM& dm, QWidget* parent) : QWidget
     spnQuality = spin_box(this, "spnQuality", EncodeSettings::kMinQuality,
                           EncodeSettings::kMaxQuality, EncodeSettings::kDefaultQuality);
     cmbSubsampling = combo(this, "cmbSubsampling",
-                           {{"4:2:0（照片）", "420"}, {"4:4:4（截图、彩色文字）", "444"}});
-    cbProgressive = named(new QCheckBox(QStringLiteral("渐进式 JPEG"), this), "cbProgressive");
-    cbLossless = named(new QCheckBox(QStringLiteral("WebP 无损压缩"), this), "cbLossless");
+                           {{QT_TRANSLATE_NOOP("Pixmerle", "4:2:0（照片）"), "420"},
+                            {QT_TRANSLATE_NOOP("Pixmerle", "4:4:4（截图、彩色文字）"), "444"}});
+    cbProgressive = named(new QCheckBox(WindowText::tr("渐进式 JPEG"), this), "cbProgressive");
+    cbLossless = named(new QCheckBox(WindowText::tr("WebP 无损压缩"), this), "cbLossless");
     spnPngLevel = spin_box(this, "spnPngLevel", 0, EncodeSettings::kMaxPngLevel,
                            EncodeSettings::kMaxPngLevel);
     cmbTiffCompression = combo(this, "cmbTiffCompression",
-                               {{"LZW", "lzw"}, {"Deflate", "deflate"}, {"不压缩", "none"}});
-    cbMaxSize = named(new QCheckBox(QStringLiteral("每张图片不超过"), this), "cbMaxSize");
+                               {{"LZW", "lzw"},
+                                {"Deflate", "deflate"},
+                                {QT_TRANSLATE_NOOP("Pixmerle", "不压缩"), "none"}});
+    cbMaxSize = named(new QCheckBox(WindowText::tr("每张图片不超过"), this), "cbMaxSize");
     spnMaxSizeKb = spin_box(this, "spnMaxSizeKb", 1, 1024 * 1024, 500);
     spnMaxSizeKb->setSuffix(QStringLiteral(" KB"));
     spnMinQuality = spin_box(this, "spnMinQuality", EncodeSettings::kMinQuality,
                              EncodeSettings::kMaxQuality, SizeLimit::kDefaultMinQuality);
 
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("JPEG、WebP、HEIC、AVIF 质量"), spnQuality);
-    form->addRow(QStringLiteral("JPEG 色度采样"), cmbSubsampling);
+    form->addRow(WindowText::tr("JPEG、WebP、HEIC、AVIF 质量"), spnQuality);
+    form->addRow(WindowText::tr("JPEG 色度采样"), cmbSubsampling);
     form->addRow(QString(), cbProgressive);
     form->addRow(QString(), cbLossless);
-    form->addRow(QStringLiteral("PNG 压缩级别"), spnPngLevel);
-    form->addRow(QStringLiteral("TIFF 压缩"), cmbTiffCompression);
+    form->addRow(WindowText::tr("PNG 压缩级别"), spnPngLevel);
+    form->addRow(WindowText::tr("TIFF 压缩"), cmbTiffCompression);
     form->addRow(cbMaxSize, spnMaxSizeKb);
-    form->addRow(QStringLiteral("为此最低质量"), spnMinQuality);
+    form->addRow(WindowText::tr("为此最低质量"), spnMinQuality);
 
     // The size limit's value, as --max-size writes it: a number of KB.
     OptionBinding max_size{

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace pixmerle::ui {
 namespace {
@@ -95,6 +97,45 @@ std::filesystem::path to_fs_path(const QString& path) {
     const QByteArray bytes = path_bytes(path);
     return std::filesystem::path(
         std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+namespace {
+
+constexpr QChar kReplacementCharacter(0xFFFD);
+
+// The one entry of `folder` whose name Qt reads as `qt_name`, or nothing.
+std::optional<std::filesystem::path> only_entry_read_as(const std::filesystem::path& folder,
+                                                        const QString& qt_name) {
+    std::optional<std::filesystem::path> found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string& name = entry->path().filename().native();
+        if (QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) != qt_name)
+            continue;
+        if (found) return std::nullopt;
+        found = entry->path().filename();
+    }
+    return found;
+}
+
+}  // namespace
+
+QString path_from_qt(const QString& qt_path) {
+    if (!qt_path.contains(kReplacementCharacter)) return qt_path;
+    const std::filesystem::path as_given = to_fs_path(qt_path);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(as_given, error))) return qt_path;
+    std::filesystem::path found;
+    for (const std::filesystem::path& part : as_given) {
+        const QString part_text = path_text(part);
+        const std::optional<std::filesystem::path> real =
+            part_text.contains(kReplacementCharacter)
+                ? only_entry_read_as(found.empty() ? std::filesystem::path(".") : found, part_text)
+                : std::nullopt;
+        found /= real.value_or(part);
+    }
+    return path_text(found);
 }
 
 QString shown_path(const QString& path) {

@@ -22,6 +22,12 @@ QString path_text(const std::filesystem::path& path);
 QByteArray path_bytes(const QString& path);
 std::filesystem::path to_fs_path(const QString& path);
 
+// A path as Qt's own file dialogs give it, with the bytes Qt replaced by U+FFFD found
+// again: each name holding U+FFFD is matched against its folder's entries read as bytes.
+// A path that exists as given, and a name that matches no entry or several, stay as Qt
+// gave them (such a path then names nothing, and the error that follows names it).
+QString path_from_qt(const QString& qt_path);
+
 // The path for the user's eyes: each carried byte written as \xHH, as the command line
 // shows it, so that two names differing only there stay apart.
 QString shown_path(const QString& path);

@@ -12,6 +12,7 @@
 #include "ui/control_factory.h"
 #include "ui/file_dialogs.h"
 #include "ui/left_panel_band.h"
+#include "ui/window_text.h"
 
 namespace pixmerle::ui {
 namespace {
@@ -24,8 +25,8 @@ void show_failure(const Error& error) { ShowError(std::string(kErrorPrefix) + er
 
 PresetChoice::PresetChoice(QWidget* panel, const TDM& dm, FileDialogs& dialogs)
     : QObject(panel), dm_(dm), dialogs_(dialogs), panel_(panel) {
-    caption = make_label(panel, "Label10", QString::fromUtf8(kPresetCaptionText),
-                         left_band::kPresetCaption);
+    caption =
+        make_label(panel, "Label10", WindowText::tr(kPresetCaptionText), left_band::kPresetCaption);
     QRect slot = left_band::kPresetChoice;
     combo = new QComboBox(panel);
     combo->setObjectName(QStringLiteral("cmbPreset"));
@@ -37,9 +38,9 @@ PresetChoice::PresetChoice(QWidget* panel, const TDM& dm, FileDialogs& dialogs)
     button->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("mnuPreset"));
-    menu->addAction(QStringLiteral("保存为预设…"), this, &PresetChoice::save_current);
-    menu->addAction(QStringLiteral("重命名预设…"), this, &PresetChoice::rename_current);
-    menu->addAction(QStringLiteral("删除预设"), this, &PresetChoice::delete_current);
+    menu->addAction(WindowText::tr("保存为预设…"), this, &PresetChoice::save_current);
+    menu->addAction(WindowText::tr("重命名预设…"), this, &PresetChoice::rename_current);
+    menu->addAction(WindowText::tr("删除预设"), this, &PresetChoice::delete_current);
     button->setMenu(menu);
     connect(combo, &QComboBox::activated, this, [this](int index) {
         if (index > 0) choose(combo->itemText(index));
@@ -54,7 +55,7 @@ void PresetChoice::fill(const QString& selected) {
     for (const std::string& problem : loaded.problems) ShowWarning(problem);
     presets_ = std::move(loaded.presets);
     combo->clear();
-    combo->addItem(QString::fromUtf8(kNoPreset));
+    combo->addItem(WindowText::tr(kNoPreset));
     for (const Preset& preset : presets_) combo->addItem(QString::fromStdString(preset.name));
     const int index = combo->findText(selected);
     combo->setCurrentIndex(std::max(index, 0));
@@ -79,7 +80,9 @@ void PresetChoice::choose(const QString& name) {
     combo->setCurrentIndex(combo->findText(name));
     emit applied();
     if (!left_out.empty())
-        ShowWarning("预设“" + preset->name + "”中以下设置无法使用，已忽略：" + left_out);
+        ShowWarning(WindowText::tr("预设“%1”中以下设置无法使用，已忽略：%2")
+                        .arg(QString::fromStdString(preset->name), QString::fromStdString(left_out))
+                        .toStdString());
 }
 
 void PresetChoice::save_current() {
@@ -87,8 +90,8 @@ void PresetChoice::save_current() {
     const QString initial = current != nullptr && !current->built_in
                                 ? QString::fromStdString(current->name)
                                 : QString();
-    const std::optional<QString> name = dialogs_.ask_text(panel_, QStringLiteral("保存为预设"),
-                                                          QStringLiteral("预设名称："), initial);
+    const std::optional<QString> name = dialogs_.ask_text(panel_, WindowText::tr("保存为预设"),
+                                                          WindowText::tr("预设名称："), initial);
     if (!name) return;
     Preset preset{name->trimmed().toStdString(), {}, false};
     for (const OptionBinding& binding : bindings_)
@@ -106,12 +109,12 @@ void PresetChoice::save_current() {
 void PresetChoice::rename_current() {
     const Preset* current = chosen();
     if (current == nullptr || current->built_in) {
-        ShowInfo("请先选择一个已保存的预设（内置预设不能重命名）");
+        ShowInfo(WindowText::tr("请先选择一个已保存的预设（内置预设不能重命名）").toStdString());
         return;
     }
     const std::string old_name = current->name;
     const std::optional<QString> name =
-        dialogs_.ask_text(panel_, QStringLiteral("重命名预设"), QStringLiteral("新名称："),
+        dialogs_.ask_text(panel_, WindowText::tr("重命名预设"), WindowText::tr("新名称："),
                           QString::fromStdString(old_name));
     if (!name) return;
     try {
@@ -126,10 +129,13 @@ void PresetChoice::rename_current() {
 void PresetChoice::delete_current() {
     const Preset* current = chosen();
     if (current == nullptr || current->built_in) {
-        ShowInfo("请先选择一个已保存的预设（内置预设不能删除）");
+        ShowInfo(WindowText::tr("请先选择一个已保存的预设（内置预设不能删除）").toStdString());
         return;
     }
-    if (!AskYesNo("删除预设“" + current->name + "”？")) return;
+    if (!AskYesNo(WindowText::tr("删除预设“%1”？")
+                      .arg(QString::fromStdString(current->name))
+                      .toStdString()))
+        return;
     try {
         delete_preset(dm_.config_file(), current->name);
     } catch (const Error& error) {

@@ -5,6 +5,7 @@
 // window does not have, or a value it refuses, is named in one warning and left out.
 #pragma once
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -25,9 +26,9 @@ namespace pixmerle::ui {
 
 class FileDialogs;
 
-inline constexpr char kPresetCaptionText[] = "预设";
+inline constexpr char kPresetCaptionText[] = QT_TRANSLATE_NOOP("Pixmerle", "预设");
 // The combo box's first item: the window's own settings, no preset.
-inline constexpr char kNoPreset[] = "（当前设置）";
+inline constexpr char kNoPreset[] = QT_TRANSLATE_NOOP("Pixmerle", "（当前设置）");
 
 class PresetChoice : public QObject {
     Q_OBJECT

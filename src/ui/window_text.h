@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <string>
 
 namespace pixmerle::ui {
@@ -17,6 +18,8 @@ class WindowText {
   public:
     // tr() in UTF-8, for the texts that go below the window (message boxes, errors).
     static std::string utf8(const char* source) { return tr(source).toStdString(); }
+    // Names listed in a sentence: "WebP、HEIC、AVIF", "WebP, HEIC, AVIF".
+    static QString listed(const QStringList& names) { return names.join(tr("、")); }
 };
 
 }  // namespace pixmerle::ui

@@ -193,6 +193,10 @@ TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
          "a.jpg",
          "--max-size: the size must be such as 500K or 2M, not '500KB'"},
         {{"--min-quality", "30"}, "a.jpg", "--min-quality needs --max-size"},
+        {{"--max-size", "500K", "--name", "{name}_{height}"},
+         "a.jpg",
+         "--name: {width} and {height} cannot go with --max-size, which may write a smaller "
+         "size than the name would say"},
         {{"--png-level", "3"},
          "a.jpg",
          "--png-level applies to PNG outputs, and this run writes none"},
@@ -297,6 +301,32 @@ TEST(Presets, TheBuiltInJobsAndEveryImageSettingInAPreset) {
     EXPECT_EQ(narrower.rule.mode, ResizeMode::ByOneSide);
     EXPECT_TRUE(narrower.rule.no_enlarge);
     EXPECT_FALSE(narrower.image.keep_animations);
+}
+
+// A flag given as "=no" stays off, so a preset's own is not taken; off is never a setting a
+// format must read, and it is still given only once.
+TEST(Presets, AFlagGivenAsNoSwitchesThePresetsOff) {
+    const std::vector<Preset> saved = {
+        {"square", {{"fill", "500x500"}, {"no-enlarge", ""}, {"keep-date", ""}}, false}};
+    const cli::BatchArguments enlarging =
+        parsed({"--width", "100", "--no-enlarge=no", "--keep-date=no", "--preset", "square",
+                "--output", "o", "a.jpg"},
+               saved);
+    EXPECT_EQ(enlarging.rule.mode, ResizeMode::ByOneSide);
+    EXPECT_FALSE(enlarging.rule.no_enlarge);
+    EXPECT_FALSE(enlarging.image.keep_file_date);
+    EXPECT_TRUE(parsed({"--preset", "square", "--output", "o", "a.jpg"}, saved).rule.no_enlarge);
+
+    const cli::BatchArguments opaque =
+        parsed({"--preset", "shop", "--keep-transparency=no", "--output", "o", "a.png"}, kPresets);
+    EXPECT_FALSE(opaque.image.keep_transparency);
+    EXPECT_EQ(opaque.image.encode.quality, 82);
+    EXPECT_NO_THROW(parsed({"--width", "9", "--progressive=no", "--output", "o", "a.png"}));
+    EXPECT_EQ(
+        usage_error({"--width", "9", "--no-enlarge", "--no-enlarge=no", "--output", "o", "a.png"}),
+        "--no-enlarge is given more than once");
+    EXPECT_EQ(usage_error({"--width", "9", "--no-enlarge=off", "--output", "o", "a.png"}),
+              "--no-enlarge takes no value (or =no: off)");
 }
 
 TEST(Presets, UnknownOrDamagedPresetsAreUsageErrorsNamingThem) {

@@ -348,7 +348,8 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         {{"--format", "png", "--format", "png", "--width", "10", "--output", o, file},
          "--format is given more than once"},
         {{"--width"}, "--width needs a value"},
-        {{"--quiet=yes", "--width", "9", "--output", o, file}, "--quiet takes no value"},
+        {{"--quiet=yes", "--width", "9", "--output", o, file},
+         "--quiet takes no value (or =no: off)"},
         {{"--width", "0", "--output", o, file},
          "--width: the width must be a positive whole number, not '0'"},
         {{"--height", "-3", "--output", o, file},
@@ -380,7 +381,8 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
          "--metadata: the choice must be one of none, keep, no-location, not 'all'"},
         {{"--colour", "p3", "--width", "9", "--output", o, file},
          "--colour: the choice must be one of srgb, keep, not 'p3'"},
-        {{"--keep-date=yes", "--width", "9", "--output", o, file}, "--keep-date takes no value"},
+        {{"--keep-date=yes", "--width", "9", "--output", o, file},
+         "--keep-date takes no value (or =no: off)"},
     };
     for (const auto& c : cases) {
         const ProgramRun run = run_batch(scratch, c.arguments);

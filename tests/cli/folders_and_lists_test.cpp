@@ -174,6 +174,21 @@ TEST_F(FoldersAndLists, DryRunPlansTheCopyOfAnImageLeftAsItIs) {
     EXPECT_EQ(png_size(out / "large.png"), (Size{40, 30}));
 }
 
+// Under a size limit the plan gives the rule's size as the most an output takes: the run
+// may write it smaller.
+TEST_F(FoldersAndLists, DryRunUnderASizeLimitPlansTheRulesSizeAsAtMost) {
+    const fs::path large = source("in/large.png", 80, 60);
+    std::vector<std::string> dry{"--dry-run", "--percent", "50",         "--max-size",
+                                 "2K",        "--output",  out.string(), large.string()};
+    EXPECT_EQ(run_batch(scratch, dry).out,
+              large.string() + " -> " + out.string() + "/large.png (at most 40x30): write\n" +
+                  "plan: 1 to write, 0 to skip, 0 failing; nothing written\n");
+    dry.insert(dry.begin(), "--json");
+    write_text_file(scratch / "plan.json", run_batch(scratch, dry).out);
+    EXPECT_EQ(shell("jq -r 'select(.fate) | [.width, .height, .at_most] | @tsv' plan.json").out,
+              "40\t30\ttrue\n");
+}
+
 TEST_F(FoldersAndLists, FilesFromAListFileOrStandardInput) {
     source("in/a.png");
     source("in/b c.png");

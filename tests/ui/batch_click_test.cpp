@@ -20,7 +20,9 @@
 #include "base/error.h"
 #include "batch/run/batch_summary.h"
 #include "codecs/decode.h"
+#include "support/jpeg_segments.h"
 #include "ui/image_list_model.h"
+#include "ui/metadata_settings.h"
 #include "ui/path_bytes.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
@@ -307,6 +309,29 @@ TEST_F(BatchTest, KeepAnimationsBoxIsRememberedAndFirstFrameRowsSayIt) {
     EXPECT_EQ(statuses(), QStringList({"已完成"}));
     EXPECT_FALSE(tip(0).isValid());
     EXPECT_EQ(open_animation_source(outputs / "anim.gif")->header().frame_count, 4);
+}
+
+// With the metadata kept, a source whose EXIF is damaged is written without it, and its
+// row's status tooltip says so.
+TEST_F(BatchTest, AWrittenRowsTooltipNamesWhatItsOutputLeftOut) {
+    std::ofstream(sources / "damaged.jpg", std::ios::binary)
+        << testing::jpeg_with_segments(fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg",
+                                       {{0xE1, std::string("Exif\0\0not a tiff header", 23)}});
+    write_sample_image(sources / "plain.png", 20, 20);
+    add_files({sources / "damaged.jpg", sources / "plain.png"});
+    window->edtDir->setText(qt_path(outputs));
+    set_percent("50", "50");
+    window->metadataSettings->cmbMetadata->setCurrentIndex(1);  // 全部保留
+    emit window->metadataSettings->cmbMetadata->activated(1);
+    run_batch();
+    EXPECT_EQ(statuses(), QStringList({"已完成", "已完成"}));
+    const auto tip = [&](int row) {
+        return window->imageList->data(window->imageList->index(row, ImageListModel::StatusColumn),
+                                       Qt::ToolTipRole);
+    };
+    EXPECT_EQ(tip(0).toString(), "EXIF left out: damaged");
+    EXPECT_FALSE(tip(1).isValid());
+    EXPECT_TRUE(fs::exists(outputs / "damaged.jpg"));
 }
 
 TEST_F(BatchTest, RuleIsReadOnceAtTheStartAndTakenNamesAreSkippedAndSaid) {

@@ -1,6 +1,7 @@
 // Folders added to the list keep their tree, each row's tooltip says where its output
 // goes, and the naming page's pattern and taken-name choice shape the run and are
 // remembered.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include "ui/left_panel_band.h"
 #include "ui/more_settings_dialog.h"
 #include "ui/naming_settings_page.h"
+#include "ui/output_settings_page.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
 
@@ -131,6 +133,17 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     dialogs.file_answers.push_back(QStringList{qt_path(a)});
     QTest::mouseClick(window->btnAdd, Qt::LeftButton);  // a new list, not written yet
     EXPECT_EQ(tooltip(0), qt_path(a));                  // no output line for a refused pattern
+
+    // Under a size limit the output may come out smaller than a size in its name.
+    sink.messages.clear();
+    page.edtNamePattern->setText("{name}_{width}");
+    window->pgOutputSettings->cbMaxSize->setChecked(true);
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    EXPECT_FALSE(window->batch_running());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, size_in_name_under_limit_warning().toStdString());
+    window->pgOutputSettings->cbMaxSize->setChecked(false);
+    page.edtNamePattern->setText("{name}_{width}x{height}");
 
     // A new window reads both back.
     window.reset();

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <tuple>
 
 #include "common/interface_language.h"
 #include "platform/environment_override.h"
@@ -54,6 +62,21 @@ QString open_dialog_button_text() {
     return text;
 }
 
+// The names of the window's controls whose text is wider than the control shows.
+std::set<QString> clipped_controls(const QWidget& window) {
+    std::set<QString> clipped;
+    for (const QWidget* control : window.findChildren<QWidget*>()) {
+        const bool has_text =
+            qobject_cast<const QLabel*>(control) || qobject_cast<const QAbstractButton*>(control);
+        // The more-settings dialog lays its pages out itself: only the window's own.
+        if (has_text && control->window() == &window &&
+            control->sizeHint().width() > control->width()) {
+            clipped.insert(control->objectName());
+        }
+    }
+    return clipped;
+}
+
 class WindowInLanguage : public WindowTest {
   protected:
     void TearDown() override { use_window_language(*qApp, std::string(kChineseSetting)); }
@@ -74,6 +97,15 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
         {std::nullopt, "zh_TW.UTF-8", false},
         {std::nullopt, std::nullopt, false},
     };
+    std::set<QString> chinese_clipped;
+    {
+        use_window_language(*qApp, std::string(kChineseSetting));
+        dm.DataModuleCreate(dir_path() / "pixmerle");
+        TfrmMain chinese(MainWindowServices{dm, dialogs, "", [](const std::string&) {}});
+        chinese.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&chinese));
+        chinese_clipped = clipped_controls(chinese);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.config.value_or("(no setting)") + " / " + c.lang.value_or("(unset)"));
         const testing::EnvironmentOverride lang("LANG", c.lang);
@@ -86,7 +118,13 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
         window = std::make_unique<TfrmMain>(
             MainWindowServices{dm, dialogs, "", [](const std::string&) {}});
         TfrmMain& w = *window;
+        w.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
 
+        EXPECT_EQ(w.btnAdd->text(), c.english ? "Add images" : "添加图片");
+        EXPECT_EQ(w.cbKeepGoing->text(), c.english ? "Go on after errors" : "出错时继续");
+        EXPECT_EQ(w.ListView1->model()->headerData(0, Qt::Horizontal).toString(),
+                  c.english ? "Location" : "所在位置");
         EXPECT_EQ(w.PageControl1->tabText(0),
                   c.english ? "    By percentage    " : "    按百分比修改    ");
         EXPECT_EQ(w.cbNoEnlarge->text(), c.english ? "Never enlarge" : "不放大小图");
@@ -94,15 +132,52 @@ TEST_F(WindowInLanguage, TheSettingOrTheLocaleChoosesTheWindowsAndQtsTexts) {
         EXPECT_EQ(w.findChild<MoreSettingsDialog*>()->windowTitle(),
                   c.english ? "More settings" : "更多设置");
 
-        // A box through the window's message interface: no type box checked.
+        // Boxes through the window's message interface: an engine's check (no output
+        // folder) and the window's own (no type box checked).
         sink.messages.clear();
+        w.edtDir->clear();
+        QTest::mouseClick(w.btnBatch, Qt::LeftButton);
         for (QCheckBox* box : {w.cbJPG, w.cbPNG, w.cbBMP, w.cbGIF}) box->setChecked(false);
         QTest::mouseClick(w.btnAdd, Qt::LeftButton);
-        ASSERT_EQ(sink.messages.size(), 1u);
-        EXPECT_EQ(sink.messages[0].caption, c.english ? "Warning" : "警告");
+        const std::vector<RecordedMessage> expected =
+            c.english
+                ? std::vector<RecordedMessage>{{MessageKind::Warning, "Warning",
+                                                "Please choose where to save the resized images"},
+                                               {MessageKind::Warning, "Warning",
+                                                "Please choose the image types to include."}}
+                : std::vector<RecordedMessage>{
+                      {MessageKind::Warning, "警告", "请选择修改后的图片保存位置"},
+                      {MessageKind::Warning, "警告", "请选择包含的图片类型。"}};
+        EXPECT_EQ(sink.messages, expected);
+
+        // The classic layout places every control itself: English must fit where Chinese does.
+        const std::set<QString> clipped = clipped_controls(w);
+        if (c.english) {
+            std::vector<QString> only_english;
+            std::set_difference(clipped.begin(), clipped.end(), chinese_clipped.begin(),
+                                chinese_clipped.end(), std::back_inserter(only_english));
+            for (const QString& name : only_english)
+                ADD_FAILURE() << "clipped: " << name.toStdString();
+        }
 
         const QString open = open_dialog_button_text();
         EXPECT_TRUE(c.english ? open == "&Open" : open.startsWith("打开")) << open.toStdString();
+    }
+}
+
+TEST_F(WindowInLanguage, TheLanguageChosenOnItsPageIsTheNextStartsAndFollowingTheSystemClearsIt) {
+    start_window();
+    auto* choice = window->findChild<QComboBox*>("cmbLanguage");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->currentText(), "跟随系统");
+    const testing::EnvironmentOverride lang("LANG", "zh_CN.UTF-8");
+    for (const auto& [item, stored, next_start] : {std::tuple{2, "en", Language::English},
+                                                   {1, "zh_CN", Language::Chinese},
+                                                   {0, "", Language::Chinese}}) {
+        choice->setCurrentIndex(item);
+        emit choice->activated(item);
+        EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kLanguageKey), stored);
+        EXPECT_EQ(use_window_language(*qApp, dm.setting(kLanguageKey)), next_start);
     }
 }
 

@@ -1,7 +1,8 @@
 // Draws the main window after a batch (list filled, statuses set, a row previewed) into
 // the PNG file named by the first argument, and, given a second, the window during that
-// batch (its progress in the status strip) into that one, for the README. Message boxes
-// are recorded, not shown; the file dialogs are scripted.
+// batch (its progress in the status strip) into that one, for the README; with --english
+// first, the window in English over English file names. Message boxes are recorded, not
+// shown; the file dialogs are scripted.
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -14,12 +15,16 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "common/data_module.h"
+#include "common/interface_language.h"
 #include "support/recording_sink.h"
 #include "ui/main_window.h"
 #include "ui/sample_images.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window_language.h"
 
 namespace {
 
@@ -41,20 +46,32 @@ QColor sunset(int x, int y, int width, int height) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const bool english = argc > 1 && std::string_view(argv[1]) == "--english";
+    if (english) {
+        --argc;
+        ++argv;
+    }
     if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: %s AFTER.png [DURING.png]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--english] AFTER.png [DURING.png]\n", argv[0]);
         return 2;
     }
+    use_window_language(app, std::string(english ? kEnglishSetting : kChineseSetting));
     QTemporaryDir work(QDir::tempPath() + QStringLiteral("/px-XXXXXX"));
     const fs::path base = work.path().toStdString();
-    const fs::path photos = base / fs::u8path("照片");
-    const fs::path resized = base / fs::u8path("缩小后");
+    const fs::path photos = base / fs::u8path(english ? "photos" : "照片");
+    const fs::path resized = base / fs::u8path(english ? "resized" : "缩小后");
     fs::create_directories(photos);
     fs::create_directories(resized);
-    const std::vector<std::pair<std::string, QSize>> files = {
-        {"海边日落.jpg", {1600, 1000}}, {"山谷.png", {1200, 900}}, {"图标.bmp", {256, 256}},
-        {"动画.gif", {480, 320}},       {"长图.jpg", {600, 1400}}, {"全景.png", {4000, 1500}},
-        {"街景.jpg", {3000, 2000}},     {"森林.png", {2400, 1800}}};
+    using Files = std::vector<std::pair<std::string, QSize>>;
+    const Files files =
+        english ? Files{{"beach-sunset.jpg", {1600, 1000}}, {"valley.png", {1200, 900}},
+                        {"icon.bmp", {256, 256}},           {"animation.gif", {480, 320}},
+                        {"tall.jpg", {600, 1400}},          {"panorama.png", {4000, 1500}},
+                        {"street.jpg", {3000, 2000}},       {"forest.png", {2400, 1800}}}
+                : Files{{"海边日落.jpg", {1600, 1000}}, {"山谷.png", {1200, 900}},
+                        {"图标.bmp", {256, 256}},       {"动画.gif", {480, 320}},
+                        {"长图.jpg", {600, 1400}},      {"全景.png", {4000, 1500}},
+                        {"街景.jpg", {3000, 2000}},     {"森林.png", {2400, 1800}}};
     QStringList paths;
     for (const auto& [name, size] : files) {
         const int width = size.width(), height = size.height();

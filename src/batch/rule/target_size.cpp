@@ -14,8 +14,8 @@ namespace {
 
 // The texts a failed field check shows, per mode.
 struct FieldTexts {
-    std::string_view empty;
-    std::string_view not_positive;
+    UserText empty;
+    UserText not_positive;
 };
 constexpr FieldTexts kPercentTexts{texts::kPercentEmpty, texts::kPercentNotPositive};
 constexpr FieldTexts kPixelsTexts{texts::kPixelsEmpty, texts::kPixelsNotPositive};

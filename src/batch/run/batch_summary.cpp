@@ -7,7 +7,7 @@ namespace pixmerle {
 std::string batch_summary_text(int written, std::string_view output_dir_text) {
     std::string text(texts::kSummaryHead);
     text += std::to_string(written);
-    text += texts::kSummaryCountTail;
+    text += texts::kSummaryCountTail.text(static_cast<unsigned long>(written));
     text += texts::kSummaryBreak;
     text += texts::kSummaryFolder;
     text += output_dir_text;

@@ -17,7 +17,12 @@ std::uint64_t image_need(const PreparedImage& image) {
     }
     const std::uint64_t decode = image.source->decode_need();
     const WriterNeed writer = image.writer->writer_need;
-    const std::uint64_t writing = target * writer.per_pixel + writer.fixed;
+    // Whether the source has alpha is known only once it starts: kept transparency counts
+    // the alpha writer's need for every source.
+    const bool alpha =
+        image.settings.keep_transparency && (image.writer->settings & kAlphaSetting) != 0;
+    const std::uint64_t writing =
+        target * (writer.per_pixel + (alpha ? writer.per_alpha_pixel : 0)) + writer.fixed;
     const std::uint64_t beside_raster =
         image.writer->writes_as_drawn ? decode + writing : std::max(decode, writing);
     return target * kRasterBytesPerPixel + beside_raster;

@@ -47,4 +47,10 @@ struct ImageSettings {
     OutputNaming naming;
 };
 
+// The name pattern states a size that the size limit may still make smaller: a name is
+// settled before its output is encoded, so the two cannot go together.
+inline bool names_a_size_the_limit_may_change(const ImageSettings& settings) {
+    return settings.size_limit && pattern_uses_size(settings.naming.pattern);
+}
+
 }  // namespace pixmerle

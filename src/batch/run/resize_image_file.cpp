@@ -27,13 +27,17 @@ namespace {
 // The output would hold what the source holds: every block and its colours kept, the
 // rule leaves the image, never enlarged, uncut at its `own` size, and the source's content
 // is of the writer's format (a PNG named .jpg is drawn as a JPEG); a size limit or a chosen
-// coding asks for an encode of its own. The one test of the copy: the run copies what this
-// passes and the dry run plans it as a copy.
+// coding asks for an encode of its own. Without kept transparency a source's alpha is laid
+// over white, so a format that can hold alpha is copied only with transparency kept (that
+// the source has none is known only once it is decoded). The one test of the copy: the
+// run copies what this passes and the dry run plans it as a copy.
 bool left_as_it_is(const PreparedImage& image, const ResizeRule& rule, PixelSize own) {
     const ImageSettings& settings = image.settings;
+    const bool alpha_as_it_is =
+        settings.keep_transparency || (image.writer->settings & kAlphaSetting) == 0;
     return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
            !image.target.window && image.target.size() == own && !settings.size_limit &&
-           settings.encode == EncodeSettings{} &&
+           settings.encode == EncodeSettings{} && alpha_as_it_is &&
            content_format(image.source_path) == image.writer->format;
 }
 
@@ -86,14 +90,30 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
 
 namespace {
 
+// The EXIF that the source's codec reads only when asked (Codec::read_exif); empty, with
+// the reason in `notes` when it cannot be read.
+std::vector<std::uint8_t> exif_on_request(const std::filesystem::path& source,
+                                          std::vector<std::string>& notes) {
+    try {
+        const std::optional<ImageFormat> format = content_format(source);
+        if (!format || codec_for(*format).read_exif == nullptr) return {};
+        return codec_for(*format).read_exif(source);
+    } catch (const Error& error) {
+        notes.push_back(std::string("EXIF left out: ") + error.what());
+        return {};
+    }
+}
+
 // The metadata and profile an output of `writer` embeds, edited for `target`; its
 // damaged blocks added to `notes`.
-void gather_metadata(const SourceStream& source, const ImageSettings& settings,
-                     ColourOutput colours, PixelSize target, OutputMetadata& metadata,
-                     std::vector<std::string>& notes) {
+void gather_metadata(const SourceStream& source, const std::filesystem::path& source_path,
+                     const ImageSettings& settings, ColourOutput colours, PixelSize target,
+                     OutputMetadata& metadata, std::vector<std::string>& notes) {
     const ImageMetadata& found = source.metadata();
-    EditedMetadata edited =
-        edit_for_output(found.blocks, settings.metadata, target.width, target.height);
+    MetadataBlocks blocks = found.blocks;
+    if (settings.metadata != MetadataChoice::Remove && blocks.exif.empty())
+        blocks.exif = exif_on_request(source_path, notes);
+    EditedMetadata edited = edit_for_output(blocks, settings.metadata, target.width, target.height);
     metadata.blocks = std::move(edited.blocks);
     for (const std::string& block : edited.damaged) notes.push_back(block + " left out: damaged");
     const std::span<const std::uint8_t> profile = kept_profile(found, colours);
@@ -171,7 +191,8 @@ WriteResult copy_source(const PreparedImage& image, const WriterOptions& options
 }
 
 // The smallest output that its size limit allows, redrawn smaller from the source file as
-// often as that takes (the rule's window of it, if any, at each smaller size).
+// often as that takes (the rule's window of it, if any, at each smaller size), its embedded
+// metadata stating each size tried.
 WriteResult write_within_limit(PreparedImage& image, Raster& raster, const WriterOptions& options,
                                ColourOutput colours, AlphaResult alpha, std::string* note) {
     const SizeLimit& limit = *image.settings.size_limit;
@@ -180,6 +201,14 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
         const std::unique_ptr<SourceDecoder> source = open_source(image.source_path);
         redraw_for_viewing(*source, image.target.window, size, raster, {}, colours, *options.work,
                            alpha);
+        if (options.metadata != nullptr) {
+            // The blocks as edited for the rule's size, made true of this one: the edit
+            // leaves what it already made upright and filtered as it is, and sets the size.
+            options.metadata->blocks =
+                edit_for_output(options.metadata->blocks, image.settings.metadata, size.width,
+                                size.height)
+                    .blocks;
+        }
     };
     const FittedOutput fitted =
         fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);
@@ -234,7 +263,8 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
                         (settings.metadata != MetadataChoice::Remove || settings.keep_colours);
     const auto complete = [&](const SourceStream& source, WriterOptions& options) {
         if (!embeds) return;
-        gather_metadata(source, settings, colours, image.target.size(), metadata, finished.found());
+        gather_metadata(source, image.source_path, settings, colours, image.target.size(), metadata,
+                        finished.found());
         options.metadata = &metadata;
     };
     options.lossless_source = image.source->lossless_coding();

@@ -41,7 +41,7 @@ std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& opti
 
 }  // namespace
 
-// The filtered rows and the compressed chunks stay within 3 bytes a pixel.
+// The filtered rows and the compressed chunks stay within 3 bytes a pixel, 4 with alpha.
 const Codec kPngCodec = {
     .format = ImageFormat::Png,
     .name = "PNG",
@@ -51,7 +51,7 @@ const Codec kPngCodec = {
     .decode = decode_png,
     .write = write,
     .encode = encode,
-    .writer_need = {3, 0},
+    .writer_need = {3, 0, 1},
     .settings = kPngLevelSetting | kAlphaSetting,
     .writes_as_drawn = true,
     .carries_metadata = true,

@@ -1,7 +1,9 @@
 #include "codecs/tiff/tiff_codec.h"
 
+#include "codecs/file_bytes.h"
 #include "codecs/signature.h"
 #include "codecs/tiff/tiff_decoder.h"
+#include "codecs/tiff/tiff_metadata.h"
 #include "codecs/tiff/tiff_writer.h"
 #include "codecs/writer_errors.h"
 
@@ -34,6 +36,10 @@ std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& opti
         [&] { return tiff_bytes(raster, coding(options), options.metadata, *options.work); });
 }
 
+std::vector<std::uint8_t> read_exif(const std::filesystem::path& path) {
+    return tiff_exif_block(read_file_bytes(path));
+}
+
 }  // namespace
 
 const Codec kTiffCodec = {
@@ -45,9 +51,11 @@ const Codec kTiffCodec = {
     .decode = decode_tiff,
     .write = write,
     .encode = encode,
-    .writer_need = {3, 0},
+    // A fourth sample a pixel with alpha.
+    .writer_need = {3, 0, 1},
     .settings = kTiffCompressionSetting | kAlphaSetting,
     .carries_metadata = true,
+    .read_exif = read_exif,
 };
 
 }  // namespace pixmerle

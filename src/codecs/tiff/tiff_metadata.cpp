@@ -1,13 +1,17 @@
 #include "codecs/tiff/tiff_metadata.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <exiv2/basicio.hpp>
 #include <exiv2/exif.hpp>
 #include <exiv2/iptc.hpp>
+#include <exiv2/tags.hpp>
 #include <exiv2/tiffimage.hpp>
 #include <exiv2/xmp_exiv2.hpp>
+#include <iterator>
 
+#include "base/error.h"
 #include "codecs/metadata/exiv2_session.h"
 
 namespace pixmerle {
@@ -24,6 +28,55 @@ MetadataBlocks tiff_metadata_blocks(TIFF* tiff) {
     if (TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &bytes, &iptc) == 1 && iptc != nullptr)
         blocks.iptc.assign(iptc, iptc + bytes);
     return blocks;
+}
+
+namespace {
+
+// The first directory's tags that describe the file's own pixels and layout, or that
+// are blocks of their own (XMP, IPTC, Photoshop resources, the profile): never carried
+// over as EXIF.
+constexpr std::uint16_t kOwnImageTags[] = {
+    254, 255, 256, 257, 258, 259, 262, 263, 264, 265, 266, 269,   273,   277,   278,  279,
+    280, 281, 284, 285, 286, 287, 290, 291, 292, 293, 297, 301,   317,   318,   319,  320,
+    321, 322, 323, 324, 325, 330, 332, 334, 338, 339, 340, 341,   347,   512,   513,  514,
+    515, 517, 518, 519, 520, 521, 529, 530, 531, 532, 700, 33723, 34377, 34675, 37724};
+
+bool carried_as_exif(const Exiv2::Exifdatum& datum) {
+    const std::string group = datum.groupName();
+    if (group == "Image")
+        return std::ranges::find(kOwnImageTags, datum.tag()) == std::end(kOwnImageTags);
+    return group == "Photo" || group == "GPSInfo" || group == "Iop" ||
+           Exiv2::ExifTags::isMakerGroup(group);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> tiff_exif_block(std::span<const std::uint8_t> file) {
+    ready_exiv2();
+    Exiv2::ExifData tags;
+    Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
+    {
+        const Exiv2ErrorWatch watch;
+        try {
+            Exiv2::IptcData iptc;
+            Exiv2::XmpData xmp;
+            order = Exiv2::TiffParser::decode(tags, iptc, xmp, file.data(),
+                                              static_cast<std::uint32_t>(file.size()));
+        } catch (const std::exception&) {
+            order = Exiv2::invalidByteOrder;
+        }
+        if (watch.logged_error() || order == Exiv2::invalidByteOrder) throw Error("damaged");
+    }
+    for (auto datum = tags.begin(); datum != tags.end();)
+        datum = carried_as_exif(*datum) ? std::next(datum) : tags.erase(datum);
+    if (tags.empty()) return {};
+    Exiv2::Blob block;
+    try {
+        Exiv2::ExifParser::encode(block, order, tags);
+    } catch (const std::exception&) {
+        throw Error("damaged");
+    }
+    return block;
 }
 
 void set_metadata_tags(TIFF* tiff, const OutputMetadata& metadata) {

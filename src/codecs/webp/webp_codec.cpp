@@ -60,7 +60,8 @@ const Codec kWebpCodec = {
     .decode = decode_webp,
     .write = write,
     .encode = encode,
-    .writer_need = {3, 0},
+    // The picture's alpha plane (lossy) or its fourth byte (lossless).
+    .writer_need = {3, 0, 1},
     .settings = kQualitySetting | kLosslessSetting | kAlphaSetting,
     .open_animation = open_webp_animation,
     .start_animation = start_animation,

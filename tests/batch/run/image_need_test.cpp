@@ -38,6 +38,23 @@ TEST(ImageNeed, CountsTheWriterOfTheOutputsFormat) {
         EXPECT_GE(need(heif), need(ImageFormat::Jpeg) + pixels * 17) << static_cast<int>(heif);
 }
 
+// A PNG writer keeping alpha holds 4 bytes a pixel, not 3; the choice costs nothing for a
+// format that flattens (JPEG).
+TEST(ImageNeed, CountsTheAlphaAKeptTransparencyWrites) {
+    ScratchFolder folder;
+    write_gradient_png(folder / "photo.png", 300, 200);
+    const ResizeRule same_size = testing_rules::rule(testing_rules::P, "100", "100");
+    const auto need = [&](ImageFormat format, bool keep) {
+        return image_need(prepare_image(folder / "photo.png", folder / "none" / "out", same_size,
+                                        {.output_format = format, .keep_transparency = keep}));
+    };
+    const PreparedImage png = prepared(folder / "photo.png", same_size, ImageFormat::Png);
+    const std::uint64_t pixels = 300 * 200;
+    EXPECT_EQ(need(ImageFormat::Png, false) - png.source->decode_need(), pixels * (4 + 3));
+    EXPECT_EQ(need(ImageFormat::Png, true) - png.source->decode_need(), pixels * (4 + 4));
+    EXPECT_EQ(need(ImageFormat::Jpeg, true), need(ImageFormat::Jpeg, false));
+}
+
 // The rule applies to the upright image, and so does the budget: a file stored 16 x 24
 // and shown 24 x 16 (EXIF orientation 6) is budgeted the raster of a 12 x 8 target, as the
 // same picture stored upright is (both JPEG writers' 3 bytes a pixel stay below the decode).

@@ -23,6 +23,7 @@
 #include "codecs/output_file.h"
 #include "codecs/registry.h"
 #include "codecs/writer_threads.h"
+#include "support/jpeg_segments.h"
 
 namespace pixmerle {
 namespace {
@@ -86,7 +87,7 @@ const std::map<std::string, std::set<Block>> kSourceBlocks = {
     {"tagged.png", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
     {"tagged.webp", {Block::Exif, Block::Xmp}},
     {"tagged.heic", {Block::Exif, Block::Xmp}},
-    {"tagged.tif", {Block::Xmp, Block::Iptc}},
+    {"tagged.tif", {Block::Exif, Block::Xmp, Block::Iptc}},
 };
 const std::map<std::string, std::set<Block>> kOutputBlocks = {
     {"jpg", {Block::Exif, Block::Xmp, Block::Iptc, Block::Comment}},
@@ -179,19 +180,33 @@ INSTANTIATE_TEST_SUITE_P(Choices, MetadataChoiceRun,
                          ::testing::Values(MetadataChoice::Remove, MetadataChoice::Keep,
                                            MetadataChoice::KeepWithoutLocation));
 
-// A plain JPEG with `segments` (marker, data after the length) put after its SOI.
-Bytes jpeg_with_segments(const std::vector<std::pair<int, std::string>>& segments) {
-    const Bytes plain = read_bytes(fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg");
-    Bytes file(plain.begin(), plain.begin() + 2);
-    for (const auto& [marker, data] : segments) {
-        const std::size_t length = data.size() + 2;
-        file.insert(file.end(), {0xFF, static_cast<std::uint8_t>(marker),
-                                 static_cast<std::uint8_t>(length >> 8),
-                                 static_cast<std::uint8_t>(length & 0xFF)});
-        file.insert(file.end(), data.begin(), data.end());
+// A TIFF source's EXIF goes to another format without the tags that describe the TIFF's
+// own pixels and pages (exiftool reads what the JPEG carries); a TIFF output has its own.
+TEST(TiffSourceExif, LeavesTheTiffsOwnImageTagsBehind) {
+    const ScratchFolder folder;
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    std::vector<Output> outputs;
+    Raster raster;
+    for (const char* extension : {"jpg", "tif"}) {
+        settings.output_format = format_for_extension(extension);
+        const fs::path dir = folder / extension;
+        fs::create_directory(dir);
+        ASSERT_EQ(resize_image_file(metadata_fixture("tagged.tif"), dir.string() + "/", kHalf,
+                                    raster, settings),
+                  ImageOutcome::Written);
+        outputs.push_back({"tagged.tif", extension, dir / (std::string("tagged.") + extension)});
     }
-    file.insert(file.end(), plain.begin() + 2, plain.end());
-    return file;
+    const auto rows = exiftool_table(
+        {"-IFD0:Make", "-IFD0:BitsPerSample", "-IFD0:StripOffsets", "-IFD0:Compression",
+         "-IFD0:PageNumber", "-IFD0:WhitePoint", "-IFD0:ImageWidth"},
+        outputs);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"Canon", "-", "-", "-", "-", "-", "-"}));
+    EXPECT_EQ(rows[1][0], "Canon");
+    EXPECT_EQ(rows[1][1], "8 8 8");  // the output's own, written by libtiff
+    EXPECT_EQ(rows[1][5], "-");      // the source's colours are not the output's
+    EXPECT_EQ(rows[1][6], "12");     // 24 x 32 shown, halved
 }
 
 struct KeptRun {
@@ -258,8 +273,9 @@ TEST(DamagedMetadata, TheImageIsWrittenWithoutTheBlockAndTheBlockIsNamed) {
         segments.emplace_back(0xFE, comment);
         const fs::path source = folder / ("source" + std::to_string(n) + ".jpg");
         const fs::path output = folder / ("output" + std::to_string(n++) + ".jpg");
-        const Bytes bytes = jpeg_with_segments(segments);
-        write_text_file(source, std::string(bytes.begin(), bytes.end()));
+        write_text_file(source,
+                        testing::jpeg_with_segments(
+                            fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg", segments));
         const KeptRun run = run_one(source, output, settings);
         ASSERT_EQ(run.outcome, ImageOutcome::Written) << c.what;
         EXPECT_EQ(run.notes,
@@ -384,9 +400,34 @@ TEST(KeptFileDate, IsSetBeforeTheOutputIsHandedOverAndTheNotesAreWholeByThen) {
     }
 }
 
-// Keep all, colours kept, never enlarged, its own size and format: the output is the
-// source, byte for byte. Anything that changes the output (another choice, another size,
-// another format, content of another format than its name says) draws it afresh.
+// An output shrunk to fit its size limit states its own size in its EXIF, not the rule's.
+TEST(SizeLimitedMetadata, AReducedOutputStatesTheSizeItHas) {
+    const ScratchFolder folder;
+    const ResizeRule tenfold{ResizeMode::Percent, "1000", "1000", ChosenSide::Width};
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    // 240 x 320 takes about 11 KB; at its quality only smaller dimensions fit.
+    settings.size_limit = SizeLimit{9 * 1024, EncodeSettings{}.quality};
+    Raster raster;
+    ASSERT_EQ(resize_image_file(metadata_fixture("tagged.jpg"), folder.path().string() + "/",
+                                tenfold, raster, settings),
+              ImageOutcome::Written);
+    const Output output{"tagged.jpg", "jpg", folder / "tagged.jpg"};
+    const std::vector<std::vector<std::string>> table =
+        exiftool_table({"-File:ImageWidth", "-File:ImageHeight", "-ExifIFD:ExifImageWidth",
+                        "-ExifIFD:ExifImageHeight"},
+                       {output});
+    ASSERT_EQ(table.size(), 1u);
+    ASSERT_EQ(table[0].size(), 4u);
+    EXPECT_LT(std::stoi(table[0][0]), 240);
+    EXPECT_EQ(table[0][2], table[0][0]);
+    EXPECT_EQ(table[0][3], table[0][1]);
+}
+
+// Keep all, colours and transparency kept, never enlarged, its own size and format: the
+// output is the source, byte for byte. Anything that changes the output (another choice,
+// another size, another format, content of another format than its name says, a format
+// that holds alpha without kept transparency) draws it afresh; a JPEG has no alpha to lose.
 TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
     const ScratchFolder folder;
     const ResizeRule inside_a_large_box{ResizeMode::FitBox, "400", "400", ChosenSide::Width, true};
@@ -394,6 +435,9 @@ TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
     all.metadata = MetadataChoice::Keep;
     all.keep_colours = true;
     all.keep_file_date = true;
+    all.keep_transparency = true;
+    ImageSettings transparency_flattened = all;
+    transparency_flattened.keep_transparency = false;
     ImageSettings without_location = all;
     without_location.metadata = MetadataChoice::KeepWithoutLocation;
     ImageSettings colours_converted = all;
@@ -420,6 +464,11 @@ TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
         {metadata_fixture("tagged.webp"), inside_a_large_box, all, true},
         {metadata_fixture("tagged.tif"), inside_a_large_box, all, true},
         {metadata_fixture("tagged.heic"), inside_a_large_box, all, true},
+        {metadata_fixture("tagged.jpg"), inside_a_large_box, transparency_flattened, true},
+        {metadata_fixture("tagged.png"), inside_a_large_box, transparency_flattened, false},
+        {fs::path(PIXMERLE_FIXTURES_DIR) / "alpha" / "soft_edges.png", inside_a_large_box,
+         transparency_flattened, false},
+        {metadata_fixture("tagged.webp"), inside_a_large_box, transparency_flattened, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, without_location, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, colours_converted, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, to_png, false},
@@ -477,15 +526,19 @@ TEST(CopiedSource, ADryRunPlansACopyForExactlyTheImagesTheRunCopies) {
     request.rule = {ResizeMode::FitBox, "40", "40", ChosenSide::Width, true};
     request.image.metadata = MetadataChoice::Keep;
     request.image.keep_colours = true;
+    request.image.keep_transparency = true;
     request.keep_going = true;
     ImageSettings first_frames = request.image;
     request.image.keep_animations = true;
     ImageSettings colours_converted = request.image;
     colours_converted.keep_colours = false;
+    ImageSettings transparency_flattened = request.image;
+    transparency_flattened.keep_transparency = false;
     const std::pair<ImageSettings, std::set<std::size_t>> cases[] = {
         {request.image, {0, 1, 2, 3, 4, 7}},
         {first_frames, {0, 1, 2, 3, 4}},  // the animation written as its first frame
         {colours_converted, {}},
+        {transparency_flattened, {0}},  // only the JPEG holds no alpha to lay over white
     };
     int n = 0;
     for (const auto& [settings, copied] : cases) {
