@@ -13,7 +13,7 @@ set(CPACK_PACKAGE_NAME pixmerle)
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "The Pixmerle developers")
 set(CPACK_PACKAGE_CONTACT "${PIXMERLE_PACKAGE_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch image resizer with a Chinese desktop window")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "batch image resizer with a desktop window and a command line")
 set(CPACK_PACKAGE_DESCRIPTION [=[
 Pixmerle resizes many image files in one run: add JPEG, PNG, BMP, GIF,
 HEIC, AVIF, WebP or TIFF files to the list, choose a size rule
@@ -23,7 +23,8 @@ bicubic resampler, upright and in sRGB, and written under its own name in
 its own format or one chosen for the run; names that already exist in the
 output folder are skipped, never replaced.
 .
-The window is in Simplified Chinese. The package also holds
+The window is in Simplified Chinese, or in English under a locale of
+another language. The package also holds
 pixmerle-batch, which runs the same engine from the command line.]=])
 set(CPACK_PACKAGING_INSTALL_PREFIX "${CMAKE_INSTALL_PREFIX}")
 set(CPACK_STRIP_FILES ON)
@@ -36,7 +37,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PIXMERLE_PRODUCT_URL}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Qt finds its Chinese dialog texts here at run time; no library links to them. Nautilus
+# Qt finds its dialogs' Chinese texts here at run time; no library links to them. Nautilus
 # loads the right-click entry's extension (share/nautilus-python) only through
 # nautilus-python.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, python3-nautilus")

@@ -14,6 +14,7 @@
 #include "codecs/gif/lzw_encoder.h"
 #include "codecs/gif/nearest_colour.h"
 #include "codecs/gif/octree_palette.h"
+#include "codecs/gif/palette_fit.h"
 #include "codecs/output_file.h"
 #include "codecs/writer_texts.h"
 
@@ -34,13 +35,17 @@ constexpr std::uint8_t kExtension = 0x21;
 constexpr std::uint8_t kImageSeparator = 0x2C;
 constexpr std::uint8_t kTrailer = 0x3B;
 
-// A local table costs its 768 bytes: it is taken when the global palette's mean squared
-// error over the changed pixels exceeds the local one's by a quarter and by this much.
+// A local table costs its bytes (3 a colour): it is taken when it serves the changed pixels
+// measurably better than the global palette (its mean squared error a quarter lower, and
+// lower by this much) and saves at least kTableByteWorth of their summed squared error a
+// byte it costs.
 constexpr double kWorthALocalTable = 2.0;
+constexpr double kTableByteWorth = 100.0;
 
-// Errors this small are not diffused: a flat area stays flat from frame to frame, which
-// LZW stores in a fraction of the bytes (and the eye cannot tell).
-constexpr int kKeptDitherError = 3;
+// Errors this small are not diffused: an area whose colours the palette nearly holds stays
+// flat from frame to frame, which LZW stores in a fraction of the bytes (and the eye cannot
+// tell); wider gaps between the palette's colours are still dithered.
+constexpr int kKeptDitherError = 10;
 
 struct Rect {
     int left = 0, top = 0, width = 0, height = 0;
@@ -119,18 +124,6 @@ void store_as_shown(const Raster& frame, bool alpha, Raster& stored) {
     }
 }
 
-double mean_squared_error(NearestColour& nearest, const LeafPalette& palette,
-                          std::span<const std::uint8_t> bgrx) {
-    double sum = 0;
-    for (std::size_t at = 0; at + 4 <= bgrx.size(); at += 4) {
-        const std::uint8_t* p = bgrx.data() + at;
-        const Rgb& c = palette.colours[nearest.index_of(p[2], p[1], p[0])];
-        const int dr = p[2] - c.r, dg = p[1] - c.g, db = p[0] - c.b;
-        sum += dr * dr + dg * dg + db * db;
-    }
-    return bgrx.empty() ? 0 : sum / static_cast<double>(bgrx.size() / 4);
-}
-
 // A palette's colour table in the file: the least power of two entries (at least 4) that
 // holds its colours, the padding black the search may choose, and the transparent index,
 // which is the last entry. Its size also sets LZW's minimum code size.
@@ -163,13 +156,15 @@ class GifAnimationWriter final : public AnimationWriter {
         : output_(output), header_(header), alpha_(alpha) {}
 
     void add(const Raster& frame, int delay_ms) override {
-        if (!started_) {
-            start(frame);
-            started_ = true;
-        } else {
+        if (started_) {
             store_pending(alpha_ ? vanished_rect(pending_, frame) : std::nullopt);
+        } else {
+            pending_.set_size(frame.width(), frame.height());
+            base_.set_size(frame.width(), frame.height());
         }
         store_as_shown(frame, alpha_, pending_);
+        if (!started_) start();
+        started_ = true;
         pending_delay_ms_ = delay_ms;
     }
 
@@ -208,11 +203,16 @@ class GifAnimationWriter final : public AnimationWriter {
 
     // The changed pixels of `rect`, with a local table where it serves them better.
     void append_changes(const Rect& rect, int disposal) {
-        const LeafPalette local = octree_palette(changed_, kPaletteColours);
+        // Unrefined: a frame's own rounds would cost more than its few colours gain.
+        const LeafPalette local = fitted_palette({changed_}, kPaletteColours, 0);
         NearestColour local_nearest(local);
-        const double global_error = mean_squared_error(global_nearest_, global_, changed_);
-        const double local_error = mean_squared_error(local_nearest, local, changed_);
-        if (global_error > local_error * 1.25 + kWorthALocalTable) {
+        const double global_error = palette_error(global_nearest_, global_, {changed_});
+        const double local_error = palette_error(local_nearest, local, {changed_});
+        const double saved =
+            (global_error - local_error) * static_cast<double>(changed_.size() / 4);
+        const double table_bytes = 3.0 * (1 << table_for(local).bits);
+        if (global_error > local_error * 1.25 + kWorthALocalTable &&
+            saved >= kTableByteWorth * table_bytes) {
             append_control(pending_delay_ms_, disposal, table_for(local).transparent);
             append_frame(rect, local, local_nearest, true, true);
             return;
@@ -221,17 +221,16 @@ class GifAnimationWriter final : public AnimationWriter {
         append_frame(rect, global_, global_nearest_, false, true);
     }
 
-    // The header, the global table of the first frame's palette, the loop count.
-    void start(const Raster& first) {
-        pending_.set_size(first.width(), first.height());
-        base_.set_size(first.width(), first.height());
-        global_ = octree_palette(
-            {first.data(), first.stride() * static_cast<std::size_t>(first.height())},
-            kPaletteColours, alpha_);
+    // The header, the global table of the first frame's palette (the frame is pending_),
+    // the loop count.
+    void start() {
+        const std::span<const std::uint8_t> first{
+            pending_.data(), pending_.stride() * static_cast<std::size_t>(pending_.height())};
+        global_ = fitted_palette({first, alpha_}, kPaletteColours);
         global_nearest_ = NearestColour(global_);
         bytes_.insert(bytes_.end(), {'G', 'I', 'F', '8', '9', 'a'});
-        append_le16(bytes_, static_cast<std::uint32_t>(first.width()));
-        append_le16(bytes_, static_cast<std::uint32_t>(first.height()));
+        append_le16(bytes_, static_cast<std::uint32_t>(pending_.width()));
+        append_le16(bytes_, static_cast<std::uint32_t>(pending_.height()));
         const Table table = table_for(global_);
         bytes_.insert(bytes_.end(),
                       {static_cast<std::uint8_t>(kScreenPacked | (table.bits - 1)), 0, 0});

@@ -1,6 +1,7 @@
 #include "codecs/gif/nearest_colour.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 
 namespace pixmerle {
@@ -66,7 +67,7 @@ void NearestColour::build_cell(std::size_t cell, int r, int g, int b) {
     const int r0 = r & kMask, g0 = g & kMask, b0 = b & kMask;
     const int span = (1 << kCellBits) - 1;
 
-    std::vector<int> least(entries_.size());
+    std::array<int, 256> least;  // a palette has at most 256 entries
     int bound = std::numeric_limits<int>::max();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         const Rgb& e = entries_[i];

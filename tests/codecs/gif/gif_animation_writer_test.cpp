@@ -85,6 +85,25 @@ TEST(GifAnimationWriter, LaterFramesStoreTheChangedRectangleWithTheRestTranspare
     EXPECT_EQ(control.DelayTime, 0);
 }
 
+// A local table is worth its bytes only where it saves enough error: four pixels a little
+// off the global colour keep the global table.
+TEST(GifAnimationWriter, FewPixelsNearTheGlobalColoursTakeNoLocalTable) {
+    ScratchFolder scratch;
+    Raster frame = filled(40, 30, 0, 0, 200);
+    const auto writer = start_gif_animation(scratch / "a.gif", {40, 30, 2, 0});
+    writer->add(frame, 10);
+    for (int y = 10; y < 12; ++y)
+        for (int x = 10; x < 12; ++x) frame.row(y)[4 * x] = 215;
+    writer->add(frame, 10);
+    ASSERT_EQ(writer->finish(), WriteResult::Written);
+    const auto gif = slurped(scratch / "a.gif");
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(gif->ImageCount, 2);
+    const SavedImage& changed = gif->SavedImages[1];
+    EXPECT_EQ(changed.ImageDesc.Width * changed.ImageDesc.Height, 4);
+    EXPECT_EQ(changed.ImageDesc.ColorMap, nullptr);
+}
+
 // Straight alpha: a pixel the next frame hides can only go by clearing the frame before
 // (disposal 2), whose rectangle grows to hold it; the next frame draws again what stays.
 TEST(GifAnimationWriter, KeptTransparencyClearsTheFrameBeforeOneThatHidesItsPixels) {
