@@ -5,7 +5,7 @@ exactly the selected paths.
 Environment: PIXMERLE_NAUTILUS_EXTENSION (the built extension), PIXMERLE_DESKTOP_ENTRY
 (the desktop entry, whose MimeType= lists the types the codecs read).
 """
-import importlib.util
+import importlib.machinery
 import os
 import pathlib
 import sys
@@ -52,9 +52,10 @@ def fake_gi():
 
 def load_extension():
     with mock.patch.dict(sys.modules, fake_gi()):
-        spec = importlib.util.spec_from_file_location("pixmerle_resize", os.environ["PIXMERLE_NAUTILUS_EXTENSION"])
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        loader = importlib.machinery.SourceFileLoader("pixmerle_resize",
+                                                      os.environ["PIXMERLE_NAUTILUS_EXTENSION"])
+        module = types.ModuleType(loader.name)
+        loader.exec_module(module)
         module.loaded_api = sys.modules["gi"].required.get("Nautilus")
     return module
 
