@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace pixmerle::ui {
 namespace {
@@ -110,11 +111,12 @@ std::optional<std::filesystem::path> only_entry_read_as(const std::filesystem::p
     std::error_code error;
     for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
-        const std::string& name = entry->path().filename().native();
-        if (QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) != qt_name)
+        std::filesystem::path name = entry->path().filename();
+        const std::string& bytes = name.native();
+        if (QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())) != qt_name)
             continue;
         if (found) return std::nullopt;
-        found = entry->path().filename();
+        found = std::move(name);
     }
     return found;
 }
