@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "codecs/output_file.h"
+#include "codecs/webp/webp_decoder.h"
 #include "codecs/webp/webp_encoding.h"
 #include "codecs/writer_texts.h"
 #include "imaging/pixels/image_buffer.h"
@@ -59,6 +60,10 @@ class WebpAnimationReader final : public AnimationReader {
             header_.plays = static_cast<int>(get(WEBP_FF_LOOP_COUNT));
         if (header_.frame_count < 1) throw Error("WebP data holds no image");
         lossless_ = every_frame_lossless(demuxer.get());
+        WebPBitstreamFeatures features;
+        declares_alpha_ =
+            WebPGetFeatures(bytes_.data(), bytes_.size(), &features) == VP8_STATUS_OK &&
+            features.has_alpha;
     }
 
     const AnimationHeader& header() const override { return header_; }
@@ -79,6 +84,8 @@ class WebpAnimationReader final : public AnimationReader {
         if (!WebPAnimDecoderGetNext(decoder_.get(), &pixels, &timestamp))
             throw Error("Invalid WebP animation frame");
         std::memcpy(canvas_.bgra.data(), pixels, canvas_.bgra.size());
+        // Shown as the still decode shows the file.
+        if (!declares_alpha_) drop_undeclared_alpha(canvas_.bgra);
         frame.canvas = &canvas_;
         frame.delay_ms = timestamp - shown_until_;
         shown_until_ = timestamp;
@@ -103,6 +110,7 @@ class WebpAnimationReader final : public AnimationReader {
     bool lossless_ = false;
     std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder_;
     Image canvas_;
+    bool declares_alpha_ = false;
     int shown_until_ = 0;  // the end of the last frame given, in ms
 };
 

@@ -160,6 +160,10 @@ WholeImageHeader webp_header(SourceFile& file) {
     return {features.width, features.height, need, coded_lossless(features), orientation};
 }
 
+void drop_undeclared_alpha(std::span<std::uint8_t> bgra) {
+    for (std::size_t i = 3; i < bgra.size(); i += 4) bgra[i] = 255;
+}
+
 Image decode_webp(std::span<const std::uint8_t> bytes) {
     WebPBitstreamFeatures features;
     const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features);
@@ -171,10 +175,7 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
     } else {
         decode_still(bytes, image);
     }
-    // A lossless bitstream can carry alpha its file declares absent: the file's word
-    // counts (as other decoders show it opaque).
-    if (!features.has_alpha)
-        for (std::size_t i = 3; i < image.bgra.size(); i += 4) image.bgra[i] = 255;
+    if (!features.has_alpha) drop_undeclared_alpha(image.bgra);
     image.opaque = !features.has_alpha || every_alpha_opaque(image);
     image.metadata.icc_profile = colour_profile_of(bytes);
     image.metadata.orientation = webp_orientation(read_at_bytes(bytes), bytes.size());

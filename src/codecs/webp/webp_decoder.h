@@ -17,6 +17,11 @@ namespace pixmerle {
 // against the pixel limit from the header, before any pixel is decoded.
 Image decode_webp(std::span<const std::uint8_t> bytes);
 
+// A lossless bitstream can carry alpha its file declares absent: the file's word counts
+// (as other decoders show it), so every pixel of `bgra` is made opaque. For files whose
+// features say no alpha.
+void drop_undeclared_alpha(std::span<std::uint8_t> bgra);
+
 // The header of `file`, read by libwebp from its first chunks (the whole file when a large
 // chunk comes before the image's): the canvas that decode_webp gives, its decode_need, and
 // whether the still image is VP8L-coded (lossless_coding), and the EXIF orientation
