@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <string>
@@ -55,13 +56,30 @@ void append_png_chunk(ByteWriter& png, const ByteWriter& type_and_data) {
         .be32(crc);
 }
 
-// The header and an empty first IDAT, where libpng stops reading the header chunks.
-std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height) {
+struct PngHeader {
+    std::uint8_t bit_depth = 8, colour_type = 6, interlace = 0;
+};
+
+// The header and a first IDAT holding `data`, where libpng stops reading the header chunks.
+std::vector<std::uint8_t> png_claiming(std::uint32_t width, std::uint32_t height,
+                                       PngHeader header = {},
+                                       const std::vector<std::uint8_t>& data = {}) {
     ByteWriter png;
     png.u8({0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
-    append_png_chunk(png, ByteWriter().text("IHDR").be32(width).be32(height).u8({8, 6, 0, 0, 0}));
-    append_png_chunk(png, ByteWriter().text("IDAT"));
+    append_png_chunk(png, ByteWriter().text("IHDR").be32(width).be32(height).u8(
+                              {header.bit_depth, header.colour_type, 0, 0, header.interlace}));
+    append_png_chunk(png, ByteWriter().text("IDAT").append(data));
+    append_png_chunk(png, ByteWriter().text("IEND"));
     return png.bytes();
+}
+
+// A small PNG whose text chunk, after the header, claims `length` bytes the file lacks.
+std::vector<std::uint8_t> png_text_claiming(std::uint32_t length) {
+    std::vector<std::uint8_t> png = png_claiming(32, 24);
+    constexpr std::ptrdiff_t kAfterHeader = 8 + 25;
+    const auto chunk = ByteWriter().be32(length).text("zTXt").text("Comment").bytes();
+    png.insert(png.begin() + kAfterHeader, chunk.begin(), chunk.end());
+    return png;
 }
 
 std::vector<std::uint8_t> jpeg_claiming(int width, int height) {
@@ -181,6 +199,12 @@ TEST(DecodeLimits, HeadersClaimingTooManyPixelsAreRefusedBeforeAllocating) {
         {"PNG", png_claiming(20000, 20000), "Image is too large (20000 x 20000 pixels)"},
         {"PNG one row", png_claiming((1u << 28) + 1, 1),
          "Image is too large (268435457 x 1 pixels)"},
+        // libpng would size and clear 3.4 GB of 16-bit row buffers for this one row.
+        {"PNG row within the limit", png_claiming(213909609, 1, {.bit_depth = 16}),
+         "Unexpected end of PNG data"},
+        {"interlaced PNG within the limit", png_claiming(16384, 16384, {.interlace = 1}),
+         "Unexpected end of PNG data"},
+        {"PNG text chunk", png_text_claiming(0x6C000000), "Unexpected end of PNG data"},
         {"JPEG", jpeg_claiming(20000, 20000), "Image is too large (20000 x 20000 pixels)"},
         {"progressive JPEG", progressive_jpeg_claiming(16384, 16384), "Premature end of JPEG file"},
         {"GIF", gif_claiming(40000, 40000, 0, 1), "Image is too large (40000 x 40000 pixels)"},
@@ -230,6 +254,26 @@ TEST(DecodeLimits, AnImageAtTheLimitOfOneSideStillDecodes) {
     EXPECT_EQ(image.bgra[65534 * 4 + 3], 255);
     EXPECT_EQ(image.bgra[0 + 3], 0);  // screen the frame does not cover
     EXPECT_FALSE(image.opaque);
+}
+
+// The densest deflate stream, every row zero at level 9, is within the room a file of its
+// size is allowed for its pixels.
+TEST(DecodeLimits, TheDensestPngDataStillDecodes) {
+    constexpr std::uint32_t kSide = 2048;
+    const std::vector<std::uint8_t> rows((kSide + 1) * kSide, 0);  // filter byte and grey
+    std::vector<std::uint8_t> data(compressBound(static_cast<uLong>(rows.size())));
+    uLongf size = static_cast<uLongf>(data.size());
+    ASSERT_EQ(compress2(data.data(), &size, rows.data(), static_cast<uLong>(rows.size()), 9), Z_OK);
+    data.resize(size);
+    ASSERT_GT(rows.size() / data.size(), 1000u);
+
+    const Image image =
+        decode_bytes(png_claiming(kSide, kSide, {.bit_depth = 8, .colour_type = 0}, data));
+    ASSERT_EQ(image.width, static_cast<int>(kSide));
+    EXPECT_TRUE(image.opaque);
+    EXPECT_TRUE(std::all_of(image.bgra.begin(), image.bgra.end(), [i = 0](std::uint8_t v) mutable {
+        return v == ((i++ % 4 == 3) ? 255 : 0);
+    }));
 }
 
 }  // namespace

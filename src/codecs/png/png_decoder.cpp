@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "base/error.h"
 #include "codecs/png/png_metadata.h"
+#include "codecs/read_at.h"
 #include "imaging/colour/exif_orientation.h"
 #include "imaging/pixels/image_buffer.h"
 #include "imaging/pixels/row_source.h"
@@ -29,6 +31,7 @@ struct PngSession {
     std::span<const std::uint8_t> bytes;  // the data, unless it is read from `file`
     std::size_t read_offset = 0;
     std::FILE* file = nullptr;
+    std::uint64_t file_size = 0;  // of `file`, when it is read from one
     int passes = 1;
     bool has_alpha = false;
     std::uint8_t* pixels = nullptr;  // where read_rows puts the whole image, BGRA rows
@@ -51,12 +54,13 @@ PngSession& session_of(png_structp png) {
     std::longjmp(session.trap, 1);
 }
 
+constexpr const char* kTruncated = "Unexpected end of PNG data";
+
 void ignore_warning(png_structp, png_const_charp) {}
 
 void read_from_memory(png_structp png, png_bytep out, png_size_t length) {
     PngSession& session = *static_cast<PngSession*>(png_get_io_ptr(png));
-    if (length > session.bytes.size() - session.read_offset)
-        png_error(png, "Unexpected end of PNG data");
+    if (length > session.bytes.size() - session.read_offset) png_error(png, kTruncated);
     std::memcpy(out, session.bytes.data() + session.read_offset, length);
     session.read_offset += length;
 }
@@ -71,8 +75,26 @@ bool run_trapped(PngSession& session, void (*step)(PngSession&)) {
 
 void read_from_file(png_structp png, png_bytep out, png_size_t length) {
     PngSession& session = *static_cast<PngSession*>(png_get_io_ptr(png));
-    if (std::fread(out, 1, length, session.file) != length)
-        png_error(png, "Unexpected end of PNG data");
+    if (std::fread(out, 1, length, session.file) != length) png_error(png, kTruncated);
+}
+
+// libpng takes a too-long chunk's length as a warning and still allocates that much for a
+// text chunk before it finds the data missing, so a file of a few hundred bytes could
+// claim gigabytes. Every chunk before the image data must end within the file.
+void require_header_chunks_within(const ReadAt& read_at, std::uint64_t size) {
+    constexpr std::uint64_t kSignature = 8, kFrame = 12;  // length, type, CRC
+    std::uint8_t signature[kSignature];
+    if (!read_at(0, signature) || png_sig_cmp(signature, 0, kSignature) != 0)
+        return;  // not a PNG: libpng says so
+    for (std::uint64_t at = kSignature; at + 8 <= size;) {
+        std::uint8_t head[8];
+        if (!read_at(at, head)) return;
+        if (std::memcmp(head + 4, "IDAT", 4) == 0) return;
+        const std::uint64_t length = std::uint64_t{head[0]} << 24 | std::uint64_t{head[1]} << 16 |
+                                     std::uint64_t{head[2]} << 8 | head[3];
+        if (size - at < kFrame || length > size - at - kFrame) throw Error(kTruncated);
+        at += kFrame + length;
+    }
 }
 
 void read_header(PngSession& session) {
@@ -83,6 +105,25 @@ void read_header(PngSession& session) {
     // Bounds every chunk libpng allocates, an inflated iCCP profile among them.
     png_set_chunk_malloc_max(session.png, kMaxIccProfileBytes);
     png_read_info(session.png, session.info);
+}
+
+// Deflate codes at most 258 bytes in two bits (a longest match at distance one), so the
+// bytes after the header can inflate to at most 1032 times their count. A file too short
+// for the pixels its header declares is refused here, before libpng sizes and clears row
+// buffers for them (16 bytes per pixel of width) and before an interlaced image is held.
+void require_room_for_pixels(PngSession& session) {
+    constexpr std::uint64_t kMaxInflation = 1032;
+    const std::uint64_t remaining =
+        session.file != nullptr
+            ? session.file_size -
+                  std::min<std::uint64_t>(session.file_size,
+                                          static_cast<std::uint64_t>(std::ftell(session.file)))
+            : session.bytes.size() - session.read_offset;
+    const std::uint64_t pixel_bits = std::uint64_t{png_get_image_width(session.png, session.info)} *
+                                     png_get_image_height(session.png, session.info) *
+                                     png_get_channels(session.png, session.info) *
+                                     png_get_bit_depth(session.png, session.info);
+    if (pixel_bits / 8 > remaining * kMaxInflation) png_error(session.png, kTruncated);
 }
 
 // Asks libpng for 8-bit BGRA rows whatever the colour type. libpng sizes its row
@@ -157,6 +198,7 @@ class PngRows final : public SourceDecoder {
 
     explicit PngRows(SourceFile file) : file_(std::move(file)) {
         session_.file = file_->get();
+        session_.file_size = file_->size();
         open();
     }
 
@@ -221,9 +263,16 @@ class PngRows final : public SourceDecoder {
         if (session_.png == nullptr) throw Error(kOutOfResources);
         session_.info = png_create_info_struct(session_.png);
         if (session_.info == nullptr) throw Error(kOutOfResources);
+        if (session_.file != nullptr) {
+            require_header_chunks_within(read_at_file(session_.file), session_.file_size);
+            std::rewind(session_.file);
+        } else {
+            require_header_chunks_within(read_at_bytes(session_.bytes), session_.bytes.size());
+        }
         if (!run_trapped(session_, read_header)) throw_reason(session_);
         require_decodable_size(png_get_image_width(png(), info()),
                                png_get_image_height(png(), info()));
+        if (!run_trapped(session_, require_room_for_pixels)) throw_reason(session_);
         metadata_ = metadata_of(png(), info());
     }
 
