@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "base/error.h"
@@ -171,6 +172,25 @@ TEST(DecodeFixtures, PreviewDecodesByTypeNotByContent) {
         EXPECT_EQ(error.what(), "Cannot decode image \"" +
                                     decoder_fixture("png_named.jpg").string() +
                                     "\". Not a JPEG file: starts with 0x89 0x50");
+    }
+}
+
+// The still decode composes an animation's first frame itself; libwebp's animation decoder,
+// which the animation reader uses, is the reference. The fixtures' first frames cover the
+// canvas, cover a corner with alpha, or sit at an offset.
+TEST(DecodeFixtures, AnimationsStillDecodeIsTheirFirstComposedFrame) {
+    const std::filesystem::path folder =
+        std::filesystem::path(PIXMERLE_FIXTURES_DIR) / "animations";
+    for (const char* name : {"from_gif.webp", "lossless.webp", "lossy.webp", "vanishing.webp",
+                             "disposal_previous.gif", "local_palettes.gif", "vanishing.gif"}) {
+        SCOPED_TRACE(name);
+        const auto reader = open_animation_source(folder / name);
+        ASSERT_NE(reader, nullptr);
+        AnimationFrame frame;
+        ASSERT_TRUE(reader->next(frame));
+        const Image still = decode_file(folder / name);
+        ASSERT_EQ(still.width, frame.canvas->width);
+        EXPECT_TRUE(still.bgra == frame.canvas->bgra);
     }
 }
 

@@ -49,32 +49,6 @@ bool settled_by_prefix(VP8StatusCode status, const WebPBitstreamFeatures& featur
     }
 }
 
-struct AnimDecoderDeleter {
-    void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
-};
-
-// The first frame of an animation, composited by libwebp onto the transparent canvas.
-void decode_first_frame(std::span<const std::uint8_t> bytes, Image& image) {
-    WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) throw Error("Unsupported WebP library version");
-    options.color_mode = MODE_BGRA;
-    options.use_threads = 0;
-    const WebPData data{bytes.data(), bytes.size()};
-    const std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(
-        WebPAnimDecoderNew(&data, &options));
-    if (!decoder) throw Error("Invalid WebP animation");
-    WebPAnimInfo info;
-    if (!WebPAnimDecoderGetInfo(decoder.get(), &info) ||
-        info.canvas_width != static_cast<std::uint32_t>(image.width) ||
-        info.canvas_height != static_cast<std::uint32_t>(image.height))
-        throw Error("Invalid WebP animation");
-    std::uint8_t* canvas = nullptr;
-    int timestamp = 0;
-    if (!WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp))
-        throw Error("WebP animation has no complete first frame");
-    std::memcpy(image.bgra.data(), canvas, image.bgra.size());
-}
-
 // A still image, decoded straight into the output's rows.
 void decode_still(std::span<const std::uint8_t> bytes, Image& image) {
     WebPDecoderConfig config;
@@ -92,6 +66,42 @@ void decode_still(std::span<const std::uint8_t> bytes, Image& image) {
 struct DemuxDeleter {
     void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 };
+
+// The first frame of an animation as libwebp's animation decoder composes it: the canvas
+// transparent, the frame decoded into its rectangle, nothing blended. Decoded here into
+// the output itself, without the decoder's two canvases, each as large as the output.
+void decode_first_frame(std::span<const std::uint8_t> bytes, Image& image) {
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemux(&data));
+    if (!demuxer ||
+        WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_WIDTH) !=
+            static_cast<std::uint32_t>(image.width) ||
+        WebPDemuxGetI(demuxer.get(), WEBP_FF_CANVAS_HEIGHT) !=
+            static_cast<std::uint32_t>(image.height))
+        throw Error("Invalid WebP animation");
+    WebPIterator frame;
+    if (!WebPDemuxGetFrame(demuxer.get(), 1, &frame)) throw Error("Invalid WebP animation");
+    const bool inside = frame.complete != 0 && frame.x_offset >= 0 && frame.y_offset >= 0 &&
+                        frame.width > 0 && frame.height > 0 &&
+                        frame.x_offset <= image.width - frame.width &&
+                        frame.y_offset <= image.height - frame.height;
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
+    const std::size_t first = static_cast<std::size_t>(frame.y_offset) * stride +
+                              static_cast<std::size_t>(frame.x_offset) * 4;
+    VP8StatusCode status = VP8_STATUS_BITSTREAM_ERROR;
+    WebPDecoderConfig config;
+    if (inside && WebPInitDecoderConfig(&config)) {
+        config.output.colorspace = MODE_BGRA;
+        config.output.is_external_memory = 1;
+        config.output.u.RGBA.rgba = image.bgra.data() + first;
+        config.output.u.RGBA.stride = static_cast<int>(stride);
+        config.output.u.RGBA.size = image.bgra.size() - first;
+        status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
+        WebPFreeDecBuffer(&config.output);  // frees nothing of ours: the memory is external
+    }
+    WebPDemuxReleaseIterator(&frame);
+    if (status != VP8_STATUS_OK) throw Error("WebP animation has no complete first frame");
+}
 
 // The ICCP chunk of an extended file, when its header flags one.
 std::vector<std::uint8_t> colour_profile_of(std::span<const std::uint8_t> bytes) {
@@ -151,10 +161,9 @@ WholeImageHeader webp_header(SourceFile& file) {
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(features.width) * static_cast<std::uint64_t>(features.height);
     // The whole file, read in one go, and the decoded BGRA image. libwebp decodes a still
-    // image through a few rows of its own (lossy) or one ARGB word a pixel (lossless); an
-    // animation keeps two canvases and the frame beside the output.
-    const std::uint64_t need =
-        file.size() + pixels * 4 + pixels * (features.has_animation ? 12 : 4);
+    // image or an animation's first frame through a few rows of its own (lossy) or one
+    // ARGB word a pixel (lossless).
+    const std::uint64_t need = file.size() + pixels * 4 + pixels * 4;
     const Orientation orientation = webp_orientation(read_at_file(file.get()), file.size());
     std::rewind(file.get());
     return {features.width, features.height, need, coded_lossless(features), orientation};
