@@ -9,14 +9,6 @@ namespace {
 
 int square(int value) { return value * value; }
 
-// Least and greatest squared distance from `value` to the range [low, high].
-int nearest_part(int value, int low, int high) {
-    return value < low ? square(low - value) : value > high ? square(value - high) : 0;
-}
-int farthest_part(int value, int low, int high) {
-    return std::max(square(value - low), square(value - high));
-}
-
 }  // namespace
 
 NearestColour::NearestColour(const LeafPalette& palette)
@@ -28,6 +20,12 @@ NearestColour::NearestColour(const LeafPalette& palette)
                       : static_cast<std::size_t>(kCellsPerSide * kCellsPerSide * kCellsPerSide),
                   kUnbuilt),
       cell_size_(cell_first_.size(), 0) {
+    for (std::vector<int>& channel : channels_) channel.reserve(entries_.size());
+    for (const Rgb& entry : entries_) {
+        channels_[0].push_back(entry.r);
+        channels_[1].push_back(entry.g);
+        channels_[2].push_back(entry.b);
+    }
     if (cell_first_.empty())
         for (std::size_t i = 0; i < entries_.size(); ++i)
             candidates_.push_back(static_cast<std::uint8_t>(i));
@@ -61,24 +59,30 @@ std::uint8_t NearestColour::nearest_among(const std::uint8_t* candidate, std::si
 }
 
 // An entry can be nearest somewhere in the cell only if its least distance to the cell
-// is no more than the smallest greatest distance of any entry.
+// is no more than the smallest greatest distance of any entry. Per channel, the least
+// distance to [low, high] is how far the value lies outside it, and the greatest is to the
+// farther end; both without branches, so the loops vectorise.
 void NearestColour::build_cell(std::size_t cell, int r, int g, int b) {
     constexpr int kMask = ~((1 << kCellBits) - 1);
-    const int r0 = r & kMask, g0 = g & kMask, b0 = b & kMask;
-    const int span = (1 << kCellBits) - 1;
+    constexpr int kSpan = (1 << kCellBits) - 1;
+    const std::array<int, 3> low{r & kMask, g & kMask, b & kMask};
+    const std::size_t count = entries_.size();
 
-    std::array<int, 256> least;  // a palette has at most 256 entries
-    int bound = std::numeric_limits<int>::max();
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-        const Rgb& e = entries_[i];
-        least[i] = nearest_part(e.r, r0, r0 + span) + nearest_part(e.g, g0, g0 + span) +
-                   nearest_part(e.b, b0, b0 + span);
-        bound =
-            std::min(bound, farthest_part(e.r, r0, r0 + span) + farthest_part(e.g, g0, g0 + span) +
-                                farthest_part(e.b, b0, b0 + span));
+    std::array<int, 256> least{};  // a palette has at most 256 entries
+    std::array<int, 256> greatest{};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const int* value = channels_[c].data();
+        const int from = low[c], to = low[c] + kSpan;
+        for (std::size_t i = 0; i < count; ++i) {
+            least[i] += square(std::max(from - value[i], 0) + std::max(value[i] - to, 0));
+            greatest[i] += square(std::max(value[i] - from, to - value[i]));
+        }
     }
+    int bound = std::numeric_limits<int>::max();
+    for (std::size_t i = 0; i < count; ++i) bound = std::min(bound, greatest[i]);
+
     cell_first_[cell] = static_cast<std::uint32_t>(candidates_.size());
-    for (std::size_t i = 0; i < entries_.size(); ++i)
+    for (std::size_t i = 0; i < count; ++i)
         if (least[i] <= bound) candidates_.push_back(static_cast<std::uint8_t>(i));
     cell_size_[cell] = static_cast<std::uint16_t>(candidates_.size() - cell_first_[cell]);
 }

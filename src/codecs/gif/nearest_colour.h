@@ -4,6 +4,7 @@
 // lookups scan only those.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,7 +22,9 @@ class NearestColour {
     std::uint8_t index_of(int r, int g, int b);
 
   private:
-    static constexpr int kCellBits = 2;  // cells of 4 x 4 x 4 colours
+    // Cells of 8 x 8 x 8 colours: an animation builds cells for a palette per frame, and
+    // these took a third of the time of 4 x 4 x 4 ones on a 200-frame photo animation.
+    static constexpr int kCellBits = 3;
     static constexpr int kCellsPerSide = 256 >> kCellBits;
     static constexpr std::uint32_t kUnbuilt = UINT32_MAX;
     // Up to this many entries are scanned whole: cheaper than building cells for them.
@@ -32,7 +35,10 @@ class NearestColour {
     std::uint8_t nearest_among(const std::uint8_t* candidates, std::size_t count, int r, int g,
                                int b) const;
 
-    std::vector<Rgb> entries_;               // the searched entries, by palette index
+    std::vector<Rgb> entries_;  // the searched entries, by palette index
+    // The same entries a channel to an array, so that a cell's bounds over all of them are
+    // computed several entries at once.
+    std::array<std::vector<int>, 3> channels_;
     std::vector<std::uint32_t> cell_first_;  // into candidates_, or kUnbuilt
     std::vector<std::uint16_t> cell_size_;
     std::vector<std::uint8_t> candidates_;  // palette indices, ascending within a cell (or all)
