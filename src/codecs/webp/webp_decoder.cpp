@@ -49,17 +49,26 @@ bool settled_by_prefix(VP8StatusCode status, const WebPBitstreamFeatures& featur
     }
 }
 
-// A still image, decoded straight into the output's rows.
-void decode_still(std::span<const std::uint8_t> bytes, Image& image) {
+// Decodes one bitstream into BGRA rows of `stride` bytes starting at `rows`, within the
+// `size` bytes from there.
+VP8StatusCode decode_into(std::span<const std::uint8_t> bitstream, std::uint8_t* rows,
+                          std::size_t stride, std::size_t size) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) throw Error("Unsupported WebP library version");
     config.output.colorspace = MODE_BGRA;
     config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = image.bgra.data();
-    config.output.u.RGBA.stride = image.width * 4;
-    config.output.u.RGBA.size = image.bgra.size();
-    const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
+    config.output.u.RGBA.rgba = rows;
+    config.output.u.RGBA.stride = static_cast<int>(stride);
+    config.output.u.RGBA.size = size;
+    const VP8StatusCode status = WebPDecode(bitstream.data(), bitstream.size(), &config);
     WebPFreeDecBuffer(&config.output);  // frees nothing of ours: the memory is external
+    return status;
+}
+
+// A still image, decoded straight into the output's rows.
+void decode_still(std::span<const std::uint8_t> bytes, Image& image) {
+    const VP8StatusCode status = decode_into(
+        bytes, image.bgra.data(), static_cast<std::size_t>(image.width) * 4, image.bgra.size());
     if (status != VP8_STATUS_OK) fail(status);
 }
 
@@ -88,18 +97,11 @@ void decode_first_frame(std::span<const std::uint8_t> bytes, Image& image) {
     const std::size_t stride = static_cast<std::size_t>(image.width) * 4;
     const std::size_t first = static_cast<std::size_t>(frame.y_offset) * stride +
                               static_cast<std::size_t>(frame.x_offset) * 4;
-    VP8StatusCode status = VP8_STATUS_BITSTREAM_ERROR;
-    WebPDecoderConfig config;
-    if (inside && WebPInitDecoderConfig(&config)) {
-        config.output.colorspace = MODE_BGRA;
-        config.output.is_external_memory = 1;
-        config.output.u.RGBA.rgba = image.bgra.data() + first;
-        config.output.u.RGBA.stride = static_cast<int>(stride);
-        config.output.u.RGBA.size = image.bgra.size() - first;
-        status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
-        WebPFreeDecBuffer(&config.output);  // frees nothing of ours: the memory is external
-    }
-    WebPDemuxReleaseIterator(&frame);
+    const std::span<const std::uint8_t> bitstream{frame.fragment.bytes, frame.fragment.size};
+    WebPDemuxReleaseIterator(&frame);  // the bitstream stays: it lies in `bytes`
+    const VP8StatusCode status = inside ? decode_into(bitstream, image.bgra.data() + first, stride,
+                                                      image.bgra.size() - first)
+                                        : VP8_STATUS_BITSTREAM_ERROR;
     if (status != VP8_STATUS_OK) throw Error("WebP animation has no complete first frame");
 }
 
