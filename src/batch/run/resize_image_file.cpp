@@ -116,6 +116,11 @@ void gather_metadata(const SourceStream& source, const std::filesystem::path& so
     EditedMetadata edited = edit_for_output(blocks, settings.metadata, target.width, target.height);
     metadata.blocks = std::move(edited.blocks);
     for (const std::string& block : edited.damaged) notes.push_back(block + " left out: damaged");
+    if (!edited.too_large_exif_tags.empty()) {
+        std::string note = "EXIF tags left out: too large:";
+        for (const std::string& tag : edited.too_large_exif_tags) note += " " + tag;
+        notes.push_back(std::move(note));
+    }
     const std::span<const std::uint8_t> profile = kept_profile(found, colours);
     metadata.icc_profile.assign(profile.begin(), profile.end());
 }

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "codecs/metadata/exif_encoding.h"
 #include "codecs/metadata/exiv2_session.h"
 
 namespace pixmerle {
@@ -29,10 +30,11 @@ constexpr std::array kPrivateXmpPrefixes = {
     "Xmp.photoshop.City"sv,
     "Xmp.photoshop.State"sv,
     "Xmp.photoshop.Country"sv,
-    "Xmp.Iptc4xmpCore.Location"sv,
-    "Xmp.Iptc4xmpCore.CountryCode"sv,
-    "Xmp.Iptc4xmpExt.LocationCreated"sv,
-    "Xmp.Iptc4xmpExt.LocationShown"sv,
+    // The IPTC core and extension schemas, by the prefixes Exiv2 gives them.
+    "Xmp.iptc.Location"sv,
+    "Xmp.iptc.CountryCode"sv,
+    "Xmp.iptcExt.LocationCreated"sv,
+    "Xmp.iptcExt.LocationShown"sv,
     "Xmp.exifEX.BodySerialNumber"sv,
     "Xmp.exifEX.LensSerialNumber"sv,
     "Xmp.exifEX.CameraOwnerName"sv,
@@ -68,7 +70,8 @@ void update_present(Data& data, const char* key, const Value& value) {
 
 // nullopt when the block does not parse.
 std::optional<std::vector<std::uint8_t>> edited_exif(const std::vector<std::uint8_t>& block,
-                                                     bool without_location, int width, int height) {
+                                                     bool without_location, int width, int height,
+                                                     std::vector<std::string>& too_large) {
     Exiv2::ExifData data;
     const Exiv2::ByteOrder order =
         Exiv2::ExifParser::decode(data, block.data(), static_cast<std::uint32_t>(block.size()));
@@ -93,8 +96,7 @@ std::optional<std::vector<std::uint8_t>> edited_exif(const std::vector<std::uint
     data["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);
     data["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(height);
 
-    Exiv2::Blob encoded;
-    Exiv2::ExifParser::encode(encoded, order, data);
+    Exiv2::Blob encoded = encoded_exif(data, order, too_large);
     return std::vector<std::uint8_t>(encoded.begin(), encoded.end());
 }
 
@@ -167,8 +169,11 @@ EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choi
     MetadataBlocks& out = edited.blocks;
     if (!source.exif.empty()) {
         if (auto exif = edit_or_note(
-                [&] { return edited_exif(source.exif, without_location, width, height); }, "EXIF",
-                edited.damaged))
+                [&] {
+                    return edited_exif(source.exif, without_location, width, height,
+                                       edited.too_large_exif_tags);
+                },
+                "EXIF", edited.damaged))
             out.exif = std::move(*exif);
     }
     if (!source.xmp.empty()) {

@@ -22,6 +22,8 @@ struct EditedMetadata {
     MetadataBlocks blocks;
     // The blocks left out because they were damaged: "EXIF", "XMP", "IPTC".
     std::vector<std::string> damaged;
+    // The EXIF tags left out so that the block fits a JPEG segment (exif_encoding.h).
+    std::vector<std::string> too_large_exif_tags;
 };
 
 // `source` as the output of `width` x `height` upright pixels carries it:

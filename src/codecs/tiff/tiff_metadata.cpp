@@ -70,13 +70,20 @@ std::vector<std::uint8_t> tiff_exif_block(std::span<const std::uint8_t> file) {
     for (auto datum = tags.begin(); datum != tags.end();)
         datum = carried_as_exif(*datum) ? std::next(datum) : tags.erase(datum);
     if (tags.empty()) return {};
-    Exiv2::Blob block;
+    // Written whole: the edit for the output decides what has to be left out, and says so.
+    Exiv2::MemIo block;
     try {
-        Exiv2::ExifParser::encode(block, order, tags);
+        Exiv2::TiffParser::encode(block, nullptr, 0, order, tags, Exiv2::IptcData(),
+                                  Exiv2::XmpData());
     } catch (const std::exception&) {
         throw Error("damaged");
     }
-    return block;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(block.size()));
+    block.seek(0, Exiv2::BasicIo::beg);
+    if (block.read(bytes.data(), static_cast<long>(bytes.size())) !=
+        static_cast<long>(bytes.size()))
+        throw Error("damaged");
+    return bytes;
 }
 
 void set_metadata_tags(TIFF* tiff, const OutputMetadata& metadata) {

@@ -315,6 +315,84 @@ TEST(OversizedMetadata, ABlockTooLargeForTheOutputIsLeftOutAndNamed) {
     }
 }
 
+// Exiv2 fits EXIF into one JPEG segment by dropping its largest tags; each one dropped is
+// named, whatever the source's format and whether its EXIF comes from the decoder or from
+// the TIFF's whole-file read.
+TEST(OversizedMetadata, AnExifTagDroppedForItsSizeIsNamed) {
+    const ScratchFolder folder;
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    for (const char* fixture : {"tagged.png", "tagged.tif"}) {
+        const fs::path source = folder / (std::string("large_") + fixture);
+        fs::copy_file(metadata_fixture(fixture), source);
+        output_of("exiftool -q -q -overwrite_original -ExifIFD:UserComment=" +
+                  std::string(70000, 'x') + " '" + source.string() + "'");
+        for (const char* extension : {"jpg", "png"}) {
+            settings.output_format = format_for_extension(extension);
+            const fs::path output = folder / (std::string(fixture) + "." + extension);
+            const KeptRun run = run_one(source, output, settings);
+            ASSERT_EQ(run.outcome, ImageOutcome::Written) << fixture << " to " << extension;
+            const auto rows =
+                exiftool_table({"-ExifIFD:UserComment", "-IFD0:Make", "-ExifIFD:DateTimeOriginal"},
+                               {{"", "", output}});
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(rows[0], (std::vector<std::string>{"-", "Canon", "2024:07:01 10:20:30"}))
+                << fixture << " to " << extension;
+            EXPECT_EQ(
+                run.notes,
+                std::vector<std::string>{"EXIF tags left out: too large: Exif.Photo.UserComment"})
+                << fixture << " to " << extension;
+        }
+    }
+}
+
+// The places of the IPTC core and extension schemas and every serial number go; the
+// schemas' other properties stay.
+TEST(PrivateMetadata, NoLocationRemovesEveryPlaceAndSerialNumber) {
+    struct Tag {
+        const char* name;
+        const char* value;
+        bool personal;
+    };
+    const Tag tags[] = {
+        {"-XMP-iptcCore:Location", "Champ de Mars", true},
+        {"-XMP-iptcCore:CountryCode", "FR", true},
+        {"-XMP-iptcExt:LocationCreatedCity", "Paris", true},
+        {"-XMP-iptcExt:LocationShownSublocation", "Tower", true},
+        {"-XMP-aux:SerialNumber", "555", true},
+        {"-XMP-aux:LensSerialNumber", "777", true},
+        {"-ExifIFD:LensSerialNumber", "888", true},
+        {"-IPTC:Sub-location", "Tower", true},
+        {"-XMP-iptcCore:IntellectualGenre", "Travel", false},
+        {"-ExifIFD:LensModel", "RF 24-105", false},
+    };
+    const ScratchFolder folder;
+    const fs::path source = folder / "places.jpg";
+    fs::copy_file(metadata_fixture("tagged.jpg"), source);
+    std::string command = "exiftool -q -q -overwrite_original";
+    std::vector<std::string> names;
+    for (const Tag& tag : tags) {
+        command += std::string(" '") + tag.name + "=" + tag.value + "'";
+        names.emplace_back(tag.name);
+    }
+    output_of(command + " '" + source.string() + "'");
+    ImageSettings settings;
+    for (const MetadataChoice choice :
+         {MetadataChoice::Keep, MetadataChoice::KeepWithoutLocation}) {
+        settings.metadata = choice;
+        const fs::path output = folder / (std::to_string(static_cast<int>(choice)) + ".jpg");
+        ASSERT_EQ(run_one(source, output, settings).outcome, ImageOutcome::Written);
+        const auto rows = exiftool_table(names, {{"", "", output}});
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(rows[0].size(), std::size(tags));
+        for (std::size_t i = 0; i < std::size(tags); ++i) {
+            const bool kept = !(tags[i].personal && choice == MetadataChoice::KeepWithoutLocation);
+            EXPECT_EQ(rows[0][i], kept ? tags[i].value : "-")
+                << tags[i].name << (kept ? " kept" : " removed");
+        }
+    }
+}
+
 TEST(KeptColours, TheSourceProfileIsEmbeddedAndThePixelsAreNotConverted) {
     const ScratchFolder folder;
     const fs::path source = fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "display_p3.png";
