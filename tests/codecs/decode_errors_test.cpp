@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,16 @@ TEST(DecodeErrors, TruncatedFilesFailWithAnError) {
             cuts.insert(cuts.end(), {bytes.size() / 2, bytes.size() * 3 / 4});
         for (const std::size_t cut : cuts) {
             const std::span<const std::uint8_t> head(bytes.data(), cut);
-            EXPECT_THROW(decode_bytes(head), Error) << name << " cut at " << cut;
+            try {
+                decode_bytes(head);
+                ADD_FAILURE() << name << " cut at " << cut << " was accepted";
+            } catch (const Error& error) {
+                // The reason ends a message line of ours: one line, no trailing space.
+                const std::string_view reason = error.what();
+                EXPECT_TRUE(!reason.empty() && reason.find('\n') == std::string_view::npos &&
+                            !std::isspace(static_cast<unsigned char>(reason.back())))
+                    << name << " cut at " << cut << ": \"" << reason << "\"";
+            }
         }
     }
 }

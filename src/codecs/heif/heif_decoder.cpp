@@ -3,6 +3,7 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -28,8 +29,11 @@ void check(const heif_error& error) {
     if (error.subcode == heif_suberror_Security_limit_exceeded)
         throw Error("HEIF image exceeds the sizes the decoder reads");
     if (error.code == heif_error_Memory_allocation_error) throw Error(kOutOfResources);
-    throw Error(error.message != nullptr && *error.message != '\0' ? error.message
-                                                                   : "Invalid HEIF data");
+    // Some of libheif's messages end in a line break: the message is one line of ours.
+    std::string_view message = error.message != nullptr ? error.message : "";
+    while (!message.empty() && std::isspace(static_cast<unsigned char>(message.back())))
+        message.remove_suffix(1);
+    throw Error(message.empty() ? "Invalid HEIF data" : std::string(message));
 }
 
 struct ContextDeleter {
