@@ -1,13 +1,16 @@
 """The nautilus-python extension, loaded under a stand-in for the Nautilus API: which
-selections get the entry, its label under each locale, and the program it starts with
-exactly the selected paths.
+selections get the entry, its label under each locale (the language pixmerle-batch
+itself chooses there), and the program it starts with exactly the selected paths.
 
 Environment: PIXMERLE_NAUTILUS_EXTENSION (the built extension), PIXMERLE_DESKTOP_ENTRY
-(the desktop entry, whose MimeType= lists the types the codecs read).
+(the desktop entry, whose MimeType= lists the types the codecs read), PIXMERLE_BATCH (the
+built pixmerle-batch).
 """
 import importlib.machinery
 import os
 import pathlib
+import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -103,6 +106,26 @@ class NautilusExtension(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.extension = load_extension()
+        # A copy of pixmerle-batch in a folder of its own, so no config.ini beside the built
+        # program or in a home chooses its language, and a file that is no picture.
+        cls.work = tempfile.TemporaryDirectory()
+        cls.addClassCleanup(cls.work.cleanup)
+        cls.batch = shutil.copy(os.environ["PIXMERLE_BATCH"], cls.work.name)
+        cls.broken = pathlib.Path(cls.work.name, "broken.png")
+        cls.broken.write_text("no image here")
+        cls.output = os.path.join(cls.work.name, "out")
+        os.mkdir(cls.output)
+
+    def programs_label(self, environ):
+        """The label in the language pixmerle-batch speaks under `environ` alone."""
+        said = subprocess.run([self.batch, "--width", "10", "--output", self.output, str(self.broken)],
+                              env=environ, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, timeout=30).stdout
+        if said.startswith("错误："):
+            return CHINESE
+        if said.startswith("Error: "):
+            return ENGLISH
+        raise AssertionError(f"pixmerle-batch said: {said}")
 
     def items(self, files, environ=None):
         environ = {"LANG": "en_US.UTF-8"} if environ is None else environ
@@ -136,7 +159,7 @@ class NautilusExtension(unittest.TestCase):
             self.assertEqual(len(menu.get_file_items(object(), [image()])), 1)
             self.assertEqual(menu.get_file_items(object(), [FileInfo("/a.txt", "text/plain")]), [])
 
-    def test_label_follows_the_message_locale(self):
+    def test_label_is_in_the_language_the_program_chooses(self):
         cases = [
             ({}, CHINESE),
             ({"LANG": ""}, CHINESE),
@@ -152,11 +175,20 @@ class NautilusExtension(unittest.TestCase):
             ({"LANG": "en_US.UTF-8", "LC_MESSAGES": "zh_CN.UTF-8"}, CHINESE),
             ({"LC_MESSAGES": "zh_CN.UTF-8", "LC_ALL": "de_DE.UTF-8"}, ENGLISH),
             ({"LANG": "de_DE.UTF-8", "LC_ALL": "C"}, CHINESE),
+            # LANGUAGE's first entry, when not empty, overrides the locale, except under C.
+            ({"LANG": "en_US.UTF-8", "LANGUAGE": "zh_CN"}, CHINESE),
+            ({"LANG": "zh_CN.UTF-8", "LANGUAGE": "en"}, ENGLISH),
+            ({"LANG": "zh_CN.UTF-8", "LANGUAGE": "fr:zh_CN"}, ENGLISH),
+            ({"LANG": "en_US.UTF-8", "LANGUAGE": ":zh_CN"}, ENGLISH),
+            ({"LANG": "C", "LANGUAGE": "zh_CN"}, CHINESE),
+            ({"LANG": "C.UTF-8", "LANGUAGE": "en"}, CHINESE),
+            ({"LANGUAGE": "en"}, CHINESE),
         ]
         for environ, label in cases:
             with self.subTest(environ):
                 [item] = self.items([image()], environ)
                 self.assertEqual(item.properties["label"], label)
+                self.assertEqual(self.programs_label(environ), label)
 
     def test_starts_the_program_with_exactly_the_selected_paths(self):
         with tempfile.TemporaryDirectory() as work:
