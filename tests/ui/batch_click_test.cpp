@@ -24,6 +24,7 @@
 #include "ui/image_list_model.h"
 #include "ui/metadata_settings.h"
 #include "ui/path_bytes.h"
+#include "ui/preset_choice.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
 
@@ -391,10 +392,30 @@ TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
     TfrmMain& w = *window;
-    const std::vector<QWidget*> locked = {
-        w.PageControl1, w.edtWidth_1,       w.edtHeight_2, w.edtWidth_3, w.RadioButton5, w.edtDir,
-        w.btnDir,       w.btnAdd,           w.cbJPG,       w.cbPNG,      w.cbBMP,        w.cbGIF,
-        w.cmbFormat,    w.cbKeepAnimations, w.btnBatch};
+    const std::vector<QWidget*> locked = {w.PageControl1,
+                                          w.edtWidth_1,
+                                          w.edtHeight_2,
+                                          w.edtWidth_3,
+                                          w.RadioButton5,
+                                          w.cbNoEnlarge,
+                                          w.edtDir,
+                                          w.btnDir,
+                                          w.btnAdd,
+                                          w.btnAddFolder,
+                                          w.cbJPG,
+                                          w.cbPNG,
+                                          w.cbBMP,
+                                          w.cbGIF,
+                                          w.cmbFormat,
+                                          w.presetChoice->combo,
+                                          w.presetChoice->button,
+                                          w.cbKeepTransparency,
+                                          w.cbKeepAnimations,
+                                          w.cbKeepGoing,
+                                          w.metadataSettings->cmbMetadata,
+                                          w.metadataSettings->cmbColour,
+                                          w.metadataSettings->cbKeepDate,
+                                          w.btnBatch};
     std::vector<bool> enabled_mid_run;
     int page_after_tab_click = -1;
     on_first_done([&] {
