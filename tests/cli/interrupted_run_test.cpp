@@ -65,7 +65,8 @@ TEST_F(InterruptedRun, LeavesOnlyCompleteImagesAndARerunCompletesTheSet) {
     const struct {
         int signal;
         double moment;  // of the clean run's time
-    } kills[] = {{SIGKILL, 0.15}, {SIGTERM, 0.3}, {SIGKILL, 0.5}, {SIGTERM, 0.65}, {SIGKILL, 0.85}};
+    } kills[] = {{SIGKILL, 0.15}, {SIGTERM, 0.3}, {SIGINT, 0.45},
+                 {SIGKILL, 0.55}, {SIGHUP, 0.7},  {SIGKILL, 0.85}};
     int index = 0;
     for (const auto& kill : kills) {
         const fs::path out = scratch.make_folder("out" + std::to_string(index++));
@@ -76,8 +77,8 @@ TEST_F(InterruptedRun, LeavesOnlyCompleteImagesAndARerunCompletesTheSet) {
             std::chrono::duration_cast<std::chrono::microseconds>(clean_time * kill.moment));
         batch.signal(kill.signal);
         const ProgramRun run = batch.wait();
-        if (kill.signal == SIGTERM)
-            EXPECT_TRUE(run.exit_code == 143 || run.exit_code == 0)
+        if (kill.signal != SIGKILL)
+            EXPECT_TRUE(run.exit_code == 128 + kill.signal || run.exit_code == 0)
                 << run.exit_code << " signal " << run.signal << run.err;
         else
             EXPECT_TRUE(run.signal == SIGKILL || run.exit_code == 0) << run.exit_code;
