@@ -529,5 +529,21 @@ Output: </translation>
         <source>文件名格式中的 {width} 和 {height} 不能与“每张图片不超过”同时使用：为了符合大小限制，图片可能会比文件名所写的尺寸更小。</source>
         <translation>The name pattern cannot use {width} and {height} together with “Each image at most”: to fit the size limit, an image may come out smaller than its name says.</translation>
     </message>
+    <message>
+        <source>以下文件夹未添加：</source>
+        <translation>These folders were not added:</translation>
+    </message>
+    <message>
+        <source>%1（指向文件夹的链接，不跟随）</source>
+        <translation>%1 (a link to a folder, not followed)</translation>
+    </message>
+    <message>
+        <source>%1（其中没有可添加的图片）</source>
+        <translation>%1 (no images to add in it)</translation>
+    </message>
+    <message>
+        <source>另有 %1 个文件夹</source>
+        <translation>and %1 more folders</translation>
+    </message>
 </context>
 </TS>

@@ -114,8 +114,9 @@ int run_program(int argc, char** argv, MessageSink& sink) {
                          frmMain.bring_to_front();
                      });
 
-    frmMain.add_files(files);
+    // Shown first: a box about the files comes over the window.
     frmMain.show();
+    frmMain.add_files(files);
     return application.exec();
 }
 

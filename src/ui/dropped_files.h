@@ -3,8 +3,9 @@
 // it, at any depth; a file counts when its extension (any letter case) is one of the
 // checked types' ("jpg"/"jpeg", "png", "bmp", "gif") or of a format without a type box
 // ("webp", "heic"/"heif", "avif", "tif"/"tiff"). Under a folder, names with a leading dot
-// are left out, and so are links to folders. Each image of a folder keeps its place: its
-// output goes to the folder's name and the file's subfolder under the output folder.
+// are left out, and so are links to folders (they are not followed). Each image of a folder
+// keeps its place: its output goes to the folder's name and the file's subfolder under the
+// output folder. What a folder gave nothing for is kept, so the window can say so.
 #pragma once
 
 #include <QString>
@@ -23,8 +24,24 @@ struct CollectedImage {
     bool operator==(const CollectedImage&) const = default;
 };
 
+// A folder, found under a given one, that added nothing.
+struct LeftOutFolder {
+    enum class Reason {
+        LinkNotFollowed,  // a link to a folder
+        NoImages,         // no image at any depth; its subfolders are not named as well
+    };
+    QString path;  // absolute
+    Reason reason;
+    bool operator==(const LeftOutFolder&) const = default;
+};
+
+struct CollectedFiles {
+    std::vector<CollectedImage> images;
+    std::vector<LeftOutFolder> left_out;  // each given folder's sorted by path
+};
+
 // The images of `paths`, in their order; a folder's files come sorted by path. Paths that
-// name nothing are left out.
-std::vector<CollectedImage> collect_images(const QStringList& paths, const ImageTypeChoice& types);
+// name nothing are left out, without a word (a hidden name under a folder as well).
+CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& types);
 
 }  // namespace pixmerle::ui

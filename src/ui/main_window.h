@@ -157,7 +157,8 @@ class TfrmMain : public QWidget, public ResizePages {
     PreviewWorker& previews() { return *preview_worker_; }
 
     // Appends the images among `paths` (files and folders, filtered by the type boxes,
-    // collect_images) that are not in the list yet. During a run they are held back and
+    // collect_images) that are not in the list yet, then shows one information box naming
+    // the folders that added nothing (left_out_notice). During a run they are held back and
     // appended when it ends.
     void add_files(const QStringList& paths);
     // Shows the window in front of the others (a second start handed it files).

@@ -21,6 +21,7 @@
 #include "ui/file_dialogs.h"
 #include "ui/image_list_filter.h"
 #include "ui/image_list_model.h"
+#include "ui/left_out_notice.h"
 #include "ui/main_window.h"
 #include "ui/naming_settings_page.h"
 #include "ui/output_format_choice.h"
@@ -78,12 +79,15 @@ void TfrmMain::add_files(const QStringList& paths) {
     }
     const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
                                 cbGIF->isChecked()};
+    const CollectedFiles collected = collect_images(paths, types);
     std::vector<ImageEntry> entries;
-    for (const CollectedImage& image : collect_images(paths, types)) {
+    for (const CollectedImage& image : collected.images) {
         entries.push_back(make_image_entry(image.path));
         entries.back().subfolder = image.subfolder;
     }
     if (imageList->append_new(std::move(entries)) > 0) forget_sort(*ListView1);
+    // One box for the whole add, after the rows it did add are in the list.
+    if (!collected.left_out.empty()) ShowInfo(left_out_notice(collected.left_out).toStdString());
 }
 
 void TfrmMain::sort_by_column(int column) {

@@ -1,6 +1,6 @@
-// Folders added to the list keep their tree, each row's tooltip says where its output
-// goes, and the naming page's pattern and taken-name choice shape the run and are
-// remembered.
+// Folders added to the list keep their tree, and one box names the folders they left out;
+// each row's tooltip says where its output goes, and the naming page's pattern and
+// taken-name choice shape the run and are remembered.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/ini_file.h"
 #include "ui/image_list_model.h"
@@ -88,6 +90,45 @@ TEST_F(FoldersAndNamesTest, AddedFolderAppendsItsTreeWhichTheRunKeeps) {
     dialogs.file_answers.push_back(QStringList{qt_path(single)});
     QTest::mouseClick(window->btnAdd, Qt::LeftButton);
     EXPECT_EQ(window->imageList->count(), 1);
+}
+
+TEST_F(FoldersAndNamesTest, FoldersThatAddNothingAreNamedInOneBoxPerAdd) {
+    const fs::path added = image("Trip/a.png");
+    image("Elsewhere/b.png");
+    fs::create_directory_symlink(sources / "Elsewhere", sources / "Trip/link\xfe");
+    fs::create_directories(sources / "Trip/empty/deeper");  // named as the folder above only
+    fs::create_directories(sources / "Trip/.cache");        // hidden: not named
+    add_folder(sources / "Trip");
+
+    ASSERT_EQ(window->imageList->count(), 1);
+    EXPECT_EQ(window->imageList->entry(0).path, qt_path(added));
+    const std::string trip = qt_path(sources / "Trip").toStdString();
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{MessageKind::Info, "提示",
+                                             "以下文件夹未添加：\n" + trip +
+                                                 "/empty（其中没有可添加的图片）\n" + trip +
+                                                 "/link\\xfe（指向文件夹的链接，不跟随）"}}));
+
+    // Folders given at once without images: still one box, the first few named. A folder
+    // holding only a link to a folder is named, and so is the link.
+    sink.messages.clear();
+    QStringList empties;
+    for (int i = 0; i < 7; ++i) {
+        const fs::path folder = sources / ("e" + std::to_string(i));
+        fs::create_directory(folder);
+        empties << qt_path(folder);
+    }
+    fs::create_directory_symlink(sources / "Elsewhere", sources / "e0/link");
+    window->add_files(empties);
+    EXPECT_EQ(window->imageList->count(), 1);
+    const auto no_images = [&](const char* name) {
+        return "\n" + qt_path(sources / name).toStdString() + "（其中没有可添加的图片）";
+    };
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "以下文件夹未添加：" + no_images("e0") + "\n" +
+                                         qt_path(sources / "e0/link").toStdString() +
+                                         "（指向文件夹的链接，不跟随）" + no_images("e1") +
+                                         no_images("e2") + no_images("e3") + "\n另有 3 个文件夹");
 }
 
 TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {

@@ -107,7 +107,8 @@ TEST_F(ListEditingTest, CollectedImagesFollowTheTypeBoxesInAnyCaseAndFoldersAtAn
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QStringList images;
-        for (const CollectedImage& image : collect_images(c.paths, c.types)) images << image.path;
+        for (const CollectedImage& image : collect_images(c.paths, c.types).images)
+            images << image.path;
         EXPECT_EQ(images, c.images);
     }
 }
