@@ -142,7 +142,7 @@ class Parser {
   private:
     void option(std::string_view argument);
     void apply_preset(const Preset& preset);
-    void check_settings_are_read() const;
+    void note_format_options();
 
     std::span<const std::string_view> arguments_;
     const std::vector<Preset>& presets_;
@@ -536,7 +536,7 @@ BatchArguments Parser::parse() {
         throw UsageError(
             "--name: {width} and {height} cannot go with --max-size, which may write a smaller "
             "size than the name would say");
-    check_settings_are_read();
+    note_format_options();
     return std::move(result);
 }
 
@@ -562,22 +562,12 @@ void Parser::apply_preset(const Preset& preset) {
     }
 }
 
-// Every option given that only some formats read must reach an output in one of them.
-void Parser::check_settings_are_read() const {
-    unsigned read = 0;
-    for (const std::filesystem::path& file : result.files)
-        if (const std::optional<ImageFormat> format =
-                output_format_for(file, result.image.output_format))
-            read |= codec_for(*format).settings;
-    for (const Option& option : options()) {
-        if (option.writer_settings == 0 || !given_.contains(option.name) ||
-            switched_off_.contains(option.name))
-            continue;
-        if ((option.writer_settings & read) == 0)
-            throw UsageError(std::string(option.name) + " applies to " +
-                             codecs_reading(option.writer_settings) +
-                             " outputs, and this run writes none");
-    }
+// The options given that only some formats read, for check_settings_are_read().
+void Parser::note_format_options() {
+    for (const Option& option : options())
+        if (option.writer_settings != 0 && given_.contains(option.name) &&
+            !switched_off_.contains(option.name))
+            result.format_options.push_back(option.name);
 }
 
 void Parser::option(std::string_view argument) {
@@ -609,6 +599,31 @@ void Parser::option(std::string_view argument) {
 BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments,
                                      const std::vector<Preset>& presets) {
     return Parser(arguments, presets).parse();
+}
+
+void check_settings_are_read(const BatchArguments& arguments,
+                             std::span<const std::filesystem::path> sources) {
+    std::vector<const Option*> unread;
+    for (const Option& option : options())
+        if (std::ranges::find(arguments.format_options, option.name) !=
+            arguments.format_options.end())
+            unread.push_back(&option);
+    const auto read_by = [&](ImageFormat format) {
+        std::erase_if(unread, [&](const Option* option) {
+            return (option->writer_settings & codec_for(format).settings) != 0;
+        });
+    };
+    // --format is every output's, whatever the sources; else each source's output format
+    // until every option has met one that reads it: a long list usually settles at once.
+    if (arguments.image.output_format) read_by(*arguments.image.output_format);
+    for (auto file = sources.begin(); !unread.empty() && file != sources.end(); ++file)
+        if (const std::optional<ImageFormat> format =
+                output_format_for(*file, arguments.image.output_format))
+            read_by(*format);
+    if (!unread.empty())
+        throw UsageError(std::string(unread.front()->name) + " applies to " +
+                         codecs_reading(unread.front()->writer_settings) +
+                         " outputs, and this run writes none");
 }
 
 std::string preset_list_text(const std::vector<Preset>& presets) {

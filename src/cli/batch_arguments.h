@@ -10,7 +10,8 @@
 // table (batch_arguments.cpp): each entry has its name, its value, its line of --help and
 // what it sets, and its value is checked in the command line's own words. Every option
 // may be given once. An option that only some formats read (--quality, --png-level, ...)
-// is refused when no output of the run is in one of them.
+// is refused when no output of the run is in one of them: check_settings_are_read(), once
+// the folders are walked and the list is read.
 //
 // --preset NAME takes a preset's settings (common/presets.h) as if they were given first,
 // through the same table; the options given beside it override them.
@@ -54,6 +55,9 @@ struct BatchArguments {
     std::optional<std::string> files_from;     // --files-from: a list file, "-" for standard input
     bool nul_separated = false;                // -0: the list's names end in NUL, not a line break
     std::vector<std::filesystem::path> files;  // files and folders, as given
+    // The options given that only some output formats read, in --help's order (names from
+    // the program's own table).
+    std::vector<std::string_view> format_options;
 };
 
 // Arguments that do not form a command; what() says what is wrong.
@@ -66,6 +70,12 @@ class UsageError : public std::runtime_error {
 // UsageError.
 BatchArguments parse_batch_arguments(std::span<const std::string_view> arguments,
                                      const std::vector<Preset>& presets = {});
+
+// Throws UsageError ("--quality applies to JPG, ... outputs, and this run writes none") when
+// an option of `arguments.format_options` reaches no output: with --format, that format's;
+// else those of `sources`, the files the run takes (its folders walked, its list read).
+void check_settings_are_read(const BatchArguments& arguments,
+                             std::span<const std::filesystem::path> sources);
 
 // One line per preset: its name, "(built in)" for those, and its settings as options.
 std::string preset_list_text(const std::vector<Preset>& presets);

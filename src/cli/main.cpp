@@ -73,10 +73,8 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
         const int open_error = errno;
         bool read = list != nullptr;
         if (read) {
-            read =
-                cli::read_listed_paths(list, arguments.nul_separated, [&](std::string_view name) {
-                    cli::add_source(sources, path_from_utf8(name), arguments.recursive);
-                });
+            read = cli::add_listed_sources(sources, list, arguments.nul_separated,
+                                           arguments.recursive);
             if (!standard_input) std::fclose(list);
         }
         if (!read) {
@@ -99,10 +97,13 @@ int plan(const pixmerle::BatchRequest& request, bool json) {
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
+// Throws UsageError for an option that no output of the run reads.
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
     cli::SourceList sources;
     if (!collect_sources(arguments, sources)) return kStoppedOnError;
+    // Only now are the formats of a folder's or a list's files known.
+    cli::check_settings_are_read(arguments, sources.files);
 
     const BatchRequest request{.sources = std::move(sources.files),
                                .output_dir_text = arguments.output_dir_text,

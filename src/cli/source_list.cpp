@@ -108,4 +108,10 @@ bool read_listed_paths(std::FILE* stream, bool nul_separated,
     return std::ferror(stream) == 0;
 }
 
+bool add_listed_sources(SourceList& list, std::FILE* stream, bool nul_separated, bool recursive) {
+    return read_listed_paths(stream, nul_separated, [&](std::string_view name) {
+        add_source(list, path_from_utf8(name), recursive);
+    });
+}
+
 }  // namespace pixmerle::cli

@@ -35,4 +35,8 @@ void add_source(SourceList& list, const std::filesystem::path& argument, bool re
 bool read_listed_paths(std::FILE* stream, bool nul_separated,
                        const std::function<void(std::string_view)>& entry);
 
+// Adds what each entry of `stream` names (UTF-8, read as read_listed_paths() reads them).
+// False when the stream could not be read to its end.
+bool add_listed_sources(SourceList& list, std::FILE* stream, bool nul_separated, bool recursive);
+
 }  // namespace pixmerle::cli

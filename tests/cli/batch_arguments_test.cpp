@@ -6,7 +6,9 @@
 #include <iterator>
 #include <sstream>
 
+#include "cli/source_list.h"
 #include "codecs/registry.h"
+#include "support/scratch_folder.h"
 
 namespace pixmerle {
 namespace {
@@ -109,10 +111,30 @@ cli::BatchArguments parsed(std::vector<std::string_view> arguments,
     return cli::parse_batch_arguments(arguments, presets);
 }
 
+// Parsed, then checked against the files the run takes, as the program does: each folder
+// walked, the list read.
+cli::BatchArguments checked(std::vector<std::string_view> arguments,
+                            const std::vector<Preset>& presets = {}) {
+    const cli::BatchArguments given = parsed(std::move(arguments), presets);
+    cli::SourceList sources;
+    for (const std::filesystem::path& source : given.files)
+        cli::add_source(sources, source, given.recursive);
+    if (given.files_from) {
+        std::FILE* list = std::fopen(given.files_from->c_str(), "rb");
+        EXPECT_NE(list, nullptr) << *given.files_from;
+        if (list != nullptr) {
+            cli::add_listed_sources(sources, list, given.nul_separated, given.recursive);
+            std::fclose(list);
+        }
+    }
+    cli::check_settings_are_read(given, sources.files);
+    return given;
+}
+
 std::string usage_error(std::vector<std::string_view> arguments,
                         const std::vector<Preset>& presets = {}) {
     try {
-        parsed(std::move(arguments), presets);
+        checked(std::move(arguments), presets);
     } catch (const cli::UsageError& e) {
         return e.what();
     }
@@ -169,9 +191,22 @@ TEST(OutputSettings, EachOptionReachesTheImageSettings) {
 }
 
 TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
+    // Folders and lists whose names say nothing of the formats of the files they hold.
+    const testing::ScratchFolder scratch;
+    for (const char* file : {"jpegs/small.jpg", "pngs/a.png", "pngs/sub/b.png"}) {
+        std::filesystem::create_directories((scratch / file).parent_path());
+        std::ofstream(scratch / file) << "named only";
+    }
+    const std::string jpegs = (scratch / "jpegs").string();
+    const std::string pngs = (scratch / "pngs").string();
+    const std::string jpeg_list = (scratch / "jpeg-list").string();
+    const std::string png_list = (scratch / "png-list").string();
+    std::ofstream(jpeg_list) << (scratch / "jpegs/small.jpg").string() << "\n";
+    std::ofstream(png_list) << pngs << "\n";
+
     const struct {
         std::vector<std::string_view> options;
-        const char* files;  // the one source
+        std::string_view source;
         const char* error;
     } cases[] = {
         {{"--quality", "0"},
@@ -210,17 +245,29 @@ TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
          "a.jpg",
          "--keep-transparency applies to PNG, GIF, WebP, HEIC, AVIF or TIFF outputs, and this "
          "run writes none"},
+        // A folder's and a list's files count, the folder walked and the list read.
+        {{"--quality", "50"}, jpegs, "no error"},
+        {{"--quality", "50", "--files-from", jpeg_list}, "a.png", "no error"},
+        {{"--quality", "50"},
+         pngs,
+         "--quality applies to JPG, WebP, HEIC or AVIF outputs, and this run writes none"},
+        {{"--png-level", "3", "--files-from", png_list}, jpegs, "no error"},
+        {{"--png-level", "3", "--files-from", jpeg_list},
+         "b.jpg",
+         "--png-level applies to PNG outputs, and this run writes none"},
+        {{"--quality", "50", "--format", "webp"}, pngs, "no error"},
     };
     for (const auto& c : cases) {
         std::vector<std::string_view> arguments = {"--width", "9", "--output", "o"};
         arguments.insert(arguments.end(), c.options.begin(), c.options.end());
-        arguments.push_back(c.files);
-        EXPECT_EQ(usage_error(arguments), c.error);
+        arguments.push_back(c.source);
+        EXPECT_EQ(usage_error(arguments), c.error) << c.source;
     }
     // The format chosen is the one that counts, and one output that reads it is enough.
     EXPECT_NO_THROW(
-        parsed({"--width", "9", "--output", "o", "--format", "png", "--png-level", "1", "a.jpg"}));
-    EXPECT_NO_THROW(parsed({"--width", "9", "--output", "o", "--quality", "70", "a.png", "b.jpg"}));
+        checked({"--width", "9", "--output", "o", "--format", "png", "--png-level", "1", "a.jpg"}));
+    EXPECT_NO_THROW(
+        checked({"--width", "9", "--output", "o", "--quality", "70", "a.png", "b.jpg"}));
 }
 
 const std::vector<Preset> kPresets = {
@@ -245,8 +292,8 @@ TEST(Presets, SettingsComeFirstAndTheOptionsBesideThemWin) {
     EXPECT_TRUE(overridden.image.keep_transparency);
 
     // A preset's quality for JPEG never stops a run that writes only PNG.
-    EXPECT_NO_THROW(
-        parsed({"--preset", "网页", "--width", "9", "--output", "o", "a.png"}, built_in_presets()));
+    EXPECT_NO_THROW(checked({"--preset", "网页", "--width", "9", "--output", "o", "a.png"},
+                            built_in_presets()));
 }
 
 TEST(Presets, TheBuiltInJobsAndEveryImageSettingInAPreset) {
@@ -321,7 +368,7 @@ TEST(Presets, AFlagGivenAsNoSwitchesThePresetsOff) {
         parsed({"--preset", "shop", "--keep-transparency=no", "--output", "o", "a.png"}, kPresets);
     EXPECT_FALSE(opaque.image.keep_transparency);
     EXPECT_EQ(opaque.image.encode.quality, 82);
-    EXPECT_NO_THROW(parsed({"--width", "9", "--progressive=no", "--output", "o", "a.png"}));
+    EXPECT_NO_THROW(checked({"--width", "9", "--progressive=no", "--output", "o", "a.png"}));
     EXPECT_EQ(
         usage_error({"--width", "9", "--no-enlarge", "--no-enlarge=no", "--output", "o", "a.png"}),
         "--no-enlarge is given more than once");

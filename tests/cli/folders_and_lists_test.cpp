@@ -235,6 +235,32 @@ TEST_F(FoldersAndLists, FilesFromAListFileOrStandardInput) {
     EXPECT_NE(no_list.err.find("Cannot read the list \"nowhere.txt\""), std::string::npos);
 }
 
+// An option that only some formats read counts the formats of a folder's or a list's files.
+TEST_F(FoldersAndLists, FormatOptionsMeetTheFilesOfFoldersAndLists) {
+    fs::create_directories(scratch / "photos");
+    fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "colour" / "untagged.jpg",
+                  scratch / "photos/small.jpg");
+    source("drawings/a.png");
+    const std::string base = "\"" PIXMERLE_BATCH_EXE "\" --width 10 --output out --quality 50 ";
+
+    const ProgramRun folder = shell(base + "photos");
+    EXPECT_EQ(folder.exit_code, 0) << folder.err;
+    EXPECT_TRUE(fs::exists(out / "photos/small.jpg"));
+    fs::remove_all(out);
+    const ProgramRun list = shell("echo photos/small.jpg | " + base + "--files-from -");
+    EXPECT_EQ(list.exit_code, 0) << list.err;
+    EXPECT_TRUE(fs::exists(out / "small.jpg"));
+
+    fs::remove_all(out);
+    const ProgramRun refused = shell(base + "drawings");
+    EXPECT_EQ(refused.exit_code, 2);
+    EXPECT_NE(refused.err.find("--quality applies to JPG, WebP, HEIC or AVIF outputs, and this "
+                               "run writes none"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(fs::exists(out));
+}
+
 // The README's way to spread a job over processes: GNU parallel hands each process a share
 // of the names; whole outputs and skipped names make a second pass harmless.
 TEST_F(FoldersAndLists, GnuParallelSpreadsAJobOverProcesses) {
