@@ -6,7 +6,8 @@ pixels whose reference alpha is near that half may fall either way), in colours 
 30 dB over the pixels both show. WebP outputs keep the alpha within 40 dB and the colour,
 weighted by its alpha, within 30 dB (lossy) or 40 dB (lossless). Without
 --keep-transparency every frame is opaque, laid over white, as before. Each output keeps
-the source's frame count and delays.
+the source's frame count, delays and loop count. Every kind of animation fixture is
+written and decoded by Pillow so, not only by our own reader.
 
 The sources (tests/fixtures/animations) hide pixels that no frame before touched, so an
 output that leaves earlier frames in place where they vanish fails.
@@ -36,6 +37,16 @@ def composed_frames(path, size=None):
                 rgba = rgba.resize(size, Image.BICUBIC)
             frames.append((rgba, frame.info.get("duration", 0)))
     return frames
+
+
+def plays(path):
+    """How many times the animation plays, 0 for ever. Pillow gives a GIF's repeats (its
+    NETSCAPE count; none: played once) and a WebP's plays."""
+    with Image.open(path) as image:
+        loop = image.info.get("loop")
+        if image.format == "GIF":
+            return 1 if loop is None else 0 if loop == 0 else loop + 1
+        return loop
 
 
 def over_white(rgba):
@@ -80,16 +91,17 @@ def webp_faults(ours, reference, least_colour_psnr):
     return faults
 
 
-def opaque_faults(ours, reference):
+def opaque_faults(ours, reference, least_psnr):
     if ours.getextrema()[3][0] != 255:
         return ["a transparent pixel, where transparency is not kept"]
     pairs = zip(ours.convert("RGB").tobytes(), over_white(reference).convert("RGB").tobytes())
     value = psnr(pairs)
-    return [] if value >= 30 else [f"colour over white {value:.1f} dB"]
+    return [] if value >= least_psnr else [f"colour over white {value:.1f} dB"]
 
 
 def main(program, fixtures, scratch):
-    # source, output format, transparency kept, least colour PSNR of a WebP output
+    # source, output format, transparency kept, least colour PSNR (WebP, or opaque outputs
+    # other than 30 dB)
     cases = [
         ("vanishing.gif", "gif", True, None),
         ("disposal_background.gif", "gif", True, None),
@@ -99,6 +111,16 @@ def main(program, fixtures, scratch):
         ("from_gif.webp", "webp", True, 40),
         ("vanishing.gif", "gif", False, None),
         ("vanishing.webp", "webp", False, None),
+        # Every other kind of animation, decoded by Pillow rather than by our own reader.
+        ("disposal_none.gif", "gif", False, None),
+        ("disposal_previous.gif", "gif", False, None),
+        ("local_palettes.gif", "gif", False, None),
+        ("many_frames.gif", "gif", False, None),
+        # Lossy WebP at the default quality costs a frame this small's sharp edges a few dB.
+        ("disposal_background.gif", "webp", False, 25),
+        ("lossless.webp", "webp", False, None),
+        ("lossy.webp", "gif", False, None),
+        ("from_gif.webp", "gif", False, None),
     ]
     failures = []
     for number, (name, extension, kept, least_colour_psnr) in enumerate(cases):
@@ -115,6 +137,8 @@ def main(program, fixtures, scratch):
         with Image.open(os.path.join(fixtures, name)) as source:
             size = (max(1, source.width // 2), max(1, source.height // 2))
         reference = composed_frames(os.path.join(fixtures, name), size)
+        if plays(written) != plays(os.path.join(fixtures, name)):
+            failures.append(f"{label}: loop {plays(written)}, not {plays(os.path.join(fixtures, name))}")
         if len(ours) != len(reference):
             failures.append(f"{label}: {len(ours)} frames instead of {len(reference)}")
             continue
@@ -125,7 +149,7 @@ def main(program, fixtures, scratch):
             if delay != expected_delay:
                 failures.append(f"{label}, frame {index}: {delay} ms, not {expected_delay}")
             if not kept:
-                faults = opaque_faults(frame, expected)
+                faults = opaque_faults(frame, expected, least_colour_psnr or 30)
             elif extension == "gif":
                 faults = gif_faults(frame, expected)
             else:
