@@ -2,6 +2,7 @@
 #include <signal.h>
 
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 
 #include "app/program_copy.h"
@@ -78,6 +79,30 @@ TEST_F(SingleInstance, KilledCopyDoesNotBlockTheNextStart) {
     EXPECT_FALSE(fs::exists(copy.folder() / "next.log"));
     next.kill();
     next.waitForFinished();
+}
+
+// A config.ini that cannot be read (here a folder) does not stop the window: it starts with
+// the defaults, says why in one warning box, and leaves the file as it is.
+TEST(UnreadableSettings, TheWindowStartsWithDefaultsAndSaysWhy) {
+    ProgramCopy copy;
+    const fs::path settings = copy.folder() / "config.ini";
+    fs::create_directory(settings);
+    QProcess window;
+    const fs::path log = copy.folder() / "boxes.log";
+    copy.start(window, log);
+    ASSERT_TRUE(window.waitForStarted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return copy.lock_is_held() && fs::exists(log); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return read_text(log).ends_with("\n"); }, 30000));
+    EXPECT_EQ(window.state(), QProcess::Running);
+    const std::string boxes = read_text(log);
+    EXPECT_NE(boxes.find("无法读取设置文件，本次使用默认设置启动，该文件保持不变。"),
+              std::string::npos)
+        << boxes;
+    EXPECT_NE(boxes.find(settings.string()), std::string::npos) << boxes;
+    EXPECT_EQ(std::count(boxes.begin(), boxes.end(), '\n'), 1) << boxes;
+    EXPECT_TRUE(fs::is_directory(settings));
+    window.kill();
+    window.waitForFinished();
 }
 
 }  // namespace
