@@ -19,7 +19,7 @@ bool is_chosen_image(const QString& path, const QStringList& extensions) {
 // is (Qt's folder walk would change it). Names with a leading dot are left out, folders
 // with all they hold; links to folders are not followed.
 std::vector<CollectedImage> images_under(const std::filesystem::path& folder,
-                                         const QStringList& extensions) {
+                                         const QStringList& extensions, bool subfolders) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path root = folder.lexically_normal();
@@ -31,6 +31,7 @@ std::vector<CollectedImage> images_under(const std::filesystem::path& folder,
                                           error);
     for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
         std::error_code ignored;
+        if (!subfolders) walk.disable_recursion_pending();
         if (walk->path().filename().native().starts_with('.')) {
             if (walk->is_directory(ignored)) walk.disable_recursion_pending();
             continue;
@@ -47,7 +48,8 @@ std::vector<CollectedImage> images_under(const std::filesystem::path& folder,
 
 }  // namespace
 
-std::vector<CollectedImage> collect_images(const QStringList& paths, const ImageTypeChoice& types) {
+std::vector<CollectedImage> collect_images(const QStringList& paths, const ImageTypeChoice& types,
+                                           bool subfolders) {
     const QStringList extensions = chosen_extensions(types) + more_type_extensions();
     std::vector<CollectedImage> images;
     for (const QString& path : paths) {
@@ -55,7 +57,8 @@ std::vector<CollectedImage> collect_images(const QStringList& paths, const Image
         const std::filesystem::path file = to_fs_path(path);
         const std::filesystem::file_status status = std::filesystem::status(file, error);
         if (std::filesystem::is_directory(status)) {
-            std::ranges::move(images_under(file, extensions), std::back_inserter(images));
+            std::ranges::move(images_under(file, extensions, subfolders),
+                              std::back_inserter(images));
         } else if (std::filesystem::is_regular_file(status) && is_chosen_image(path, extensions)) {
             images.push_back({path, {}});
         }

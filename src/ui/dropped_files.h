@@ -5,6 +5,7 @@
 // ("webp", "heic"/"heif", "avif", "tif"/"tiff"). Under a folder, names with a leading dot
 // are left out, and so are links to folders. Each image of a folder keeps its place: its
 // output goes to the folder's name and the file's subfolder under the output folder.
+// Without subfolders (`subfolders` false) a folder stands only for the files directly in it.
 #pragma once
 
 #include <QString>
@@ -25,6 +26,7 @@ struct CollectedImage {
 
 // The images of `paths`, in their order; a folder's files come sorted by path. Paths that
 // name nothing are left out.
-std::vector<CollectedImage> collect_images(const QStringList& paths, const ImageTypeChoice& types);
+std::vector<CollectedImage> collect_images(const QStringList& paths, const ImageTypeChoice& types,
+                                           bool subfolders = true);
 
 }  // namespace pixmerle::ui

@@ -79,7 +79,8 @@ void TfrmMain::add_files(const QStringList& paths) {
     const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
                                 cbGIF->isChecked()};
     std::vector<ImageEntry> entries;
-    for (const CollectedImage& image : collect_images(paths, types)) {
+    for (const CollectedImage& image :
+         collect_images(paths, types, pgNaming->include_subfolders())) {
         entries.push_back(make_image_entry(image.path));
         entries.back().subfolder = image.subfolder;
     }
