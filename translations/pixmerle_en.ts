@@ -228,6 +228,10 @@
         <translation>Name taken</translation>
     </message>
     <message>
+        <source>包含子文件夹</source>
+        <translation>Include subfolders</translation>
+    </message>
+    <message>
         <source>文件名格式不能为空。</source>
         <translation>The file name pattern cannot be empty.</translation>
     </message>

@@ -21,9 +21,11 @@ bool is_chosen_image(const QString& path, const QStringList& extensions) {
 // is (Qt's folder walk would change it). Names with a leading dot are left out, folders
 // with all they hold; links to folders are not followed. Each such link is named in
 // `into.left_out`, and so is each folder without images whose parent has some, or
-// `folder` itself when it has none (its subfolders have none either).
+// `folder` itself when it has none (its subfolders have none either). Without
+// `enter_subfolders` only the files directly in `folder` count, and its subfolders, left
+// out by the user's choice, are not named.
 void collect_under(const std::filesystem::path& folder, const QStringList& extensions,
-                   CollectedFiles& into) {
+                   bool enter_subfolders, CollectedFiles& into) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path root = folder.lexically_normal();
@@ -41,11 +43,13 @@ void collect_under(const std::filesystem::path& folder, const QStringList& exten
     for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
         std::error_code ignored;
         const fs::path& path = walk->path();
+        if (!enter_subfolders) walk.disable_recursion_pending();
         if (path.filename().native().starts_with('.')) {
             if (walk->is_directory(ignored)) walk.disable_recursion_pending();
             continue;
         }
         if (walk->is_directory(ignored)) {
+            if (!enter_subfolders) continue;
             if (walk->is_symlink(ignored))
                 left_out.push_back({path_text(fs::absolute(path, ignored)),
                                     LeftOutFolder::Reason::LinkNotFollowed});
@@ -85,7 +89,8 @@ void collect_under(const std::filesystem::path& folder, const QStringList& exten
 
 }  // namespace
 
-CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& types) {
+CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& types,
+                              bool subfolders) {
     const QStringList extensions = chosen_extensions(types) + more_type_extensions();
     CollectedFiles collected;
     for (const QString& path : paths) {
@@ -93,7 +98,7 @@ CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& t
         const std::filesystem::path file = to_fs_path(path);
         const std::filesystem::file_status status = std::filesystem::status(file, error);
         if (std::filesystem::is_directory(status)) {
-            collect_under(file, extensions, collected);
+            collect_under(file, extensions, subfolders, collected);
         } else if (std::filesystem::is_regular_file(status) && is_chosen_image(path, extensions)) {
             collected.images.push_back({path, {}});
         }

@@ -5,7 +5,8 @@
 // ("webp", "heic"/"heif", "avif", "tif"/"tiff"). Under a folder, names with a leading dot
 // are left out, and so are links to folders (they are not followed). Each image of a folder
 // keeps its place: its output goes to the folder's name and the file's subfolder under the
-// output folder. What a folder gave nothing for is kept, so the window can say so.
+// output folder. What a folder gave nothing for is kept, so the window can say so. Without
+// subfolders (`subfolders` false) a folder stands only for the files directly in it.
 #pragma once
 
 #include <QString>
@@ -42,6 +43,7 @@ struct CollectedFiles {
 
 // The images of `paths`, in their order; a folder's files come sorted by path. Paths that
 // name nothing are left out, without a word (a hidden name under a folder as well).
-CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& types);
+CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& types,
+                              bool subfolders = true);
 
 }  // namespace pixmerle::ui

@@ -123,7 +123,7 @@ class TfrmMain : public QWidget, public ResizePages {
     // "更多设置…": shown once some part of the window has added a page to the dialog.
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;
-    NamingSettingsPage* pgNaming = nullptr;  // its page "命名": the name pattern, taken names
+    NamingSettingsPage* pgNaming = nullptr;  // its page "命名": pattern, taken names, subfolders
     QLabel* Label8 = nullptr;
     QLineEdit* edtDir = nullptr;
     QLabel* edtDirLabel = nullptr;

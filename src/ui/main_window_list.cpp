@@ -79,7 +79,7 @@ void TfrmMain::add_files(const QStringList& paths) {
     }
     const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
                                 cbGIF->isChecked()};
-    const CollectedFiles collected = collect_images(paths, types);
+    const CollectedFiles collected = collect_images(paths, types, pgNaming->include_subfolders());
     std::vector<ImageEntry> entries;
     for (const CollectedImage& image : collected.images) {
         entries.push_back(make_image_entry(image.path));

@@ -1,5 +1,6 @@
 #include "ui/naming_settings_page.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -17,6 +18,8 @@ constexpr char kPatternKey[] = "name_pattern";
 constexpr char kIfExistsKey[] = "if_exists";
 constexpr char kSkipValue[] = "skip";
 constexpr char kNumberValue[] = "number";
+constexpr char kRecursiveKey[] = "recursive";
+constexpr char kTopLevelOnlyValue[] = "off";
 
 }  // namespace
 
@@ -41,6 +44,11 @@ NamingSettingsPage::NamingSettingsPage(const TDM& dm, QWidget* parent) : QWidget
     cmbIfExists->setCurrentIndex(
         dm.setting(kIfExistsKey) == std::optional<std::string>(kNumberValue) ? 1 : 0);
     form->addRow(WindowText::tr("同名文件"), cmbIfExists);
+    cbSubfolders = new QCheckBox(WindowText::tr("包含子文件夹"), this);
+    cbSubfolders->setObjectName(QStringLiteral("cbSubfolders"));
+    cbSubfolders->setChecked(dm.setting(kRecursiveKey) !=
+                             std::optional<std::string>(kTopLevelOnlyValue));
+    form->addRow(QString(), cbSubfolders);
 
     connect(edtNamePattern, &QLineEdit::editingFinished, this, [this] { remember(); });
     connect(edtNamePattern, &QLineEdit::textChanged, this, &NamingSettingsPage::namingChanged);
@@ -48,7 +56,10 @@ NamingSettingsPage::NamingSettingsPage(const TDM& dm, QWidget* parent) : QWidget
         remember();
         emit namingChanged();
     });
+    connect(cbSubfolders, &QCheckBox::toggled, this, [this] { remember(); });
 }
+
+bool NamingSettingsPage::include_subfolders() const { return cbSubfolders->isChecked(); }
 
 OutputNaming NamingSettingsPage::naming() const {
     return {edtNamePattern->text().toStdString(),
@@ -102,6 +113,7 @@ void NamingSettingsPage::remember() const {
     try {
         dm_.write_setting(kPatternKey, edtNamePattern->text().toStdString());
         dm_.write_setting(kIfExistsKey, cmbIfExists->currentData().toString().toStdString());
+        dm_.write_setting(kRecursiveKey, cbSubfolders->isChecked() ? "" : kTopLevelOnlyValue);
     } catch (const Error& error) {
         ShowError(std::string(kErrorPrefix) + error.what());
     }

@@ -1,8 +1,10 @@
-// The "命名" page of the more-settings dialog: the output name pattern and what a name
-// that is taken does. Both are remembered in config.ini (cfg/name_pattern,
-// cfg/if_exists) as soon as they change, and read back when the page is built; with
-// nothing remembered they are the plain behaviour ({name}, skip). Both are also the
-// options --name and --if-exists of presets (bindings()).
+// The "命名" page of the more-settings dialog: the output name pattern, what a name that
+// is taken does, and whether an added folder brings its subfolders. All three are
+// remembered in config.ini (cfg/name_pattern, cfg/if_exists, cfg/recursive: "off" when
+// subfolders are left out) as soon as they change, and read back when the page is built;
+// with nothing remembered they are the plain behaviour ({name}, skip, subfolders in). The
+// first two are also the options --name and --if-exists of presets (bindings()); the
+// third is the command line's --no-recursive, which concerns what is added, not a run.
 #pragma once
 
 #include <QString>
@@ -11,6 +13,7 @@
 #include "batch/run/output_name.h"
 #include "ui/option_binding.h"
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 
@@ -27,7 +30,12 @@ class NamingSettingsPage : public QWidget {
     NamingSettingsPage(const TDM& dm, QWidget* parent);
 
     QLineEdit* edtNamePattern = nullptr;
-    QComboBox* cmbIfExists = nullptr;  // 跳过 (skip), 添加编号 (number)
+    QComboBox* cmbIfExists = nullptr;   // 跳过 (skip), 添加编号 (number)
+    QCheckBox* cbSubfolders = nullptr;  // 包含子文件夹, checked by default
+
+    // Whether a folder added to the list brings the images of its subfolders too, or only
+    // the files directly in it.
+    bool include_subfolders() const;
 
     // The naming as the controls hold it now; the pattern is not checked here.
     OutputNaming naming() const;

@@ -1,6 +1,7 @@
-// Folders added to the list keep their tree, and one box names the folders they left out;
-// each row's tooltip says where its output goes, and the naming page's pattern and
-// taken-name choice shape the run and are remembered.
+// Folders added to the list keep their tree (or, with 包含子文件夹 unchecked, only their
+// top level), and one box names the folders they left out; each row's tooltip says where
+// its output goes, and the naming page's pattern and taken-name choice shape the run and
+// are remembered.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -129,6 +130,36 @@ TEST_F(FoldersAndNamesTest, FoldersThatAddNothingAreNamedInOneBoxPerAdd) {
                                          qt_path(sources / "e0/link").toStdString() +
                                          "（指向文件夹的链接，不跟随）" + no_images("e1") +
                                          no_images("e2") + no_images("e3") + "\n另有 3 个文件夹");
+}
+
+TEST_F(FoldersAndNamesTest, WithoutSubfoldersAnAddedFolderBringsOnlyItsTopLevel) {
+    image("Trip/a.png");
+    image("Trip/day1/b.png");
+    image("Trip/day1/deeper/c.png");
+    QCheckBox* box = window->pgNaming->cbSubfolders;
+    EXPECT_EQ(box->text(), "包含子文件夹");
+    EXPECT_TRUE(box->isChecked());
+    add_folder(sources / "Trip");
+    EXPECT_EQ(window->imageList->count(), 3);  // the whole tree, as ever
+
+    box->click();
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "recursive"), "off");
+    window.reset();
+    start_window();
+    ASSERT_FALSE(window->pgNaming->cbSubfolders->isChecked());
+    add_folder(sources / "Trip");
+    ASSERT_EQ(window->imageList->count(), 1);
+    EXPECT_EQ(window->imageList->entry(0).path, qt_path(sources / "Trip/a.png"));
+    EXPECT_EQ(tooltip(0), qt_path(sources / "Trip/a.png") + "\n输出：Trip/a.png");
+
+    // Checked again, the next folder added brings its subfolders.
+    window->pgNaming->cbSubfolders->click();
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "recursive"), "");
+    add_folder(sources / "Trip");
+    EXPECT_EQ(window->imageList->count(), 3);
+    window.reset();
+    start_window();
+    EXPECT_TRUE(window->pgNaming->cbSubfolders->isChecked());
 }
 
 TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
