@@ -375,7 +375,7 @@ const auto& options() {
                    formats_without_metadata() +
                    " outputs are converted); with --metadata keep\n"
                    "and --no-enlarge, an image left at its own size in its\n"
-                   "own format is copied byte for byte (formats that hold\n"
+                   "own format is copied byte for byte (one that may hold\n"
                    "alpha only with --keep-transparency)",
                [](Parser& p, std::string_view option, std::string_view value) {
                    p.result.image.keep_colours = one_of(option, value, kColourChoices);

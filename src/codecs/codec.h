@@ -42,6 +42,10 @@ class SourceDecoder : public SourceStream {
     // The source is coded without loss in a format that also has a lossy coding (a
     // lossless WebP), so an output in that format keeps the lossless coding.
     virtual bool lossless_coding() const { return false; }
+
+    // The header says every pixel is opaque: no alpha channel and no transparent colour.
+    // False where it may hold some transparency.
+    virtual bool declares_opaque() const { return false; }
 };
 
 // How one output is written, beyond the raster and the file name.

@@ -29,6 +29,7 @@ class NamedDecoder final : public SourceDecoder {
     int height() const override { return decoder_->height(); }
     const ImageMetadata& metadata() const override { return decoder_->metadata(); }
     bool lossless_coding() const override { return decoder_->lossless_coding(); }
+    bool declares_opaque() const override { return decoder_->declares_opaque(); }
     std::uint64_t decode_need() const override { return decoder_->decode_need(); }
     RowLayout layout() const override { return decoder_->layout(); }
 

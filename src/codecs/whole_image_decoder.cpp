@@ -20,6 +20,7 @@ class WholeImageDecoder final : public SourceDecoder {
     int height() const override { return header_.height; }
     const ImageMetadata& metadata() const override { return image_.metadata; }
     bool lossless_coding() const override { return header_.lossless_coding; }
+    bool declares_opaque() const override { return header_.declares_opaque; }
     std::uint64_t decode_need() const override { return header_.decode_need; }
 
     void start(int, int, bool) override {

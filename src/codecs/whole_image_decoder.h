@@ -18,6 +18,7 @@ struct WholeImageHeader {
     int height = 0;
     std::uint64_t decode_need = 0;  // SourceDecoder::decode_need
     bool lossless_coding = false;   // SourceDecoder::lossless_coding
+    bool declares_opaque = false;   // SourceDecoder::declares_opaque
     // The stored orientation, for a format whose header gives one: the decoder's metadata
     // has it before start(), as the batch's size rule needs.
     Orientation orientation = Orientation::Upright;

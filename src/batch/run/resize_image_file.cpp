@@ -33,8 +33,9 @@ namespace {
 // run copies what this passes and the dry run plans it as a copy.
 bool left_as_it_is(const PreparedImage& image, const ResizeRule& rule, PixelSize own) {
     const ImageSettings& settings = image.settings;
-    const bool alpha_as_it_is =
-        settings.keep_transparency || (image.writer->settings & kAlphaSetting) == 0;
+    const bool alpha_as_it_is = settings.keep_transparency ||
+                                (image.writer->settings & kAlphaSetting) == 0 ||
+                                (image.source && image.source->declares_opaque());
     return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
            !image.target.window && image.target.size() == own && !settings.size_limit &&
            settings.encode == EncodeSettings{} && alpha_as_it_is &&

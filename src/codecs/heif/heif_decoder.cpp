@@ -259,7 +259,10 @@ WholeImageHeader heif_header(SourceFile& file) {
     // The whole file, read in one go, and the decoded BGRA image. libheif holds the decoded
     // planes (up to 16 bits in 4:4:4 and alpha: 8 bytes a pixel) and their conversion to
     // interleaved RGBA (4) beside the output.
-    return {width, height, file.size() + pixels * 4 + pixels * 12};
+    return {.width = width,
+            .height = height,
+            .decode_need = file.size() + pixels * 4 + pixels * 12,
+            .declares_opaque = heif_image_handle_has_alpha_channel(handle.get()) == 0};
 }
 
 Image decode_heif(std::span<const std::uint8_t> bytes) {

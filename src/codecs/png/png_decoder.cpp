@@ -219,6 +219,11 @@ class PngRows final : public SourceDecoder {
 
     const ImageMetadata& metadata() const override { return metadata_; }
 
+    bool declares_opaque() const override {
+        return (png_get_color_type(png(), info()) & PNG_COLOR_MASK_ALPHA) == 0 &&
+               png_get_valid(png(), info(), PNG_INFO_tRNS) == 0;
+    }
+
     // An interlaced image is held whole; libpng's own row buffers hold at most two rows of
     // 16-bit RGBA.
     std::uint64_t decode_need() const override {

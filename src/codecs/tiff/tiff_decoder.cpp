@@ -135,6 +135,8 @@ class TiffRows final : public SourceDecoder {
     // image comes out the same either way.
     RowLayout layout() const override { return {width(), height(), !has_alpha(), false}; }
 
+    bool declares_opaque() const override { return !has_alpha(); }
+
     // Copied out: the band it comes from is replaced by the next one, and the redraw
     // still reads rows of a pass after asking for later ones.
     const std::uint8_t* next_row(std::uint8_t* scratch) override {

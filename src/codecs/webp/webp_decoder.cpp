@@ -168,7 +168,8 @@ WholeImageHeader webp_header(SourceFile& file) {
     const std::uint64_t need = file.size() + pixels * 4 + pixels * 4;
     const Orientation orientation = webp_orientation(read_at_file(file.get()), file.size());
     std::rewind(file.get());
-    return {features.width, features.height, need, coded_lossless(features), orientation};
+    return {features.width,           features.height,     need,
+            coded_lossless(features), !features.has_alpha, orientation};
 }
 
 void drop_undeclared_alpha(std::span<std::uint8_t> bgra) {

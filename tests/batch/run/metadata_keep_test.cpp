@@ -543,10 +543,18 @@ TEST(CopiedSource, AnImageLeftAsItIsIsItsSourceBytesAndOnlyThen) {
         {metadata_fixture("tagged.tif"), inside_a_large_box, all, true},
         {metadata_fixture("tagged.heic"), inside_a_large_box, all, true},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, transparency_flattened, true},
-        {metadata_fixture("tagged.png"), inside_a_large_box, transparency_flattened, false},
+        // Opaque by their headers: nothing to lay over white.
+        {metadata_fixture("tagged.png"), inside_a_large_box, transparency_flattened, true},
+        {metadata_fixture("tagged.webp"), inside_a_large_box, transparency_flattened, true},
+        {metadata_fixture("tagged.tif"), inside_a_large_box, transparency_flattened, true},
+        {metadata_fixture("tagged.heic"), inside_a_large_box, transparency_flattened, true},
+        // With alpha (even where every pixel may be opaque): drawn over white.
         {fs::path(PIXMERLE_FIXTURES_DIR) / "alpha" / "soft_edges.png", inside_a_large_box,
          transparency_flattened, false},
-        {metadata_fixture("tagged.webp"), inside_a_large_box, transparency_flattened, false},
+        {fs::path(PIXMERLE_FIXTURES_DIR) / "decoders" / "alpha_lossless.webp", inside_a_large_box,
+         transparency_flattened, false},
+        {fs::path(PIXMERLE_FIXTURES_DIR) / "decoders" / "alpha.heic", inside_a_large_box,
+         transparency_flattened, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, without_location, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, colours_converted, false},
         {metadata_fixture("tagged.jpg"), inside_a_large_box, to_png, false},
@@ -616,7 +624,9 @@ TEST(CopiedSource, ADryRunPlansACopyForExactlyTheImagesTheRunCopies) {
         {request.image, {0, 1, 2, 3, 4, 7}},
         {first_frames, {0, 1, 2, 3, 4}},  // the animation written as its first frame
         {colours_converted, {}},
-        {transparency_flattened, {0}},  // only the JPEG holds no alpha to lay over white
+        // The opaque sources (their headers say so) have no alpha to lay over white; the
+        // animation may have some.
+        {transparency_flattened, {0, 1, 2, 3, 4}},
     };
     int n = 0;
     for (const auto& [settings, copied] : cases) {
