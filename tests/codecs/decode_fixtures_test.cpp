@@ -8,6 +8,7 @@
 #include "base/error.h"
 #include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
+#include "imaging/pixels/image_buffer.h"
 
 namespace pixmerle {
 namespace {
@@ -192,6 +193,27 @@ TEST(DecodeFixtures, AnimationsStillDecodeIsTheirFirstComposedFrame) {
         ASSERT_EQ(still.width, frame.canvas->width);
         EXPECT_TRUE(still.bgra == frame.canvas->bgra);
     }
+}
+
+// An ALPH chunk in a file whose header declares no alpha is ignored, as libwebp's demuxer
+// (and so its animation decoder, Pillow and libvips) ignores it: the image is opaque, and
+// the still decode and the animation reader agree.
+TEST(DecodeFixtures, AWebpAlphaChunkTheHeaderDoesNotDeclareIsIgnored) {
+    std::vector<std::uint8_t> bytes = testing::fixture_bytes("alpha_lossy.webp");
+    constexpr std::size_t kVp8xFlags = 12 + 8;
+    constexpr std::uint8_t kAlphaFlag = 0x10;
+    ASSERT_NE(bytes[kVp8xFlags] & kAlphaFlag, 0);
+    const Image declared = decode_bytes(bytes);
+    ASSERT_FALSE(declared.opaque);
+    bytes[kVp8xFlags] &= static_cast<std::uint8_t>(~kAlphaFlag);
+    const Image undeclared = decode_bytes(bytes);
+    EXPECT_TRUE(undeclared.opaque);
+    EXPECT_TRUE(every_alpha_opaque(undeclared));
+    for (std::size_t i = 0; i < declared.bgra.size(); i += 4)
+        ASSERT_TRUE(std::equal(declared.bgra.begin() + static_cast<std::ptrdiff_t>(i),
+                               declared.bgra.begin() + static_cast<std::ptrdiff_t>(i + 3),
+                               undeclared.bgra.begin() + static_cast<std::ptrdiff_t>(i)))
+            << "colour of pixel " << i / 4;
 }
 
 }  // namespace

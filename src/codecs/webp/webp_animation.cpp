@@ -60,10 +60,7 @@ class WebpAnimationReader final : public AnimationReader {
             header_.plays = static_cast<int>(get(WEBP_FF_LOOP_COUNT));
         if (header_.frame_count < 1) throw Error("WebP data holds no image");
         lossless_ = every_frame_lossless(demuxer.get());
-        WebPBitstreamFeatures features;
-        declares_alpha_ =
-            WebPGetFeatures(bytes_.data(), bytes_.size(), &features) == VP8_STATUS_OK &&
-            features.has_alpha;
+        declares_alpha_ = declares_alpha(bytes_);
     }
 
     const AnimationHeader& header() const override { return header_; }

@@ -76,6 +76,21 @@ struct DemuxDeleter {
     void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
 };
 
+}  // namespace
+
+bool declares_alpha(std::span<const std::uint8_t> bytes) {
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxState state = WEBP_DEMUX_PARSE_ERROR;
+    const std::unique_ptr<WebPDemuxer, DemuxDeleter> demuxer(WebPDemuxPartial(&data, &state));
+    if (demuxer && state >= WEBP_DEMUX_PARSED_HEADER)
+        return (WebPDemuxGetI(demuxer.get(), WEBP_FF_FORMAT_FLAGS) & ALPHA_FLAG) != 0;
+    WebPBitstreamFeatures features;
+    return WebPGetFeatures(bytes.data(), bytes.size(), &features) == VP8_STATUS_OK &&
+           features.has_alpha;
+}
+
+namespace {
+
 // The first frame of an animation as libwebp's animation decoder composes it: the canvas
 // transparent, the frame decoded into its rectangle, nothing blended. Decoded here into
 // the output itself, without the decoder's two canvases, each as large as the output.
@@ -168,8 +183,8 @@ WholeImageHeader webp_header(SourceFile& file) {
     const std::uint64_t need = file.size() + pixels * 4 + pixels * 4;
     const Orientation orientation = webp_orientation(read_at_file(file.get()), file.size());
     std::rewind(file.get());
-    return {features.width,           features.height,     need,
-            coded_lossless(features), !features.has_alpha, orientation};
+    return {features.width,           features.height,        need,
+            coded_lossless(features), !declares_alpha(bytes), orientation};
 }
 
 void drop_undeclared_alpha(std::span<std::uint8_t> bgra) {
@@ -187,8 +202,9 @@ Image decode_webp(std::span<const std::uint8_t> bytes) {
     } else {
         decode_still(bytes, image);
     }
-    if (!features.has_alpha) drop_undeclared_alpha(image.bgra);
-    image.opaque = !features.has_alpha || every_alpha_opaque(image);
+    const bool alpha = declares_alpha(bytes);
+    if (!alpha) drop_undeclared_alpha(image.bgra);
+    image.opaque = !alpha || every_alpha_opaque(image);
     image.metadata.icc_profile = colour_profile_of(bytes);
     image.metadata.orientation = webp_orientation(read_at_bytes(bytes), bytes.size());
     image.metadata.blocks = metadata_blocks_of(bytes);

@@ -17,9 +17,13 @@ namespace pixmerle {
 // against the pixel limit from the header, before any pixel is decoded.
 Image decode_webp(std::span<const std::uint8_t> bytes);
 
-// A lossless bitstream can carry alpha its file declares absent: the file's word counts
-// (as other decoders show it), so every pixel of `bgra` is made opaque. For files whose
-// features say no alpha.
+// Whether the file declares alpha: an extended file by its header's flag (libwebp's
+// demuxer, and so its animation decoder, ignores an ALPH chunk without it), a simple one by
+// its bitstream's header. Enough of the file for its header will do.
+bool declares_alpha(std::span<const std::uint8_t> bytes);
+
+// A bitstream can carry alpha its file declares absent: the file's word counts (as other
+// decoders show it), so every pixel of `bgra` is made opaque. For files that declare none.
 void drop_undeclared_alpha(std::span<std::uint8_t> bgra);
 
 // The header of `file`, read by libwebp from its first chunks (the whole file when a large
