@@ -413,6 +413,21 @@ TEST(KeptColours, TheSourceProfileIsEmbeddedAndThePixelsAreNotConverted) {
         exiftool_table({"-ProfileDescription"}, {{"", "", folder / "keep" / "display_p3.png"}}),
         (std::vector<std::vector<std::string>>{{"Test Display P3"}}));
 
+    // Every other format that holds a profile embeds it, as exiftool reads it.
+    std::vector<Output> others;
+    for (const char* extension : {"jpg", "webp", "heic", "avif", "tif"}) {
+        ImageSettings to_other = keep;
+        to_other.output_format = format_for_extension(extension);
+        ASSERT_EQ(
+            resize_image_file(source, (folder / "keep").string() + "/", same, raster, to_other),
+            ImageOutcome::Written)
+            << extension;
+        others.push_back(
+            {"", extension, folder / "keep" / (std::string("display_p3.") + extension)});
+    }
+    EXPECT_EQ(exiftool_table({"-ProfileDescription"}, others),
+              std::vector<std::vector<std::string>>(others.size(), {"Test Display P3"}));
+
     // A format without a profile is converted as by default.
     for (const auto& [dir, settings] :
          {std::pair{"keep", keep}, std::pair{"plain", ImageSettings{}}}) {
