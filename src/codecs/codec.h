@@ -18,6 +18,7 @@
 #include "codecs/animation.h"
 #include "codecs/encode_settings.h"
 #include "codecs/final_rows.h"
+#include "codecs/format_options.h"
 #include "codecs/metadata/output_metadata.h"
 #include "codecs/source_file.h"
 #include "codecs/write_result.h"
@@ -67,7 +68,7 @@ struct WriterOptions {
     // The quality and compression chosen per format; each writer reads what concerns it.
     EncodeSettings encode;
     // The raster's fourth byte is straight alpha to be kept (colour 0 where it is 0):
-    // only for a codec whose settings include WriterSetting::Alpha.
+    // only for a codec that reads kAlphaOption.
     bool alpha = false;
     // The source's metadata and colour profile to embed, edited for this output, when the
     // user keeps them (carries_metadata codecs only); the writer lists what it left out.
@@ -75,18 +76,6 @@ struct WriterOptions {
     // Where the output goes when its name is taken at publishing (the name taken
     // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
     NextName next_name;
-};
-
-// The settings of WriterOptions a codec's writer reads, one bit each, so that a choice no
-// output of a run would read can be refused.
-enum WriterSetting : unsigned {
-    kQualitySetting = 1u << 0,          // EncodeSettings::quality
-    kSubsamplingSetting = 1u << 1,      // EncodeSettings::subsampling
-    kProgressiveSetting = 1u << 2,      // EncodeSettings::progressive
-    kLosslessSetting = 1u << 3,         // EncodeSettings::lossless
-    kPngLevelSetting = 1u << 4,         // EncodeSettings::png_level
-    kTiffCompressionSetting = 1u << 5,  // EncodeSettings::tiff_compression
-    kAlphaSetting = 1u << 6,            // WriterOptions::alpha
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part, and the
@@ -127,8 +116,8 @@ struct Codec {
 
     WriterNeed writer_need;
 
-    // The WriterSetting bits the writer reads.
-    unsigned settings = 0;
+    // The options the writer reads (format_options.h).
+    std::span<const FormatOption* const> options = {};
 
     // The writer can start on the top rows while the rest are still drawn
     // (WriterOptions::final_rows).
@@ -159,6 +148,13 @@ struct Codec {
     // open error).
     std::vector<std::uint8_t> (*read_exif)(const std::filesystem::path& path) = nullptr;
 };
+
+// True when the writer of `codec` reads `option`.
+inline bool reads(const Codec& codec, const FormatOption& option) {
+    for (const FormatOption* read : codec.options)
+        if (read == &option) return true;
+    return false;
+}
 
 // Bytes every codec's recognises() is given: enough for each signature (a HEIF "ftyp"
 // box lists its brands in the first few dozen).

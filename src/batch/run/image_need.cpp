@@ -20,7 +20,7 @@ std::uint64_t image_need(const PreparedImage& image) {
     // Whether the source has alpha is known only once it starts: kept transparency counts
     // the alpha writer's need for every source.
     const bool alpha =
-        image.settings.keep_transparency && (image.writer->settings & kAlphaSetting) != 0;
+        image.settings.keep_transparency && reads(*image.writer, kAlphaOption);
     const std::uint64_t writing =
         target * (writer.per_pixel + (alpha ? writer.per_alpha_pixel : 0)) + writer.fixed;
     const std::uint64_t beside_raster =

@@ -17,7 +17,7 @@ namespace pixmerle {
 // delays and loop count, with the quality and compression of `encode` where the format
 // reads them. `alpha` says what becomes of the frames' transparency: laid over white, as
 // for a still image, or kept as straight alpha for a writer whose settings include
-// kAlphaSetting (WriterOptions::alpha). Throws the reader's and the writer's errors; no
+// kAlphaOption (WriterOptions::alpha). Throws the reader's and the writer's errors; no
 // file is left then.
 WriteResult redraw_animation(AnimationReader& animation, const TargetSize& target, Raster& raster,
                              const std::filesystem::path& output, const Codec& writer,

@@ -34,7 +34,7 @@ namespace {
 bool left_as_it_is(const PreparedImage& image, const ResizeRule& rule, PixelSize own) {
     const ImageSettings& settings = image.settings;
     const bool alpha_as_it_is = settings.keep_transparency ||
-                                (image.writer->settings & kAlphaSetting) == 0 ||
+                                !reads(*image.writer, kAlphaOption) ||
                                 (image.source && image.source->declares_opaque());
     return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
            !image.target.window && image.target.size() == own && !settings.size_limit &&
@@ -252,7 +252,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     if (settings.keep_file_date) finished.date_from(image.source_path);
     const OutputHandOffScope scope(&finished);
     if (image.copies_source) return outcome(finished.finished(copy_source(image, options)));
-    const AlphaResult alpha = settings.keep_transparency && (writer.settings & kAlphaSetting) != 0
+    const AlphaResult alpha = settings.keep_transparency && reads(writer, kAlphaOption)
                                   ? AlphaResult::Straight
                                   : AlphaResult::OverWhite;
     if (image.animation) {

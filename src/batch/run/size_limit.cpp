@@ -86,7 +86,7 @@ FittedOutput fit_to_limit(const Codec& codec, const WriterOptions& options, cons
                           const Raster& raster, const RedrawAt& redraw_at,
                           std::string_view shown_name) {
     const PixelSize target{raster.width(), raster.height()};
-    const bool has_quality = (codec.settings & kQualitySetting) != 0;
+    const bool has_quality = reads(codec, kQualityOption);
     const int first = options.encode.quality;
     const int floor = std::min(limit.min_quality, first);
     Tries tries(codec, options, raster, limit.max_bytes);

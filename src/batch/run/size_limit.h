@@ -2,7 +2,7 @@
 // so nothing is written until a file fits, and the result depends only on the image and
 // the settings (never on timing or the number of jobs).
 //
-// For a codec with a quality (kQualitySetting): the quality chosen first; when that is too
+// For a codec with a quality (kQualityOption): the quality chosen first; when that is too
 // big, a bisection for the highest quality from the floor up that fits, its first probe
 // guessed from the first try's size; at most kMaxQualityEncodes encodes in all. When even
 // the floor is too big (or the search ends without a fit), and for every other codec from

@@ -40,6 +40,9 @@ std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& ou
 
 }  // namespace
 
+// What its writer reads.
+constexpr const FormatOption* kGifOptions[] = {&kAlphaOption};
+
 // The octree of the palette is a fixed 13 MB beside the indexed rows.
 const Codec kGifCodec = {
     .format = ImageFormat::Gif,
@@ -51,7 +54,7 @@ const Codec kGifCodec = {
     .write = write,
     .encode = encode,
     .writer_need = {3, 16 << 20},
-    .settings = kAlphaSetting,
+    .options = kGifOptions,
     .open_animation = open_gif_animation,
     .start_animation = start_animation,
     // The frame waiting to be stored and the one shown before it, the changed pixels and

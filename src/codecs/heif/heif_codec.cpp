@@ -48,6 +48,9 @@ std::vector<std::uint8_t> encode_avif(const Raster& raster, const WriterOptions&
 
 }  // namespace
 
+// What its writer reads.
+constexpr const FormatOption* kHeicOptions[] = {&kQualityOption, &kAlphaOption};
+
 // libheif's planes and the x265 and AV1 encoders' frames take about 18 and 21 bytes a
 // pixel (measured on photos of 3 and 12 MP, rounded up).
 const Codec kHeicCodec = {
@@ -60,9 +63,12 @@ const Codec kHeicCodec = {
     .write = write_heic,
     .encode = encode_heic,
     .writer_need = {20, 16 << 20},
-    .settings = kQualitySetting | kAlphaSetting,
+    .options = kHeicOptions,
     .carries_metadata = true,
 };
+
+// What its writer reads.
+constexpr const FormatOption* kAvifOptions[] = {&kQualityOption, &kAlphaOption};
 
 const Codec kAvifCodec = {
     .format = ImageFormat::Avif,
@@ -74,7 +80,7 @@ const Codec kAvifCodec = {
     .write = write_avif,
     .encode = encode_avif,
     .writer_need = {23, 16 << 20},
-    .settings = kQualitySetting | kAlphaSetting,
+    .options = kAvifOptions,
     .carries_metadata = true,
 };
 

@@ -28,6 +28,10 @@ std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& opti
 
 }  // namespace
 
+// What its writer reads.
+constexpr const FormatOption* kJpegOptions[] = {&kQualityOption, &kSubsamplingOption,
+                                                &kProgressiveOption};
+
 // The JPEG stream is held whole before it is written; at quality 90 it stays within 3
 // bytes a pixel.
 const Codec kJpegCodec = {
@@ -40,7 +44,7 @@ const Codec kJpegCodec = {
     .write = write,
     .encode = encode,
     .writer_need = {3, 0},
-    .settings = kQualitySetting | kSubsamplingSetting | kProgressiveSetting,
+    .options = kJpegOptions,
     .carries_metadata = true,
 };
 

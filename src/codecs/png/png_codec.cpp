@@ -41,6 +41,9 @@ std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& opti
 
 }  // namespace
 
+// What its writer reads.
+constexpr const FormatOption* kPngOptions[] = {&kPngLevelOption, &kAlphaOption};
+
 // The filtered rows and the compressed chunks stay within 3 bytes a pixel, 4 with alpha.
 const Codec kPngCodec = {
     .format = ImageFormat::Png,
@@ -52,7 +55,7 @@ const Codec kPngCodec = {
     .write = write,
     .encode = encode,
     .writer_need = {3, 0, 1},
-    .settings = kPngLevelSetting | kAlphaSetting,
+    .options = kPngOptions,
     .writes_as_drawn = true,
     .carries_metadata = true,
 };

@@ -42,6 +42,9 @@ std::vector<std::uint8_t> read_exif(const std::filesystem::path& path) {
 
 }  // namespace
 
+// What its writer reads.
+constexpr const FormatOption* kTiffOptions[] = {&kTiffCompressionOption, &kAlphaOption};
+
 const Codec kTiffCodec = {
     .format = ImageFormat::Tiff,
     .name = "TIFF",
@@ -53,7 +56,7 @@ const Codec kTiffCodec = {
     .encode = encode,
     // A fourth sample a pixel with alpha.
     .writer_need = {3, 0, 1},
-    .settings = kTiffCompressionSetting | kAlphaSetting,
+    .options = kTiffOptions,
     .carries_metadata = true,
     .read_exif = read_exif,
 };

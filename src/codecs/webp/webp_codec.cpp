@@ -51,6 +51,9 @@ std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& ou
 
 }  // namespace
 
+// What its writer reads.
+constexpr const FormatOption* kWebpOptions[] = {&kQualityOption, &kLosslessOption, &kAlphaOption};
+
 const Codec kWebpCodec = {
     .format = ImageFormat::Webp,
     .name = "WebP",
@@ -62,7 +65,7 @@ const Codec kWebpCodec = {
     .encode = encode,
     // The picture's alpha plane (lossy) or its fourth byte (lossless).
     .writer_need = {3, 0, 1},
-    .settings = kQualitySetting | kLosslessSetting | kAlphaSetting,
+    .options = kWebpOptions,
     .open_animation = open_webp_animation,
     .start_animation = start_animation,
     // The encoder's canvases and candidate frames, and the frames encoded so far.
