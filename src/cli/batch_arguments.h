@@ -6,12 +6,12 @@
 //                  [--memory SIZE] [--keep-going] [--quiet] [--dry-run [--json]]
 //                  [--no-recursive] [--files-from LIST [-0]] FILE|FOLDER...
 //   pixmerle-batch --help | --version | --list-presets
-// Values may also follow as --option=value; "--" ends the options. The options are one
-// table (batch_arguments.cpp): each entry has its name, its value, its line of --help and
-// what it sets, and its value is checked in the command line's own words. Every option
-// may be given once. An option that only some formats read (--quality, --png-level, ...)
-// is refused when no output of the run is in one of them: check_settings_are_read(), once
-// the folders are walked and the list is read.
+// Values may also follow as --option=value; "--" ends the options. The settings are the
+// program's table (batch/settings/setting_table.h), which names, checks and sets each one
+// and gives its line of --help; beside them the command line has only its own few (the
+// commands, --preset, the report's and the list's). Every option may be given once. An option that
+// only some formats read (--quality, --png-level, ...) is refused when no output of the run is in
+// one of them: check_settings_are_read(), once the folders are walked and the list is read.
 //
 // --preset NAME takes a preset's settings (common/presets.h) as if they were given first,
 // through the same table; the options given beside it override them.
@@ -28,7 +28,7 @@
 
 #include "base/file_types.h"
 #include "batch/rule/resize_rule.h"
-#include "batch/run/image_settings.h"
+#include "batch/settings/setting_table.h"
 #include "common/presets.h"
 
 namespace pixmerle::cli {
@@ -40,24 +40,18 @@ enum class BatchCommand {
     ListPresets,  // --list-presets: print the presets and their settings
 };
 
-struct BatchArguments {
+// The settings of the table (the rule's values are positive whole numbers), and the command
+// line's own.
+struct BatchArguments : RunSettings {
     BatchCommand command = BatchCommand::Run;
-    ResizeRule rule;  // its values are positive whole numbers
-    std::string output_dir_text;
-    ImageSettings image = {};         // --format and the other options that shape each output
-    int jobs = 0;                     // 0: one per core
-    std::uint64_t memory_budget = 0;  // bytes; 0: the run's default
-    bool keep_going = false;
     bool quiet = false;
-    bool dry_run = false;  // --dry-run: the plan, nothing written
-    bool json = false;     // --json: the plan as one JSON object a line
-    bool recursive = true;
+    bool dry_run = false;                      // --dry-run: the plan, nothing written
+    bool json = false;                         // --json: the plan as one JSON object a line
     std::optional<std::string> files_from;     // --files-from: a list file, "-" for standard input
     bool nul_separated = false;                // -0: the list's names end in NUL, not a line break
     std::vector<std::filesystem::path> files;  // files and folders, as given
-    // The options given that only some output formats read, in --help's order (names from
-    // the program's own table).
-    std::vector<std::string_view> format_options;
+    // The settings given that only some output formats read, in --help's order.
+    std::vector<const SettingRow*> format_options;
 };
 
 // Arguments that do not form a command; what() says what is wrong.
@@ -82,9 +76,5 @@ std::string preset_list_text(const std::vector<Preset>& presets);
 
 // "usage: ..." and one line per option, ending in a line break.
 std::string usage_text();
-
-// A size with an optional binary suffix K, M, G or T (either case): "512M", "2G",
-// "1048576". nullopt for anything else, 0, or more than 64 bits hold.
-std::optional<std::uint64_t> parse_memory_size(std::string_view text);
 
 }  // namespace pixmerle::cli

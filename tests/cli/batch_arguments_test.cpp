@@ -37,7 +37,7 @@ TEST(MemorySize, TakesBinarySuffixesInEitherCase) {
         {"1.5G", std::nullopt},
         {"17179869184G", std::nullopt},  // 2^64 bytes
     };
-    for (const auto& c : cases) EXPECT_EQ(cli::parse_memory_size(c.text), c.bytes) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(pixmerle::parse_byte_size(c.text), c.bytes) << c.text;
 }
 
 TEST(Usage, ListsEveryOptionOnLinesThatFitATerminal) {
