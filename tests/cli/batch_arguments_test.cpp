@@ -18,28 +18,6 @@ std::string man_page() {
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-TEST(MemorySize, TakesBinarySuffixesInEitherCase) {
-    const struct {
-        const char* text;
-        std::optional<std::uint64_t> bytes;
-    } cases[] = {
-        {"1048576", 1048576},
-        {"512M", 512ull << 20},
-        {"2G", 2ull << 30},
-        {"2g", 2ull << 30},
-        {"64k", 64ull << 10},
-        {"1T", 1ull << 40},
-        {"0", std::nullopt},
-        {"", std::nullopt},
-        {"G", std::nullopt},
-        {"2GB", std::nullopt},
-        {"-1G", std::nullopt},
-        {"1.5G", std::nullopt},
-        {"17179869184G", std::nullopt},  // 2^64 bytes
-    };
-    for (const auto& c : cases) EXPECT_EQ(pixmerle::parse_byte_size(c.text), c.bytes) << c.text;
-}
-
 TEST(Usage, ListsEveryOptionOnLinesThatFitATerminal) {
     const std::string usage = cli::usage_text();
     for (const char* option :

@@ -113,6 +113,7 @@ void set_rule(RunSettings& s, const RuleShape& shape, std::string width, std::st
 
 std::optional<std::string> rule_value(const RunSettings& s, const RuleShape& shape) {
     const ResizeRule& rule = s.rule;
+    if (rule.width_text.empty() && rule.height_text.empty()) return std::nullopt;  // none given
     if (rule.mode != shape.mode || (rule.mode == ResizeMode::ByOneSide && rule.side != shape.side))
         return std::nullopt;
     if (shape.separator != 0) return rule.width_text + shape.separator + rule.height_text;
@@ -275,6 +276,14 @@ SettingRow rule_row(std::string_view name, std::string_view value_name, std::str
                    value_name, std::move(help),   std::nullopt};
     row.apply = apply;
     row.current = [shape](const RunSettings& s) { return rule_value(s, shape); };
+    return row;
+}
+
+// `row` with a number's range and default.
+SettingRow with_range(SettingRow row, int low, int high, int standard) {
+    row.low = low;
+    row.high = high;
+    row.standard = standard;
     return row;
 }
 
@@ -442,24 +451,26 @@ std::vector<SettingRow> make_rows() {
                 if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + "K";
                 return std::to_string(bytes);
             }),
-        row_of(
-            "min-quality", SettingKind::Number, SettingPlace::Presets, "N",
-            "with --max-size: the lowest quality to try before the dimensions shrink, 1 to "
-            "100 (default: 40)",
-            N_("为此最低质量"),
-            [](const SettingRow& self, RunSettings& s, std::string_view value) {
-                const int quality = number_of(self, "quality", value);
-                // Held until the limit it belongs to is given (check_together).
-                if (!s.image.size_limit) s.image.size_limit = SizeLimit{};
-                s.image.size_limit->min_quality = quality;
-            },
-            [](const RunSettings& s) -> std::optional<std::string> {
-                if (!s.image.size_limit ||
-                    s.image.size_limit->min_quality == SizeLimit::kDefaultMinQuality)
-                    return std::nullopt;
-                return std::to_string(s.image.size_limit->min_quality);
-            },
-            &kQualityOption),
+        with_range(
+            row_of(
+                "min-quality", SettingKind::Number, SettingPlace::Presets, "N",
+                "with --max-size: the lowest quality to try before the dimensions shrink, 1 to "
+                "100 (default: 40)",
+                N_("为此最低质量"),
+                [](const SettingRow& self, RunSettings& s, std::string_view value) {
+                    const int quality = number_of(self, "quality", value);
+                    // Held until the limit it belongs to is given (check_together).
+                    if (!s.image.size_limit) s.image.size_limit = SizeLimit{};
+                    s.image.size_limit->min_quality = quality;
+                },
+                [](const RunSettings& s) -> std::optional<std::string> {
+                    if (!s.image.size_limit ||
+                        s.image.size_limit->min_quality == SizeLimit::kDefaultMinQuality)
+                        return std::nullopt;
+                    return std::to_string(s.image.size_limit->min_quality);
+                },
+                &kQualityOption),
+            kQualityOption.low, kQualityOption.high, SizeLimit::kDefaultMinQuality),
         choice(
             "animation", "MODE",
             "keep: an animated GIF or WebP stays animated where the output "
