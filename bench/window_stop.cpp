@@ -22,11 +22,11 @@
 
 #include "base/error.h"
 #include "bench/photo_source.h"
-#include "codecs/decode.h"
-#include "common/data_module.h"
+#include "codecs/open_source.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window/main_window.h"
 
 namespace fs = std::filesystem;
 using namespace pixmerle;

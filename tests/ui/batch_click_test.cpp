@@ -19,13 +19,13 @@
 
 #include "base/error.h"
 #include "batch/run/batch_summary.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "support/jpeg_segments.h"
-#include "ui/image_list_model.h"
-#include "ui/metadata_settings.h"
-#include "ui/path_bytes.h"
-#include "ui/preset_choice.h"
+#include "ui/list/image_list_model.h"
+#include "ui/list/path_bytes.h"
 #include "ui/sample_images.h"
+#include "ui/settings/metadata_settings.h"
+#include "ui/settings/preset_choice.h"
 #include "ui/window_fixture.h"
 
 namespace pixmerle::ui {

@@ -18,13 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/data_module.h"
 #include "common/interface_language.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
 #include "ui/sample_images.h"
 #include "ui/scripted_file_dialogs.h"
-#include "ui/window_language.h"
+#include "ui/text/window_language.h"
+#include "ui/window/main_window.h"
 
 namespace {
 
