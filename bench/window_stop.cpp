@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // done (or the run's share of the first image's worth).
     QElapsedTimer since_click;
     QString said_at_once;
-    QObject::connect(window.ProgressBar2, &QProgressBar::valueChanged, &window, [&](int value) {
+    QObject::connect(window.pbRunProgress, &QProgressBar::valueChanged, &window, [&](int value) {
         if (since_click.isValid() || value < static_cast<int>(share * 100)) return;
         since_click.start();
         QTest::mouseClick(window.btnStop, Qt::LeftButton);

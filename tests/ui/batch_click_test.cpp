@@ -514,7 +514,7 @@ TEST_F(BatchTest, ProgressMovesInsideALongImageAndAStopAbandonsIt) {
     QString name_shown;
     bool said_at_once = false;
     QObject::connect(
-        window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        window->pbRunProgress, &QProgressBar::valueChanged, window.get(), [&](int value) {
             if (value < 10 || !name_shown.isEmpty()) return;
             name_shown = window->lbBatchFile->text();
             QTest::mouseClick(window->btnStop, Qt::LeftButton);
@@ -575,7 +575,7 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     set_percent("50", "50");
     bool strip_shown = false;
     QObject::connect(
-        window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        window->pbRunProgress, &QProgressBar::valueChanged, window.get(), [&](int value) {
             if (value == 0 || strip_shown) return;
             strip_shown = window->pnlBatch->isVisible() && window->btnStop->isVisible();
         });
@@ -588,8 +588,8 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     run_batch();
 
     EXPECT_TRUE(strip_shown);
-    EXPECT_EQ(window->ProgressBar2->maximum(), total * 100);
-    EXPECT_EQ(window->ProgressBar2->value(), total * 100);
+    EXPECT_EQ(window->pbRunProgress->maximum(), total * 100);
+    EXPECT_EQ(window->pbRunProgress->value(), total * 100);
     EXPECT_EQ(window->lbBatchCount->text(), QStringLiteral("40 / 40"));
     // The row done last is in view.
     ASSERT_GE(last_told, 0);

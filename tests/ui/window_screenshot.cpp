@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     bool during_saved = argc < 3;
     // Taken once a few rows are done (an image counts 100 steps of the bar), with the strip
     // showing their count.
-    QObject::connect(window.ProgressBar2, &QProgressBar::valueChanged, [&](int done) {
+    QObject::connect(window.pbRunProgress, &QProgressBar::valueChanged, [&](int done) {
         if (during_saved || done < 300) return;
         during_saved = window.grab().save(QString::fromLocal8Bit(argv[2]));
     });

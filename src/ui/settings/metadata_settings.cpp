@@ -77,7 +77,7 @@ OptionBinding choice_binding(const char* option, QComboBox* combo,
 
 MetadataSettings::MetadataSettings(QWidget* panel, MoreSettingsDialog& dialog, const TDM& dm)
     : QObject(panel), dm_(dm) {
-    caption = make_label(panel, "Label11", WindowText::tr(kMetadataCaptionText),
+    caption = make_label(panel, "lbMetadataCaption", WindowText::tr(kMetadataCaptionText),
                          left_band::kMetadataCaption);
     cmbMetadata = make_combo(panel, "cmbMetadata",
                              {{kMetadataRemove, "none"},

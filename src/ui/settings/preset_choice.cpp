@@ -25,7 +25,7 @@ void show_failure(const Error& error) { ShowError(std::string(kErrorPrefix) + er
 
 PresetChoice::PresetChoice(QWidget* panel, const TDM& dm, FileDialogs& dialogs)
     : QObject(panel), dm_(dm), dialogs_(dialogs), panel_(panel) {
-    caption = make_label(panel, "Label10", WindowText::tr(kPresetCaptionText),
+    caption = make_label(panel, "lbPresetCaption", WindowText::tr(kPresetCaptionText),
                          left_band::kPresetCaption);
     QRect slot = left_band::kPresetChoice;
     combo = new QComboBox(panel);

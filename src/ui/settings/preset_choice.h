@@ -48,7 +48,7 @@ class PresetChoice : public QObject {
     void rename_current();
     void delete_current();
 
-    QLabel* caption = nullptr;      // "Label10"
+    QLabel* caption = nullptr;      // "lbPresetCaption"
     QComboBox* combo = nullptr;     // "cmbPreset"
     QToolButton* button = nullptr;  // "btnPreset", with the menu
 

@@ -135,9 +135,9 @@ ResizePages build_resize_pages(QWidget* parent, QWidget* left_panel) {
                       add_page(p.PageControl1, "TabSheet2", WindowText::tr("    按像素修改    ")));
     build_one_side_page(
         p, add_page(p.PageControl1, "TabSheet3", WindowText::tr("    按宽或高的像素修改    ")));
-    build_box_page(p, add_page(p.PageControl1, "TabSheet4", WindowText::tr("    按框修改    ")));
+    build_box_page(p, add_page(p.PageControl1, "tsBoxPage", WindowText::tr("    按框修改    ")));
     build_edge_page(
-        p, add_page(p.PageControl1, "TabSheet5", WindowText::tr("    按长边或短边修改    ")));
+        p, add_page(p.PageControl1, "tsEdgePage", WindowText::tr("    按长边或短边修改    ")));
     // Fields keep the ordinary text cursor.
     for (QLineEdit* edit : {p.edtWidth_1, p.edtHeight_1, p.edtWidth_2, p.edtHeight_2, p.edtWidth_3,
                             p.edtHeight_3, p.edtWidth_4, p.edtHeight_4, p.edtEdge_5}) {

@@ -244,8 +244,8 @@ void TfrmMain::restore_layout() {
         bool number = false;
         const int preview = QString::fromStdString(*text).toInt(&number);
         if (number && preview > 0) {
-            const QList<int> sizes = Splitter1->sizes();
-            Splitter1->setSizes({sizes[0] + sizes[1] - preview, preview});
+            const QList<int> sizes = splListPreview->sizes();
+            splListPreview->setSizes({sizes[0] + sizes[1] - preview, preview});
         }
     }
 }
@@ -259,7 +259,7 @@ void TfrmMain::remember_layout() {
                                                        .arg(place.width())
                                                        .arg(place.height())
                                                        .toStdString());
-        services_.dm.write_setting(kPreviewWidthKey, std::to_string(Splitter1->sizes()[1]));
+        services_.dm.write_setting(kPreviewWidthKey, std::to_string(splListPreview->sizes()[1]));
     } catch (const Error&) {
         // A settings file that cannot be written must not keep the window from closing.
     }

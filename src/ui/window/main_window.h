@@ -106,7 +106,7 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbPNG = nullptr;
     QCheckBox* cbBMP = nullptr;
     QCheckBox* cbGIF = nullptr;
-    QLabel* Label9 = nullptr;     // "输出格式"
+    QLabel* lbFormatCaption = nullptr;     // "输出格式"
     QComboBox* cmbFormat = nullptr;        // the output format (output_format_choice.h)
     PresetChoice* presetChoice = nullptr;  // cmbPreset and btnPreset (preset_choice.h)
     // Transparent sources stay transparent where the output format can hold it.
@@ -140,11 +140,11 @@ class TfrmMain : public QWidget, public ResizePages {
     // the bar (fractions of images included) and stop (hidden once the run has ended).
     QWidget* pnlBatch = nullptr;
     QLabel* lbBatchFile = nullptr;
-    QProgressBar* ProgressBar2 = nullptr;
+    QProgressBar* pbRunProgress = nullptr;
     QLabel* lbBatchCount = nullptr;
     QPushButton* btnStop = nullptr;
-    // List and preview, side by side in Splitter1
-    QSplitter* Splitter1 = nullptr;
+    // List and preview, side by side in splListPreview
+    QSplitter* splListPreview = nullptr;
     QLabel* Image1 = nullptr;
     QTableView* ListView1 = nullptr;
     ImageListModel* imageList = nullptr;

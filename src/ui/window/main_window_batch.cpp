@@ -128,8 +128,8 @@ void TfrmMain::start_run(BatchRequest request) {
     stopping_ = false;
     in_progress_.clear();
     run_ = std::make_unique<BatchRelay>(std::move(request));
-    ProgressBar2->setRange(0, run_->total() * kBarStepsPerImage);
-    ProgressBar2->setValue(0);
+    pbRunProgress->setRange(0, run_->total() * kBarStepsPerImage);
+    pbRunProgress->setValue(0);
     lbBatchCount->setText(count_text(0, run_->total()));
     set_elided(lbBatchFile, QString());
     btnStop->setEnabled(true);
@@ -170,7 +170,7 @@ void TfrmMain::show_row_progress(int row, double done) {
 void TfrmMain::show_run_progress() {
     double partial = 0;
     for (const auto& [row, done] : in_progress_) partial += done;
-    ProgressBar2->setValue(run_done_ * kBarStepsPerImage +
+    pbRunProgress->setValue(run_done_ * kBarStepsPerImage +
                             static_cast<int>(partial * kBarStepsPerImage));
     if (stopping_) return;
     // The slowest image in progress: the least done, the earliest started among equals.

@@ -112,23 +112,23 @@ void TfrmMain::build_layout() {
 
     // Panel3: the list and the preview above the resize pages.
     auto* middle = bare_layout<QVBoxLayout>(Panel3);
-    Splitter1 = new QSplitter(Qt::Horizontal, Panel3);
-    Splitter1->setObjectName(QStringLiteral("Splitter1"));
-    Splitter1->setHandleWidth(kSplitterHandleWidth);
-    Splitter1->setChildrenCollapsible(false);
-    middle->addWidget(Splitter1);
-    Panel6 = make_panel(Splitter1, "Panel6");
-    Panel5 = make_panel<QFrame>(Splitter1, "Panel5");
+    splListPreview = new QSplitter(Qt::Horizontal, Panel3);
+    splListPreview->setObjectName(QStringLiteral("splListPreview"));
+    splListPreview->setHandleWidth(kSplitterHandleWidth);
+    splListPreview->setChildrenCollapsible(false);
+    middle->addWidget(splListPreview);
+    Panel6 = make_panel(splListPreview, "Panel6");
+    Panel5 = make_panel<QFrame>(splListPreview, "Panel5");
     Panel5->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Panel5->setLineWidth(1);
     // The splitter gives the preview more room, never less than its classic width.
     Panel5->setMinimumWidth(kPreviewPanelWidth);
-    Splitter1->addWidget(Panel6);
-    Splitter1->addWidget(Panel5);
+    splListPreview->addWidget(Panel6);
+    splListPreview->addWidget(Panel5);
     // A window made wider or narrower changes the list; the preview keeps its width.
-    Splitter1->setStretchFactor(0, 1);
-    Splitter1->setStretchFactor(1, 0);
-    Splitter1->setSizes({kDesignListWidth, kPreviewPanelWidth});
+    splListPreview->setStretchFactor(0, 1);
+    splListPreview->setStretchFactor(1, 0);
+    splListPreview->setSizes({kDesignListWidth, kPreviewPanelWidth});
     Panel4 = make_panel(Panel3, "Panel4");
     Panel4->setFixedHeight(kResizePagesHeight);
     middle->addWidget(Panel4);
@@ -149,7 +149,7 @@ void TfrmMain::build_layout() {
     btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
     btnAddFolder->setGeometry(left_band::kAddFolder);
     btnAddFolder->setCursor(Qt::PointingHandCursor);
-    Label9 = make_label(Panel1, "Label9", WindowText::tr("输出格式"),
+    lbFormatCaption = make_label(Panel1, "lbFormatCaption", WindowText::tr("输出格式"),
                                  left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
     cbKeepAnimations = make_check_box(Panel1, "cbKeepAnimations", WindowText::tr(kKeepAnimations),
@@ -216,10 +216,10 @@ void TfrmMain::build_layout() {
     lbBatchFile->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbBatchCount = make_label(pnlBatch, "lbBatchCount", QString(), QRect(196, 6, 90, 19));
     lbBatchCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ProgressBar2 = new QProgressBar(pnlBatch);
-    ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
-    ProgressBar2->setGeometry(292, 4, 160, 24);
-    ProgressBar2->setTextVisible(false);
+    pbRunProgress = new QProgressBar(pnlBatch);
+    pbRunProgress->setObjectName(QStringLiteral("pbRunProgress"));
+    pbRunProgress->setGeometry(292, 4, 160, 24);
+    pbRunProgress->setTextVisible(false);
     btnStop = new QPushButton(WindowText::tr(kStopRun), pnlBatch);
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setGeometry(458, 3, 60, 26);

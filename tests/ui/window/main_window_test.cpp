@@ -48,9 +48,9 @@ TEST_F(WindowTest, ControlsSitWhereTheLayoutPutsThemWithTheirCaptions) {
         {w.Panel2, "Panel2", "frmMain", {0, 632, 1159, 31}, ""},
         {w.Panel3, "Panel3", "frmMain", {281, 0, 878, 632}, ""},
         {w.Panel4, "Panel4", "Panel3", {0, 457, 878, 175}, ""},
-        {w.Splitter1, "Splitter1", "Panel3", {0, 0, 878, 457}, ""},
-        {w.Panel5, "Panel5", "Splitter1", {480, 0, 398, 457}, ""},
-        {w.Panel6, "Panel6", "Splitter1", {0, 0, 480, 457}, ""},
+        {w.splListPreview, "splListPreview", "Panel3", {0, 0, 878, 457}, ""},
+        {w.Panel5, "Panel5", "splListPreview", {480, 0, 398, 457}, ""},
+        {w.Panel6, "Panel6", "splListPreview", {0, 0, 480, 457}, ""},
         {w.btnAdd, "btnAdd", "Panel1", {10, 5, 265, 41}, "添加图片"},
         {w.cbJPG, "cbJPG", "Panel1", {12, 60, 191, 17}, "包含 JPG\\JPEG 图片"},
         {w.cbPNG, "cbPNG", "Panel1", {12, 83, 191, 17}, "包含 PNG 图片"},
@@ -294,7 +294,7 @@ TEST_F(WindowTest, SplitterAndWindowPlaceAreRememberedOnClose) {
     start_window("[cfg]\nwindowrect=-20000,-20000,1300,700\n");
     EXPECT_EQ(window->size(), QSize(1159, 663));
     window->resize(1300, 760);
-    window->Splitter1->setSizes({400, 619});
+    window->splListPreview->setSizes({400, 619});
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->Panel5->width() == 619; }));
     const QPoint place = window->pos();
     window->close();
