@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/error.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "imaging/colour/srgb_conversion.h"
 #include "imaging/colour/viewing.h"
 

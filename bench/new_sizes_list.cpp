@@ -17,11 +17,11 @@
 #include <filesystem>
 
 #include "bench/loop_stall.h"
-#include "common/data_module.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/image_list_model.h"
-#include "ui/main_window.h"
+#include "ui/list/image_list_model.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window/main_window.h"
 
 using namespace pixmerle;
 

@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "bench/loop_stall.h"
-#include "common/data_module.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
-#include "ui/preview.h"
+#include "ui/preview/preview.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window/main_window.h"
 
 using namespace pixmerle;
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <exception>
 
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "imaging/resample/resample.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "base/error.h"
 #include "batch/rule/target_size.h"
 #include "batch/run/size_limit.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "codecs/registry.h"
 #include "imaging/colour/viewing.h"
 

@@ -22,10 +22,10 @@
 #include "batch/run/batch_run.h"
 #include "bench/loop_stall.h"
 #include "bench/photo_source.h"
-#include "common/data_module.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

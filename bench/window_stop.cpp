@@ -22,11 +22,11 @@
 
 #include "base/error.h"
 #include "bench/photo_source.h"
-#include "codecs/decode.h"
-#include "common/data_module.h"
+#include "codecs/open_source.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window/main_window.h"
 
 namespace fs = std::filesystem;
 using namespace pixmerle;
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     // done (or the run's share of the first image's worth).
     QElapsedTimer since_click;
     QString said_at_once;
-    QObject::connect(window.ProgressBar2, &QProgressBar::valueChanged, &window, [&](int value) {
+    QObject::connect(window.pbRunProgress, &QProgressBar::valueChanged, &window, [&](int value) {
         if (since_click.isValid() || value < static_cast<int>(share * 100)) return;
         since_click.start();
         QTest::mouseClick(window.btnStop, Qt::LeftButton);

@@ -10,9 +10,9 @@
 #include <span>
 
 #include "base/error.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "imaging/colour/viewing.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 inline int fuzz_decoder(pixmerle::ImageFormat format, const std::uint8_t* data, std::size_t size) {
     try {

@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "base/error.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 
 namespace {
 

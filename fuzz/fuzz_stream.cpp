@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "imaging/resample/resample.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QLocalSocket>
 #include <cstdio>
 
-#include "ui/path_bytes.h"
+#include "ui/list/path_bytes.h"
 
 namespace pixmerle::app {
 namespace {

@@ -1,6 +1,6 @@
 // The program entry: the window's message boxes, then the program.
 #include "app/program.h"
-#include "ui/message_box_sink.h"
+#include "ui/dialogs/message_box_sink.h"
 
 int main(int argc, char** argv) {
     pixmerle::ui::QMessageBoxSink sink;

@@ -8,15 +8,15 @@
 #include "app/file_handoff.h"
 #include "app/termination_watch.h"
 #include "base/error.h"
-#include "common/data_module.h"
 #include "common/interface_language.h"
+#include "common/settings_file.h"
 #include "platform/default_handler.h"
 #include "platform/instance_lock.h"
-#include "ui/file_dialogs.h"
-#include "ui/main_window.h"
-#include "ui/path_bytes.h"
-#include "ui/window_language.h"
-#include "ui/window_text.h"
+#include "ui/dialogs/file_dialogs.h"
+#include "ui/list/path_bytes.h"
+#include "ui/text/window_catalogue.h"
+#include "ui/text/window_language.h"
+#include "ui/window/main_window.h"
 #include "update/main_window_update.h"
 
 namespace pixmerle::app {
@@ -42,7 +42,7 @@ bool another_copy_runs(std::optional<InstanceLock>& lock, std::filesystem::path&
 }
 
 // The files named after the program's name, made absolute against this start's folder
-// (the running copy may have another), their bytes kept as they are (ui/path_bytes.h).
+// (the running copy may have another), their bytes kept as they are (ui/list/path_bytes.h).
 QStringList command_line_files(int argc, char** argv) {
     QStringList files;
     for (int i = 1; i < argc; ++i) {

@@ -19,9 +19,9 @@
 #include "cli/run_report.h"
 #include "cli/source_list.h"
 #include "cli/visible_text.h"
-#include "common/data_module.h"
 #include "common/interface_language.h"
 #include "common/presets.h"
+#include "common/settings_file.h"
 #include "platform/termination_signals.h"
 
 namespace {
@@ -134,7 +134,7 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
-// The config.ini the window uses (common/data_module.h), or nullopt without a program folder.
+// The config.ini the window uses (common/settings_file.h), or nullopt without a program folder.
 std::optional<pixmerle::TDM> settings_file() {
     pixmerle::TDM settings;
     try {

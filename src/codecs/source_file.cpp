@@ -8,7 +8,7 @@
 #include "base/error.h"
 #include "base/path_text.h"
 #include "codecs/file_bytes.h"
-#include "imaging/pixels/pixel_buffer.h"
+#include "imaging/pixels/large_buffer.h"
 #include "platform/regular_file.h"
 
 namespace pixmerle {

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "base/error.h"
-#include "ui/window_text.h"
+#include "ui/text/window_catalogue.h"
 #include "update/update_texts.h"
 
 namespace pixmerle::update {

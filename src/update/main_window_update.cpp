@@ -1,6 +1,6 @@
 #include "update/main_window_update.h"
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 namespace pixmerle::update {
 

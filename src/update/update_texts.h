@@ -1,5 +1,5 @@
 // Every text the update feature shows, in one place so tests compare against the same
-// constants: UTF-8 source texts of the window's catalogue (ui/window_text.h), read with
+// constants: UTF-8 source texts of the window's catalogue (ui/text/window_catalogue.h), read with
 // WindowText::utf8.
 #pragma once
 

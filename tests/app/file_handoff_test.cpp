@@ -9,7 +9,7 @@
 #include <atomic>
 #include <thread>
 
-#include "ui/path_bytes.h"
+#include "ui/list/path_bytes.h"
 
 namespace pixmerle::app {
 namespace {

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "ui/message_box_sink.h"
+#include "ui/dialogs/message_box_sink.h"
 
 namespace pixmerle::app_test {
 

@@ -6,7 +6,7 @@
 #include <regex>
 
 #include "cli/batch_program.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 
 namespace pixmerle {
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
-#include "imaging/pixels/image_buffer.h"
+#include "codecs/open_source.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 namespace {

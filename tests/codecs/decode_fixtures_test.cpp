@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/error.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "codecs/decoder_fixtures.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 namespace {

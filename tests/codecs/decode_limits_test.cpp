@@ -10,9 +10,9 @@
 #include <string>
 
 #include "base/error.h"
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/jpeg/jpeg_test_encoder.h"
+#include "codecs/open_source.h"
 #include "imaging/byte_writer.h"
 #include "support/replaced_allocator.h"
 #include "support/scratch_folder.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 
 namespace pixmerle::testing {
 

@@ -1,3 +1,5 @@
+#include "codecs/open_source.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/jpeg/jpeg_scale.h"
 #include "codecs/jpeg/jpeg_test_encoder.h"

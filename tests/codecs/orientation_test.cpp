@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/file_bytes.h"
+#include "codecs/open_source.h"
 #include "imaging/colour/viewing.h"
 #include "imaging/resample/resample.h"
 

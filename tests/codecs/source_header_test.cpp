@@ -2,10 +2,9 @@
 // give, and what the decode will hold in memory.
 #include <gtest/gtest.h>
 
-
 #include "base/error.h"
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/open_source.h"
 #include "codecs/registry.h"
 #include "codecs/writer_fixtures.h"
 #include "support/scratch_folder.h"

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/file_bytes.h"
 #include "codecs/jpeg/jpeg_icc_segments.h"
+#include "codecs/open_source.h"
 #include "imaging/byte_writer.h"
 #include "imaging/colour/viewing.h"
 

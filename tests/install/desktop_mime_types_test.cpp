@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "codecs/registry.h"
 
 namespace pixmerle {

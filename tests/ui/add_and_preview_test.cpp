@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/image_list_model.h"
-#include "ui/preview.h"
-#include "ui/preview_rect.h"
-#include "ui/preview_worker.h"
+#include "ui/list/image_list_model.h"
+#include "ui/preview/preview.h"
+#include "ui/preview/preview_rect.h"
+#include "ui/preview/preview_worker.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
 

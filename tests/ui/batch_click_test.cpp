@@ -19,13 +19,13 @@
 
 #include "base/error.h"
 #include "batch/run/batch_summary.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "support/jpeg_segments.h"
-#include "ui/image_list_model.h"
-#include "ui/metadata_settings.h"
-#include "ui/path_bytes.h"
-#include "ui/preset_choice.h"
+#include "ui/list/image_list_model.h"
+#include "ui/list/path_bytes.h"
 #include "ui/sample_images.h"
+#include "ui/settings/metadata_settings.h"
+#include "ui/settings/preset_choice.h"
 #include "ui/window_fixture.h"
 
 namespace pixmerle::ui {
@@ -514,7 +514,7 @@ TEST_F(BatchTest, ProgressMovesInsideALongImageAndAStopAbandonsIt) {
     QString name_shown;
     bool said_at_once = false;
     QObject::connect(
-        window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        window->pbRunProgress, &QProgressBar::valueChanged, window.get(), [&](int value) {
             if (value < 10 || !name_shown.isEmpty()) return;
             name_shown = window->lbBatchFile->text();
             QTest::mouseClick(window->btnStop, Qt::LeftButton);
@@ -575,7 +575,7 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     set_percent("50", "50");
     bool strip_shown = false;
     QObject::connect(
-        window->ProgressBar2, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        window->pbRunProgress, &QProgressBar::valueChanged, window.get(), [&](int value) {
             if (value == 0 || strip_shown) return;
             strip_shown = window->pnlBatch->isVisible() && window->btnStop->isVisible();
         });
@@ -588,8 +588,8 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     run_batch();
 
     EXPECT_TRUE(strip_shown);
-    EXPECT_EQ(window->ProgressBar2->maximum(), total * 100);
-    EXPECT_EQ(window->ProgressBar2->value(), total * 100);
+    EXPECT_EQ(window->pbRunProgress->maximum(), total * 100);
+    EXPECT_EQ(window->pbRunProgress->value(), total * 100);
     EXPECT_EQ(window->lbBatchCount->text(), QStringLiteral("40 / 40"));
     // The row done last is in view.
     ASSERT_GE(last_told, 0);

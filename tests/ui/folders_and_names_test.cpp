@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "common/ini_file.h"
-#include "ui/image_list_model.h"
-#include "ui/left_panel_band.h"
-#include "ui/more_settings_dialog.h"
-#include "ui/naming_settings_page.h"
-#include "ui/output_settings_page.h"
+#include "ui/list/image_list_model.h"
 #include "ui/sample_images.h"
+#include "ui/settings/more_settings_dialog.h"
+#include "ui/settings/naming_settings_page.h"
+#include "ui/settings/output_settings_page.h"
+#include "ui/window/left_panel_band.h"
 #include "ui/window_fixture.h"
 
 namespace pixmerle::ui {

@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/dropped_files.h"
-#include "ui/image_list_model.h"
+#include "ui/list/dropped_files.h"
+#include "ui/list/image_list_model.h"
 #include "ui/sample_images.h"
 #include "ui/window_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <utility>
 
-#include "ui/file_dialogs.h"
+#include "ui/dialogs/file_dialogs.h"
 
 namespace pixmerle::ui {
 

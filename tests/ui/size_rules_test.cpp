@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "codecs/decode.h"
-#include "ui/image_list_model.h"
-#include "ui/left_panel_band.h"
-#include "ui/new_size_text.h"
+#include "codecs/open_source.h"
+#include "ui/list/image_list_model.h"
+#include "ui/preview/new_size_text.h"
 #include "ui/sample_images.h"
+#include "ui/window/left_panel_band.h"
 #include "ui/window_fixture.h"
 
 namespace pixmerle::ui {

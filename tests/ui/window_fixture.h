@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/data_module.h"
 #include "common/ini_file.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window/main_window.h"
 
 namespace pixmerle::ui {
 

@@ -18,13 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "common/data_module.h"
 #include "common/interface_language.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
 #include "ui/sample_images.h"
 #include "ui/scripted_file_dialogs.h"
-#include "ui/window_language.h"
+#include "ui/text/window_language.h"
+#include "ui/window/main_window.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     bool during_saved = argc < 3;
     // Taken once a few rows are done (an image counts 100 steps of the bar), with the strip
     // showing their count.
-    QObject::connect(window.ProgressBar2, &QProgressBar::valueChanged, [&](int done) {
+    QObject::connect(window.pbRunProgress, &QProgressBar::valueChanged, [&](int done) {
         if (during_saved || done < 300) return;
         during_saved = window.grab().save(QString::fromLocal8Bit(argv[2]));
     });

@@ -15,13 +15,13 @@
 #include <memory>
 #include <vector>
 
-#include "common/data_module.h"
+#include "common/settings_file.h"
 #include "support/recording_sink.h"
-#include "ui/main_window.h"
 #include "ui/sample_images.h"
 #include "ui/scripted_file_dialogs.h"
+#include "ui/window/main_window.h"
 #include "update/local_http_server.h"
-#include "update/thread_msg_event.h"
+#include "update/new_version_event.h"
 #include "update/update_texts.h"
 
 namespace pixmerle::update {

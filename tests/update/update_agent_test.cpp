@@ -18,9 +18,9 @@
 
 #include "base/error.h"
 #include "support/recording_sink.h"
-#include "ui/busy_state.h"
+#include "ui/window/busy_state.h"
 #include "update/local_http_server.h"
-#include "update/thread_msg_event.h"
+#include "update/new_version_event.h"
 #include "update/update_texts.h"
 
 namespace pixmerle::update {

@@ -145,7 +145,7 @@ std::uint64_t default_memory_budget();
 // Runs the whole batch and returns when it has ended; blocks the calling thread (the
 // window calls it from a thread of its own). Per image: skip when the output name is
 // taken (by an existing file or an earlier source), otherwise decode, size the raster by
-// the rule, redraw and write (resize_image_file.h). Never throws for an image's failure;
+// the rule, redraw and write (image_pipeline.h). Never throws for an image's failure;
 // that is told to the listener and counted.
 BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
                           std::stop_token stop = {});

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "batch/run/resize_image_file.h"
+#include "batch/run/image_pipeline.h"
 
 namespace pixmerle {
 

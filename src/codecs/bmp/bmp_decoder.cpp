@@ -10,8 +10,8 @@
 
 #include "base/error.h"
 #include "codecs/colour_table.h"
-#include "imaging/pixels/image_buffer.h"
-#include "imaging/pixels/pixel_buffer.h"
+#include "imaging/pixels/decoder_image.h"
+#include "imaging/pixels/large_buffer.h"
 #include "imaging/pixels/row_source.h"
 
 namespace pixmerle {

@@ -13,7 +13,7 @@
 #include "codecs/colour_table.h"
 #include "codecs/gif/gif_library.h"
 #include "codecs/gif/lzw_decoder.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "base/error.h"
 #include "codecs/gif/gif_decoder.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 

@@ -18,7 +18,7 @@
 #include "codecs/heif/av1_decoder_plugin.h"
 #include "codecs/heif/heif_boxes.h"
 #include "imaging/colour/nclx_profile.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 namespace {

@@ -19,7 +19,7 @@
 #include "codecs/jpeg/jpeg_warnings.h"
 #include "imaging/colour/exif_orientation.h"
 #include "imaging/colour/srgb_conversion.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 namespace {

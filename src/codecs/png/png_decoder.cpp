@@ -13,7 +13,7 @@
 #include "codecs/png/png_metadata.h"
 #include "codecs/read_at.h"
 #include "imaging/colour/exif_orientation.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 #include "imaging/pixels/row_source.h"
 
 namespace pixmerle {

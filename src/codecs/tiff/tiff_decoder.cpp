@@ -15,8 +15,8 @@
 #include "codecs/tiff/tiff_layout.h"
 #include "codecs/tiff/tiff_metadata.h"
 #include "codecs/tiff/tiff_samples.h"
-#include "imaging/pixels/image_buffer.h"
-#include "imaging/pixels/pixel_buffer.h"
+#include "imaging/pixels/decoder_image.h"
+#include "imaging/pixels/large_buffer.h"
 
 namespace pixmerle {
 namespace {

@@ -7,7 +7,7 @@
 #include "base/error.h"
 #include "codecs/tiff/tiff_layout.h"
 #include "imaging/colour/lab_conversion.h"
-#include "imaging/pixels/pixel_buffer.h"
+#include "imaging/pixels/large_buffer.h"
 
 namespace pixmerle {
 namespace {

@@ -14,7 +14,7 @@
 #include "codecs/webp/webp_decoder.h"
 #include "codecs/webp/webp_encoding.h"
 #include "codecs/writer_texts.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "base/error.h"
 #include "codecs/webp/webp_orientation.h"
-#include "imaging/pixels/image_buffer.h"
+#include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
 namespace {

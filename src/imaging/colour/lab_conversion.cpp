@@ -6,10 +6,6 @@
 
 namespace pixmerle {
 
-void LabConversion::TransformDeleter::operator()(void* transform) const {
-    cmsDeleteTransform(transform);
-}
-
 LabConversion::LabConversion() {
     cmsHPROFILE lab = cmsCreateLab4Profile(cmsD50_xyY());
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();

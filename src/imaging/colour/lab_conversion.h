@@ -5,7 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+
+#include "imaging/colour/lcms_transform.h"
 
 namespace pixmerle {
 
@@ -20,10 +21,7 @@ class LabConversion {
     void convert(const std::uint8_t* lab, std::uint8_t* bgra, std::size_t count) const;
 
   private:
-    struct TransformDeleter {
-        void operator()(void* transform) const;
-    };
-    std::unique_ptr<void, TransformDeleter> transform_;
+    LcmsTransform transform_;
 };
 
 }  // namespace pixmerle

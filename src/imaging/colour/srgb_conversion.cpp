@@ -187,10 +187,6 @@ std::shared_ptr<const SrgbConversion::MatrixShaperTables> SrgbConversion::Matrix
     return tables;
 }
 
-void SrgbConversion::TransformDeleter::operator()(void* transform) const {
-    cmsDeleteTransform(transform);
-}
-
 SrgbConversion SrgbConversion::for_bgra(std::span<const std::uint8_t> bytes, ColourModel model) {
     SrgbConversion conversion;
     const Profile profile = open_profile(bytes);
@@ -206,8 +202,7 @@ SrgbConversion SrgbConversion::for_bgra(std::span<const std::uint8_t> bytes, Col
         conversion.transform_.reset(transform_to_srgb(profile.get(), TYPE_BGRA_8, TYPE_BGRA_8));
         if (conversion.transform_ != nullptr) conversion.kind_ = Kind::Transform;
     } else if (model == ColourModel::Grey && space == cmsSigGrayData) {
-        const std::unique_ptr<void, TransformDeleter> grey(
-            transform_to_srgb(profile.get(), TYPE_GRAY_8, TYPE_BGR_8));
+        const LcmsTransform grey(transform_to_srgb(profile.get(), TYPE_GRAY_8, TYPE_BGR_8));
         if (grey == nullptr) return conversion;
         std::array<std::uint8_t, 256> levels{};
         for (int level = 0; level < 256; ++level)

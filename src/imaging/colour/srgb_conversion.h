@@ -18,6 +18,7 @@
 #include <memory>
 #include <span>
 
+#include "imaging/colour/lcms_transform.h"
 #include "imaging/pixels/image_metadata.h"
 
 namespace pixmerle {
@@ -43,16 +44,13 @@ class SrgbConversion {
 
   private:
     enum class Kind { None, Transform, GreyTable, MatrixShaper };
-    struct TransformDeleter {
-        void operator()(void* transform) const;
-    };
     // The lookup tables of the Grey and MatrixShaper kinds (srgb_conversion.cpp); held by
     // shared_ptr, which needs no complete type where a conversion is moved or destroyed.
     struct GreyTable;
     struct MatrixShaperTables;
 
     Kind kind_ = Kind::None;
-    std::unique_ptr<void, TransformDeleter> transform_;
+    LcmsTransform transform_;
     bool sets_alpha_ = false;  // CMYK samples leave the fourth byte as K
     std::shared_ptr<const GreyTable> grey_table_;
     std::shared_ptr<const MatrixShaperTables> matrix_shaper_;

@@ -47,7 +47,7 @@ void finish_for_viewing(const ImageMetadata& metadata, Raster& raster,
 // Raster::set_size, redraw and finish_for_viewing throw.
 void redraw_for_viewing(const Image& source, PixelSize shown, Raster& raster);
 
-// The batch's redraw: the same from a source being decoded (open_source, decode.h): its
+// The batch's redraw: the same from a source being decoded (open_source.h): its
 // stored size and metadata come from its header, and it is started for the stored size it
 // is redrawn to, so a JPEG may shrink on load.
 PixelSize shown_size(const SourceStream& source);

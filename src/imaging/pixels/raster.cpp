@@ -5,7 +5,7 @@
 
 #include "base/error.h"
 #include "base/pixel_limits.h"
-#include "imaging/pixels/pixel_buffer.h"
+#include "imaging/pixels/large_buffer.h"
 
 namespace pixmerle {
 

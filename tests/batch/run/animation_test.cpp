@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "batch/run/batch_run.h"
-#include "batch/run/resize_image_file.h"
+#include "batch/run/image_pipeline.h"
 #include "batch/sample_files.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 
 namespace pixmerle {
 namespace {

@@ -12,7 +12,7 @@
 #include "batch/batch_texts.h"
 #include "batch/run/image_need.h"
 #include "batch/sample_files.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 
 namespace pixmerle {
 namespace {

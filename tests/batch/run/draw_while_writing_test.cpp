@@ -11,7 +11,7 @@
 
 #include "base/error.h"
 #include "batch/rule/rule_shorthand.h"
-#include "batch/run/resize_image_file.h"
+#include "batch/run/image_pipeline.h"
 #include "batch/sample_files.h"
 #include "codecs/final_rows.h"
 #include "codecs/writer_threads.h"

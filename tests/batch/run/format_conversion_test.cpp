@@ -8,7 +8,7 @@
 #include "batch/run/batch_run.h"
 #include "batch/run/output_path.h"
 #include "batch/sample_files.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 
 namespace pixmerle {
 namespace {

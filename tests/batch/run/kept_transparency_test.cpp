@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "batch/run/resize_image_file.h"
+#include "batch/run/image_pipeline.h"
 #include "batch/sample_files.h"
 #include "imaging/resample/resample_alpha.h"
 

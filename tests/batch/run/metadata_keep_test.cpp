@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "batch/run/batch_run.h"
+#include "batch/run/image_pipeline.h"
 #include "batch/run/output_path.h"
-#include "batch/run/resize_image_file.h"
 #include "batch/sample_files.h"
-#include "codecs/decode.h"
+#include "codecs/open_source.h"
 #include "codecs/output_file.h"
 #include "codecs/registry.h"
 #include "codecs/writer_threads.h"

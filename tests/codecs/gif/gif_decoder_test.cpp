@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/open_source.h"
 #include "imaging/argb_pixels.h"
 #include "imaging/byte_writer.h"
 #include "support/scratch_folder.h"

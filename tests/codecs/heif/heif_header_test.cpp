@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
 #include "codecs/heif/heif_decoder.h"
+#include "codecs/open_source.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {

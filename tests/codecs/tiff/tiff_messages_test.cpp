@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/open_source.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {

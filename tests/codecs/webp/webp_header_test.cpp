@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/decode.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/open_source.h"
 #include "codecs/webp/webp_decoder.h"
 #include "support/scratch_folder.h"
 

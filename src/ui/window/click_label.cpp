@@ -1,0 +1,14 @@
+#include "ui/window/click_label.h"
+
+#include <QMouseEvent>
+
+namespace pixmerle::ui {
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        emit clicked();
+    }
+    QLabel::mouseReleaseEvent(event);
+}
+
+}  // namespace pixmerle::ui
