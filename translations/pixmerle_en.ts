@@ -118,10 +118,6 @@
         <translation>    By long or short edge    </translation>
     </message>
     <message>
-        <source>不放大小图</source>
-        <translation>Never enlarge</translation>
-    </message>
-    <message>
         <source>发现新版本！是否现在更新至最新版本？
 <byte value="xd"/>
 <byte value="xd"/>点击【是】按钮开始更新
@@ -170,66 +166,14 @@
         <translation>%1 outputs are always converted to sRGB</translation>
     </message>
     <message>
-        <source>颜色</source>
-        <translation>Colour</translation>
-    </message>
-    <message>
-        <source>元数据</source>
-        <translation>Metadata</translation>
-    </message>
-    <message>
-        <source>全部移除</source>
-        <translation>Remove all</translation>
-    </message>
-    <message>
-        <source>全部保留</source>
-        <translation>Keep all</translation>
-    </message>
-    <message>
-        <source>保留，去除位置与个人信息</source>
-        <translation>Keep, without location and personal data</translation>
-    </message>
-    <message>
         <source>颜色与日期</source>
         <translation>Colour and date</translation>
-    </message>
-    <message>
-        <source>转换为 sRGB</source>
-        <translation>Convert to sRGB</translation>
-    </message>
-    <message>
-        <source>保留原图颜色（嵌入色彩配置文件）</source>
-        <translation>Keep the source&apos;s colours (embedded colour profile)</translation>
-    </message>
-    <message>
-        <source>保留原文件的修改日期</source>
-        <translation>Keep the source file&apos;s modification date</translation>
-    </message>
-    <message>
-        <source>文件名格式</source>
-        <translation>File name pattern</translation>
     </message>
     <message>
         <source>{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，
 {n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名</source>
         <translation>{name} source name, {ext} extension, {width}×{height} new size,
 {n} place in the list, {rule} size rule; without {ext} the extension is added</translation>
-    </message>
-    <message>
-        <source>跳过</source>
-        <translation>Skip</translation>
-    </message>
-    <message>
-        <source>添加编号，如 IMG_0001 (2).jpg</source>
-        <translation>Add a number, as IMG_0001 (2).jpg</translation>
-    </message>
-    <message>
-        <source>同名文件</source>
-        <translation>Name taken</translation>
-    </message>
-    <message>
-        <source>包含子文件夹</source>
-        <translation>Include subfolders</translation>
     </message>
     <message>
         <source>文件名格式不能为空。</source>
@@ -342,10 +286,6 @@ Output: </translation>
         <translation>Done %1, skipped %2, failed %3</translation>
     </message>
     <message>
-        <source>出错时继续</source>
-        <translation>Go on after errors</translation>
-    </message>
-    <message>
         <source>保留动画（GIF、WebP）</source>
         <translation>Keep animations (GIF, WebP)</translation>
     </message>
@@ -372,10 +312,6 @@ Output: </translation>
     <message>
         <source>包含 GIF 图片</source>
         <translation>Include GIF images</translation>
-    </message>
-    <message>
-        <source>输出格式</source>
-        <translation>Format</translation>
     </message>
     <message>
         <source>命名</source>
@@ -426,56 +362,8 @@ Output: </translation>
         <translation>Language</translation>
     </message>
     <message>
-        <source>保留透明背景</source>
-        <translation>Keep transparency</translation>
-    </message>
-    <message>
         <source>输出质量</source>
         <translation>Output quality</translation>
-    </message>
-    <message>
-        <source>4:2:0（照片）</source>
-        <translation>4:2:0 (photos)</translation>
-    </message>
-    <message>
-        <source>4:4:4（截图、彩色文字）</source>
-        <translation>4:4:4 (screenshots, coloured text)</translation>
-    </message>
-    <message>
-        <source>渐进式 JPEG</source>
-        <translation>Progressive JPEG</translation>
-    </message>
-    <message>
-        <source>WebP 无损压缩</source>
-        <translation>Lossless WebP</translation>
-    </message>
-    <message>
-        <source>不压缩</source>
-        <translation>None</translation>
-    </message>
-    <message>
-        <source>每张图片不超过</source>
-        <translation>Each image at most</translation>
-    </message>
-    <message>
-        <source>JPEG、WebP、HEIC、AVIF 质量</source>
-        <translation>JPEG, WebP, HEIC, AVIF quality</translation>
-    </message>
-    <message>
-        <source>JPEG 色度采样</source>
-        <translation>JPEG chroma subsampling</translation>
-    </message>
-    <message>
-        <source>PNG 压缩级别</source>
-        <translation>PNG compression level</translation>
-    </message>
-    <message>
-        <source>TIFF 压缩</source>
-        <translation>TIFF compression</translation>
-    </message>
-    <message>
-        <source>为此最低质量</source>
-        <translation>Lowest quality for it</translation>
     </message>
     <message>
         <source>保存为预设…</source>

@@ -163,6 +163,25 @@ std::string ini_assign(std::string_view ini_text, std::string_view section, std:
     return result;
 }
 
+std::string ini_remove(std::string_view ini_text, std::string_view section, std::string_view key) {
+    const IniText ini = split_lines(ini_text);
+    const std::optional<SectionRange> range = find_section(ini.lines, section);
+    const std::optional<KeyLine> found = range ? find_key(ini.lines, *range, key) : std::nullopt;
+    if (!found) return std::string(ini_text);
+    std::string result(ini.byte_order_mark);
+    for (size_t i = 0; i < ini.lines.size(); ++i)
+        if (i != found->index) (result += ini.lines[i].content) += ini.lines[i].ending;
+    return result;
+}
+
+void remove_ini_value(const std::filesystem::path& file, std::string_view section,
+                      std::string_view key) {
+    const std::optional<std::string> contents = read_file_contents(file);
+    if (!contents) return;
+    const std::string removed = ini_remove(*contents, section, key);
+    if (removed != *contents) replace_file_contents(file, removed);
+}
+
 std::vector<std::string> ini_sections(std::string_view ini_text) {
     std::vector<std::string> names;
     for (const Line& line : split_lines(ini_text).lines)

@@ -24,6 +24,10 @@ std::optional<std::string> ini_lookup(std::string_view ini_text, std::string_vie
 std::string ini_assign(std::string_view ini_text, std::string_view section, std::string_view key,
                        std::string_view value);
 
+// `ini_text` without the line of `key` in `section`; unchanged when there is none. Every
+// other line stays as it was.
+std::string ini_remove(std::string_view ini_text, std::string_view section, std::string_view key);
+
 // The name of every "[section]" line, in file order.
 std::vector<std::string> ini_sections(std::string_view ini_text);
 
@@ -49,5 +53,10 @@ std::optional<std::string> read_ini_value(const std::filesystem::path& file,
 // contents.
 void write_ini_value(const std::filesystem::path& file, std::string_view section,
                      std::string_view key, std::string_view value);
+
+// ini_remove on the file (a missing file has nothing to remove), replacing it atomically.
+// Throws Error as write_ini_value does.
+void remove_ini_value(const std::filesystem::path& file, std::string_view section,
+                      std::string_view key);
 
 }  // namespace pixmerle

@@ -33,7 +33,6 @@ void TDM::DataModuleCreate(const std::filesystem::path& executable) {
         }
     }
     OutputDir.clear();
-    OutputFormat.clear();
     SettingsProblem.reset();
     std::optional<std::string> contents;
     try {
@@ -43,7 +42,6 @@ void TDM::DataModuleCreate(const std::filesystem::path& executable) {
     }
     if (!contents) return;
     OutputDir = ini_lookup(*contents, kConfigSection, kOutputDirKey).value_or("");
-    OutputFormat = ini_lookup(*contents, kConfigSection, kOutputFormatKey).value_or("");
 }
 
 std::optional<std::string> TDM::setting(std::string_view key) const {
@@ -61,8 +59,8 @@ std::string TDM::write_output_dir(std::string_view chosen_folder) const {
     return folder;
 }
 
-void TDM::write_output_format(std::string_view extension) const {
-    write_setting(kOutputFormatKey, extension);
+void TDM::remove_setting(std::string_view key) const {
+    remove_ini_value(config_file_, kConfigSection, key);
 }
 
 }  // namespace pixmerle

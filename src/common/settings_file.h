@@ -15,9 +15,6 @@ inline constexpr const char* kConfigFileName = "config.ini";
 inline constexpr const char* kUserConfigFolder = "pixmerle";
 inline constexpr const char* kConfigSection = "cfg";
 inline constexpr const char* kOutputDirKey = "outputdir";
-// The output-format choice: the extension of the format every output is written in, or
-// empty (or missing) to keep each source's format.
-inline constexpr const char* kOutputFormatKey = "outputformat";
 
 class TDM {
   public:
@@ -27,15 +24,13 @@ class TDM {
     // cfg/outputdir of the settings file exactly as stored (not trimmed); empty when the
     // file, the section or the key is missing or the file cannot be read.
     std::string OutputDir;
-    // cfg/outputformat as stored; empty when missing.
-    std::string OutputFormat;
     // Why the settings file exists but could not be read (not a regular file, too large,
     // unreadable), or nullopt. The values above are then empty, and every later write of
     // a setting fails, so the file is never replaced by one that lost its contents.
     std::optional<std::string> SettingsProblem;
 
     // Fixes AppPath from the running executable, chooses the settings file and reads
-    // OutputDir, OutputFormat and SettingsProblem. Throws Error only when the executable's own path
+    // OutputDir and SettingsProblem. Throws Error only when the executable's own path
     // cannot be found.
     void DataModuleCreate();
     // The same for a program file at `executable` (which need not exist).
@@ -53,8 +48,6 @@ class TDM {
     // missing. Throws Error with a message for the user when the file cannot be written
     // (the file then keeps its old contents) or the folder name holds a line break.
     std::string write_output_dir(std::string_view chosen_folder) const;
-    // Stores `extension` as cfg/outputformat with the same rules as write_output_dir.
-    void write_output_format(std::string_view extension) const;
 
     // The window's other remembered choices, one cfg/`key` each (a key of its own per
     // setting, never one of the keys above): the value as stored in the settings file
@@ -62,6 +55,8 @@ class TDM {
     std::optional<std::string> setting(std::string_view key) const;
     // Stores `value` as cfg/`key` (see write_output_dir for the rules and errors).
     void write_setting(std::string_view key, std::string_view value) const;
+    // Removes cfg/`key`, with the same rules and errors.
+    void remove_setting(std::string_view key) const;
 
   private:
     std::filesystem::path config_file_;

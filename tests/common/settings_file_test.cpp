@@ -95,14 +95,18 @@ TEST_F(DataModuleInFolder, MissingSectionOrKeyReadsEmpty) {
     }
 }
 
-TEST_F(DataModuleInFolder, AStoredChoiceAndAnyOtherSettingRoundTrip) {
+TEST_F(DataModuleInFolder, AStoredChoiceAndAnyOtherSettingRoundTripAndGo) {
     const TDM dm = started();
     EXPECT_EQ(dm.setting("mode"), std::nullopt);
     dm.write_setting("mode", "fit");
-    dm.write_output_format("png");
+    dm.write_setting("format", "png");
     EXPECT_EQ(dm.setting("mode"), "fit");
-    EXPECT_EQ(started().OutputFormat, "png");
-    EXPECT_EQ(read_text(config()), "[cfg]\nmode=fit\noutputformat=png\n");
+    EXPECT_EQ(started().setting("format"), "png");
+    EXPECT_EQ(read_text(config()), "[cfg]\nmode=fit\nformat=png\n");
+    dm.remove_setting("mode");
+    dm.remove_setting("absent");
+    EXPECT_EQ(dm.setting("mode"), std::nullopt);
+    EXPECT_EQ(read_text(config()), "[cfg]\nformat=png\n");
 }
 
 // A settings file that is a FIFO, a device or a huge file is not read (nor waited on):

@@ -297,7 +297,7 @@ TEST_F(BatchTest, KeepAnimationsBoxIsRememberedAndFirstFrameRowsSayIt) {
     EXPECT_EQ(open_animation_source(outputs / "anim.gif")->header().frame_count, 1);
 
     QTest::mouseClick(window->cbKeepAnimations, Qt::LeftButton);
-    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "keepanimations"), "1");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "animation"), "keep");
     window.reset();
     start_window();
     ASSERT_TRUE(window->cbKeepAnimations->isChecked());
@@ -481,7 +481,7 @@ TEST_F(BatchTest, KeepGoingFinishesPastABadFileAndWarnsWithTheFailuresCounted) {
     set_percent("50", "50");
     EXPECT_FALSE(window->cbKeepGoing->isChecked());
     QTest::mouseClick(window->cbKeepGoing, Qt::LeftButton, {}, QPoint(6, 8));
-    EXPECT_EQ(dm.setting("keepgoing"), "1");
+    EXPECT_EQ(dm.setting("keep-going"), "yes");
     run_batch();
 
     EXPECT_EQ(statuses(), QStringList({"已完成", "失败", "已完成", "已完成", "已完成"}));
@@ -501,7 +501,7 @@ TEST_F(BatchTest, KeepGoingFinishesPastABadFileAndWarnsWithTheFailuresCounted) {
     start_window();
     EXPECT_TRUE(window->cbKeepGoing->isChecked());
     QTest::mouseClick(window->cbKeepGoing, Qt::LeftButton, {}, QPoint(6, 8));
-    EXPECT_EQ(dm.setting("keepgoing"), "0");
+    EXPECT_EQ(dm.setting("keep-going"), std::nullopt);
 }
 
 // A stop inside one long redraw: the strip has shown the image's name and a fraction of

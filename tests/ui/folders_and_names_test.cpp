@@ -143,7 +143,7 @@ TEST_F(FoldersAndNamesTest, WithoutSubfoldersAnAddedFolderBringsOnlyItsTopLevel)
     EXPECT_EQ(window->imageList->count(), 3);  // the whole tree, as ever
 
     box->click();
-    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "recursive"), "off");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "no-recursive"), "yes");
     window.reset();
     start_window();
     ASSERT_FALSE(window->pgNaming->cbSubfolders->isChecked());
@@ -154,7 +154,7 @@ TEST_F(FoldersAndNamesTest, WithoutSubfoldersAnAddedFolderBringsOnlyItsTopLevel)
 
     // Checked again, the next folder added brings its subfolders.
     window->pgNaming->cbSubfolders->click();
-    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "recursive"), "");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "no-recursive"), std::nullopt);
     add_folder(sources / "Trip");
     EXPECT_EQ(window->imageList->count(), 3);
     window.reset();
@@ -188,9 +188,9 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_20x15 (2).png");
     EXPECT_TRUE(fs::exists(outputs / "a_20x15.png"));
     EXPECT_TRUE(fs::exists(outputs / "a_20x15 (2).png"));
-    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "name_pattern"),
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "name"),
               "{name}_{width}x{height}");
-    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "if_exists"), "number");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "if-exists"), "number");
 
     // A pattern that would leave the folder is refused before anything starts.
     sink.messages.clear();

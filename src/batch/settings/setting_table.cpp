@@ -157,8 +157,8 @@ constexpr SettingChoice kColourChoices[] = {
     {"srgb", N_("转换为 sRGB")},
     {"keep", N_("保留原图颜色（嵌入色彩配置文件）")},
 };
-constexpr SettingChoice kAnimationChoices[] = {{"first", N_("只写第一帧")},
-                                               {"keep", N_("保留动画")}};
+// The window shows it as a check box of its own (保留动画).
+constexpr SettingChoice kAnimationChoices[] = {{"first", std::nullopt}, {"keep", std::nullopt}};
 constexpr SettingChoice kIfExistsChoices[] = {
     {"skip", N_("跳过")},
     {"number", N_("添加编号，如 IMG_0001 (2).jpg")},
@@ -219,8 +219,8 @@ SettingRow flag(std::string_view name, SettingPlace place, std::string help,
 // what the value must be.
 template <class Value, std::size_t N, class Field>
 SettingRow choice(std::string_view name, std::string_view value_name, std::string help,
-                  UserText label, const SettingChoice (&choices)[N], const Value (&values)[N],
-                  Field field, std::string (*refusal)(const SettingRow&),
+                  std::optional<UserText> label, const SettingChoice (&choices)[N],
+                  const Value (&values)[N], Field field, std::string (*refusal)(const SettingRow&),
                   const FormatOption* read_by = nullptr) {
     SettingRow row{name,
                    SettingKind::Choice,
@@ -476,7 +476,7 @@ std::vector<SettingRow> make_rows() {
             "keep: an animated GIF or WebP stays animated where the output "
             "format holds animations; first: only its first frame is written "
             "(the default; a line on standard error says so)",
-            N_("动画"), kAnimationChoices, kAnimationValues,
+            std::nullopt, kAnimationChoices, kAnimationValues,
             [](auto& s) -> auto& { return s.image.keep_animations; }, animation_refusal),
         choice(
             "metadata", "MODE",

@@ -60,8 +60,8 @@ enum class SettingPlace {
 };
 
 struct SettingChoice {
-    std::string_view name;  // as the option's value: "no-location"
-    UserText label;         // as the window's choice shows it
+    std::string_view name;          // as the option's value: "no-location"
+    std::optional<UserText> label;  // as the window's choice shows it; nullopt: none shown
 };
 
 struct SettingRow {

@@ -8,115 +8,63 @@
 
 #include "base/error.h"
 #include "common/messages.h"
-#include "common/settings_file.h"
 #include "ui/text/window_catalogue.h"
 
 namespace pixmerle::ui {
 namespace {
 
-constexpr char kPatternKey[] = "name_pattern";
-constexpr char kIfExistsKey[] = "if_exists";
-constexpr char kSkipValue[] = "skip";
-constexpr char kNumberValue[] = "number";
-constexpr char kRecursiveKey[] = "recursive";
-constexpr char kTopLevelOnlyValue[] = "off";
+const SettingRow& row(std::string_view name) { return *find_setting(name); }
+
+QString default_pattern() {
+    return QString::fromLatin1(kDefaultNamePattern.data(),
+                               static_cast<qsizetype>(kDefaultNamePattern.size()));
+}
 
 }  // namespace
 
-NamingSettingsPage::NamingSettingsPage(const TDM& dm, QWidget* parent) : QWidget(parent), dm_(dm) {
+NamingSettingsPage::NamingSettingsPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pgNaming"));
     auto* form = new QFormLayout(this);
-    edtNamePattern = new QLineEdit(this);
+    edtNamePattern = new QLineEdit(default_pattern(), this);
     edtNamePattern->setObjectName(QStringLiteral("edtNamePattern"));
-    edtNamePattern->setText(
-        QString::fromStdString(dm.setting(kPatternKey).value_or(std::string(kDefaultNamePattern))));
-    form->addRow(WindowText::tr("文件名格式"), edtNamePattern);
+    form->addRow(label_of(row("name")), edtNamePattern);
     auto* tokens =
         new QLabel(WindowText::tr("{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，\n"
                                   "{n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名"),
                    this);
     form->addRow(QString(), tokens);
-    cmbIfExists = new QComboBox(this);
-    cmbIfExists->setObjectName(QStringLiteral("cmbIfExists"));
-    cmbIfExists->addItem(WindowText::tr("跳过"), QString::fromLatin1(kSkipValue));
-    cmbIfExists->addItem(WindowText::tr("添加编号，如 IMG_0001 (2).jpg"),
-                         QString::fromLatin1(kNumberValue));
-    cmbIfExists->setCurrentIndex(
-        dm.setting(kIfExistsKey) == std::optional<std::string>(kNumberValue) ? 1 : 0);
-    form->addRow(WindowText::tr("同名文件"), cmbIfExists);
-    cbSubfolders = new QCheckBox(WindowText::tr("包含子文件夹"), this);
+    cmbIfExists = make_choice_box(row("if-exists"), this, "cmbIfExists");
+    form->addRow(label_of(row("if-exists")), cmbIfExists);
+    cbSubfolders = new QCheckBox(label_of(row("no-recursive")), this);
     cbSubfolders->setObjectName(QStringLiteral("cbSubfolders"));
-    cbSubfolders->setChecked(dm.setting(kRecursiveKey) !=
-                             std::optional<std::string>(kTopLevelOnlyValue));
+    cbSubfolders->setChecked(true);
     form->addRow(QString(), cbSubfolders);
 
-    connect(edtNamePattern, &QLineEdit::editingFinished, this, [this] { remember(); });
+    connect(edtNamePattern, &QLineEdit::editingFinished, this, &NamingSettingsPage::edited);
     connect(edtNamePattern, &QLineEdit::textChanged, this, &NamingSettingsPage::namingChanged);
     connect(cmbIfExists, &QComboBox::activated, this, [this] {
-        remember();
+        emit edited();
         emit namingChanged();
     });
-    connect(cbSubfolders, &QCheckBox::toggled, this, [this] { remember(); });
+    connect(cbSubfolders, &QCheckBox::clicked, this, &NamingSettingsPage::edited);
 }
 
 bool NamingSettingsPage::include_subfolders() const { return cbSubfolders->isChecked(); }
 
 OutputNaming NamingSettingsPage::naming() const {
     return {edtNamePattern->text().toStdString(),
-            cmbIfExists->currentData().toString() == QLatin1String(kNumberValue) ? IfExists::Number
-                                                                                 : IfExists::Skip};
+            cmbIfExists->currentData().toString() == QLatin1String("number") ? IfExists::Number
+                                                                             : IfExists::Skip};
 }
 
-OptionBindings NamingSettingsPage::bindings() {
-    return {
-        {"name",
-         [this]() -> std::optional<std::string> {
-             const std::string pattern = edtNamePattern->text().toStdString();
-             if (pattern == kDefaultNamePattern) return std::nullopt;
-             return pattern;
-         },
-         [this](const std::string& value) {
-             if (pattern_problem(value)) return false;
-             edtNamePattern->setText(QString::fromStdString(value));
-             changed_by_preset();
-             return true;
-         },
-         [this] {
-             edtNamePattern->setText(QString::fromLatin1(
-                 kDefaultNamePattern.data(), static_cast<qsizetype>(kDefaultNamePattern.size())));
-             changed_by_preset();
-         }},
-        {"if-exists",
-         [this]() -> std::optional<std::string> {
-             if (naming().if_exists != IfExists::Number) return std::nullopt;
-             return std::string(kNumberValue);
-         },
-         [this](const std::string& value) {
-             if (value != kSkipValue && value != kNumberValue) return false;
-             cmbIfExists->setCurrentIndex(value == kNumberValue ? 1 : 0);
-             changed_by_preset();
-             return true;
-         },
-         [this] {
-             cmbIfExists->setCurrentIndex(0);
-             changed_by_preset();
-         }},
+SettingBindings NamingSettingsPage::bindings(const Changed& changed) {
+    const Changed told = [this, changed] {
+        if (changed) changed();
+        emit namingChanged();
     };
-}
-
-void NamingSettingsPage::changed_by_preset() {
-    remember();
-    emit namingChanged();
-}
-
-void NamingSettingsPage::remember() const {
-    try {
-        dm_.write_setting(kPatternKey, edtNamePattern->text().toStdString());
-        dm_.write_setting(kIfExistsKey, cmbIfExists->currentData().toString().toStdString());
-        dm_.write_setting(kRecursiveKey, cbSubfolders->isChecked() ? "" : kTopLevelOnlyValue);
-    } catch (const Error& error) {
-        ShowError(std::string(kErrorPrefix) + error.what());
-    }
+    return {bind_line_edit(row("name"), edtNamePattern, default_pattern(), told),
+            bind_choice_box(row("if-exists"), cmbIfExists, told),
+            bind_opposite_check_box(row("no-recursive"), cbSubfolders, changed)};
 }
 
 QString size_in_name_under_limit_warning() {

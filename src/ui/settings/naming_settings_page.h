@@ -1,25 +1,18 @@
 // The "命名" page of the more-settings dialog: the output name pattern, what a name that
-// is taken does, and whether an added folder brings its subfolders. All three are
-// remembered in config.ini (cfg/name_pattern, cfg/if_exists, cfg/recursive: "off" when
-// subfolders are left out) as soon as they change, and read back when the page is built;
-// with nothing remembered they are the plain behaviour ({name}, skip, subfolders in). The
-// first two are also the options --name and --if-exists of presets (bindings()); the
-// third is the command line's --no-recursive, which concerns what is added, not a run.
+// is taken does, and whether an added folder brings its subfolders, each a setting of the
+// table built from its row (setting_binding.h); by default the plain behaviour ({name},
+// skip, subfolders in).
 #pragma once
 
 #include <QString>
 #include <QWidget>
 
 #include "batch/run/output_name.h"
-#include "ui/settings/option_binding.h"
+#include "ui/settings/setting_binding.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-
-namespace pixmerle {
-class TDM;
-}
 
 namespace pixmerle::ui {
 
@@ -27,7 +20,7 @@ class NamingSettingsPage : public QWidget {
     Q_OBJECT
 
   public:
-    NamingSettingsPage(const TDM& dm, QWidget* parent);
+    explicit NamingSettingsPage(QWidget* parent);
 
     QLineEdit* edtNamePattern = nullptr;
     QComboBox* cmbIfExists = nullptr;   // 跳过 (skip), 添加编号 (number)
@@ -40,19 +33,15 @@ class NamingSettingsPage : public QWidget {
     // The naming as the controls hold it now; the pattern is not checked here.
     OutputNaming naming() const;
 
-    // "name" and "if-exists" (option_binding.h): applying or resetting one remembers it and
-    // tells namingChanged, as the user's own change does. A pattern that cannot name files
-    // is refused.
-    OptionBindings bindings();
+    // "name", "if-exists" and "no-recursive"; `changed` is called after a preset or
+    // config.ini changed one, and namingChanged is told.
+    SettingBindings bindings(const Changed& changed);
 
   signals:
     // The pattern or the choice changed (the list's tooltips show the new names).
     void namingChanged();
-
-  private:
-    void remember() const;
-    void changed_by_preset();
-    const TDM& dm_;
+    // The user changed one of the page's settings.
+    void edited();
 };
 
 // The warning the window shows for a pattern that cannot name files.

@@ -69,11 +69,12 @@ const Preset* PresetChoice::chosen() const {
 void PresetChoice::choose(const QString& name) {
     const Preset* preset = find_preset(presets_, name.toStdString());
     if (preset == nullptr) return;
-    for (const OptionBinding& binding : bindings_) binding.reset();
+    for (const SettingBinding& binding : bindings_) binding.reset();
     std::string left_out;
     for (const PresetSetting& setting : preset->settings) {
-        const auto binding = std::ranges::find(bindings_, setting.option, &OptionBinding::option);
-        if (binding == bindings_.end() || !binding->apply(setting.value))
+        const auto binding = std::ranges::find_if(
+            bindings_, [&](const SettingBinding& b) { return b.row->name == setting.option; });
+        if (binding == bindings_.end() || !apply_stored_value(*binding, setting.value))
             left_out +=
                 "\n--" + setting.option + (setting.value.empty() ? "" : " " + setting.value);
     }
@@ -94,9 +95,9 @@ void PresetChoice::save_current() {
                                                           WindowText::tr("预设名称："), initial);
     if (!name) return;
     Preset preset{name->trimmed().toStdString(), {}, false};
-    for (const OptionBinding& binding : bindings_)
-        if (const std::optional<std::string> value = binding.current())
-            preset.settings.push_back({binding.option, *value});
+    for (const SettingBinding& binding : bindings_)
+        if (const std::optional<std::string> value = stored_value_of(binding))
+            preset.settings.push_back({std::string(binding.row->name), *value});
     try {
         save_preset(dm_.config_file(), preset);
     } catch (const Error& error) {

@@ -1,7 +1,7 @@
 // The preset choice of the left panel: a combo box of the presets (built-in ones first,
 // then those saved in config.ini) and a button whose menu saves the window's settings as a
 // preset, renames or deletes a saved one. Choosing a preset puts every bound setting
-// (option_binding.h) back to its default and then applies the preset's; a setting the
+// (setting_binding.h) back to its default and then applies the preset's; a setting the
 // window does not have, or a value it refuses, is named in one warning and left out.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "common/presets.h"
-#include "ui/settings/option_binding.h"
+#include "ui/settings/setting_binding.h"
 
 class QComboBox;
 class QLabel;
@@ -38,7 +38,7 @@ class PresetChoice : public QObject {
     PresetChoice(QWidget* panel, const TDM& dm, FileDialogs& dialogs);
 
     // The settings a preset saves and applies; set once the window's controls exist.
-    void set_bindings(OptionBindings bindings) { bindings_ = std::move(bindings); }
+    void set_bindings(SettingBindings bindings) { bindings_ = std::move(bindings); }
 
     // Reads the presets again (a damaged saved one is skipped with a warning).
     void reload();
@@ -63,7 +63,7 @@ class PresetChoice : public QObject {
     const TDM& dm_;
     FileDialogs& dialogs_;
     QWidget* panel_;
-    OptionBindings bindings_;
+    SettingBindings bindings_;
     std::vector<Preset> presets_;
 };
 

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "ui/settings/setting_binding.h"
 #include "ui/text/window_catalogue.h"
 #include "ui/window/control_factory.h"
 #include "ui/window/left_panel_band.h"
@@ -143,7 +144,7 @@ ResizePages build_resize_pages(QWidget* parent, QWidget* left_panel) {
                             p.edtHeight_3, p.edtWidth_4, p.edtHeight_4, p.edtEdge_5}) {
         edit->setCursor(Qt::IBeamCursor);
     }
-    p.cbNoEnlarge = make_check_box(left_panel, "cbNoEnlarge", WindowText::tr("不放大小图"),
+    p.cbNoEnlarge = make_check_box(left_panel, "cbNoEnlarge", label_of(*find_setting("no-enlarge")),
                                    left_band::kNoEnlarge, false);
     return p;
 }

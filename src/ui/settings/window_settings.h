@@ -3,8 +3,6 @@
 
 namespace pixmerle::ui {
 
-// "1" when "出错时继续" is checked; anything else (or missing) leaves it unchecked.
-inline constexpr char kKeepGoingKey[] = "keepgoing";
 // The window's place and size on the desktop: "x,y,width,height".
 inline constexpr char kWindowRectKey[] = "windowrect";
 // The preview panel's width beside the list, in pixels.

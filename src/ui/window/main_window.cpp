@@ -22,7 +22,6 @@
 #include "base/error.h"
 #include "base/path_text.h"
 #include "batch/batch_texts.h"
-#include "batch/rule/rule_settings.h"
 #include "common/messages.h"
 #include "common/settings_file.h"
 #include "common/text_trim.h"
@@ -34,6 +33,7 @@
 #include "ui/preview/size_probe.h"
 #include "ui/run/batch_relay.h"
 #include "ui/settings/metadata_settings.h"
+#include "ui/settings/naming_settings_page.h"
 #include "ui/settings/output_format_choice.h"
 #include "ui/settings/output_settings_page.h"
 #include "ui/settings/preset_choice.h"
@@ -112,15 +112,19 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(btnAdd, &QPushButton::clicked, this, &TfrmMain::btnAddClick);
     connect(btnAddFolder, &QPushButton::clicked, this, &TfrmMain::btnAddFolderClick);
     connect(btnDir, &QToolButton::clicked, this, &TfrmMain::btnDirClick);
-    connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::cmbFormatChange);
-    connect(cbKeepAnimations, &QCheckBox::clicked, this, &TfrmMain::cbKeepAnimationsClick);
-    connect(cbKeepGoing, &QCheckBox::clicked, this, &TfrmMain::keep_going_changed);
+    settings_ = setting_bindings();
+    connect(cmbFormat, &QComboBox::activated, this, &TfrmMain::remember_settings_now);
+    for (QCheckBox* box : {cbKeepAnimations, cbKeepGoing, cbKeepTransparency})
+        connect(box, &QCheckBox::clicked, this, &TfrmMain::remember_settings_now);
+    connect(pgOutputSettings, &OutputSettingsPage::edited, this, &TfrmMain::remember_settings_now);
+    connect(pgNaming, &NamingSettingsPage::edited, this, &TfrmMain::remember_settings_now);
+    connect(metadataSettings, &MetadataSettings::edited, this,
+            &TfrmMain::remember_settings_now);
     connect(ListView1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             &TfrmMain::sort_by_column);
-    connect(cbKeepTransparency, &QCheckBox::toggled, this, &TfrmMain::cbKeepTransparencyChange);
-    presetChoice->set_bindings(option_bindings());
-    connect(presetChoice, &PresetChoice::applied, pgOutputSettings,
-            &OutputSettingsPage::remember_all);
+    presetChoice->set_bindings(
+        bindings_where([](const SettingRow& setting) { return setting.in_presets(); }));
+    connect(presetChoice, &PresetChoice::applied, this, &TfrmMain::remember_settings_now);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);
@@ -211,13 +215,7 @@ void TfrmMain::FormShow() {
     if (!remembered.empty() && std::filesystem::is_directory(path_from_utf8(remembered), ignored)) {
         show_path(*edtDir, path_text(QByteArrayView(trim_blanks(remembered))));
     }
-    select_output_format(*cmbFormat, services_.dm.OutputFormat);
-    cbKeepAnimations->setChecked(services_.dm.setting(kKeepAnimationsKey) == "1");
-    const std::optional<ResizeRule> last_rule =
-        stored_rule([this](std::string_view key) { return services_.dm.setting(key); });
-    if (last_rule) show_resize_rule(*this, *last_rule);
-    cbKeepGoing->setChecked(services_.dm.setting(kKeepGoingKey) == "1");
-    metadataSettings->load();
+    restore_settings(settings_, services_.dm);
     emit formShown();
 }
 
@@ -280,31 +278,6 @@ void TfrmMain::btnDirClick() {
     show_path(*edtDir, path_text(QByteArrayView(folder)));
     try {
         services_.dm.write_output_dir(folder);
-    } catch (const Error& error) {
-        show_error_with_prefix(error);
-    }
-}
-
-void TfrmMain::remember_rule(const ResizeRule& rule) {
-    try {
-        for (const RuleSetting& setting : rule_settings(rule))
-            services_.dm.write_setting(setting.key, setting.value);
-    } catch (const Error& error) {
-        show_error_with_prefix(error);
-    }
-}
-
-void TfrmMain::cmbFormatChange() {
-    try {
-        services_.dm.write_output_format(chosen_output_extension(*cmbFormat));
-    } catch (const Error& error) {
-        show_error_with_prefix(error);
-    }
-}
-
-void TfrmMain::cbKeepAnimationsClick() {
-    try {
-        services_.dm.write_setting(kKeepAnimationsKey, cbKeepAnimations->isChecked() ? "1" : "0");
     } catch (const Error& error) {
         show_error_with_prefix(error);
     }

@@ -33,7 +33,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/settings/option_binding.h"
+#include "ui/settings/setting_binding.h"
 #include "ui/settings/resize_pages.h"
 #include "ui/window/busy_state.h"
 
@@ -72,9 +72,6 @@ class PreviewWorker;
 class SizeProbe;
 struct ImageEntry;
 enum class RowOutcome;
-
-// cfg/keep-transparency: "on" when the box is checked.
-inline constexpr char kKeepTransparencyKey[] = "keep-transparency";
 
 struct MainWindowServices {
     const TDM& dm;            // AppPath, OutputDir and the settings file
@@ -163,17 +160,16 @@ class TfrmMain : public QWidget, public ResizePages {
     void add_files(const QStringList& paths);
     // Shows the window in front of the others (a second start handed it files).
     void bring_to_front();
+    // Every setting of the window, bound to its control.
+    const SettingBindings& settings() const { return settings_; }
 
   public slots:
     void btnAddClick();
     // Appends the images of a chosen folder (as a drop does), each keeping its place.
     void btnAddFolderClick();
     void btnDirClick();
-    // The user picked another output format: it is remembered in config.ini.
-    void cmbFormatChange();
-    void cbKeepAnimationsClick();
-    // The keep-transparency box changed: remembered in config.ini.
-    void cbKeepTransparencyChange();
+    // A setting changed: config.ini remembers every setting but the rule.
+    void remember_settings_now();
     void btnBatchClick();
     void btnStopClick();
     void ListView1Click();
@@ -199,15 +195,17 @@ class TfrmMain : public QWidget, public ResizePages {
 
   private:
     void build_layout();
-    // The settings that presets save and apply, each bound to its control.
-    OptionBindings option_bindings();
+    // Every setting of the window, each bound to its control.
+    SettingBindings setting_bindings();
+    // Those of settings_ whose row is `wanted`.
+    SettingBindings bindings_where(bool (*wanted)(const SettingRow&)) const;
     void connect_keys_and_menus();
     // The list's new-size column follows the rule as it is typed and the rows as they come.
     void connect_new_sizes();
     void FormShow();
-    // Keeps the rule of a run that starts in config.ini, for the next start's pages; a
-    // failed write is shown and the run goes on.
-    void remember_rule(const ResizeRule& rule);
+    // Keeps the rule of a run that starts (and never-enlarge) in config.ini, for the next
+    // start's pages; a failed write is shown and the run goes on.
+    void remember_rule();
 
     // The run
     void start_run(BatchRequest request);
@@ -216,7 +214,6 @@ class TfrmMain : public QWidget, public ResizePages {
     void show_row_done(int row, RowOutcome outcome, const QString& error);
     void show_run_progress();
     void end_run(const BatchRunOutcome& outcome);
-    void keep_going_changed();
     void remember_layout();
     void restore_layout();
     void lock_run_controls(Activity activity);
@@ -237,6 +234,7 @@ class TfrmMain : public QWidget, public ResizePages {
 
     MainWindowServices services_;
     BusyState busy_;
+    SettingBindings settings_;
     std::unique_ptr<BatchRelay> run_;
     std::string run_output_dir_text_;  // the folder text the running batch was given
     int run_done_ = 0;

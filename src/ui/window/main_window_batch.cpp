@@ -60,14 +60,14 @@ void set_elided(QLabel* label, const QString& text) {
 BatchRequest read_batch_request(const TfrmMain& w) {
     BatchRequest request;
     request.output_dir_text = path_bytes(shown_path_of(*w.edtDir)).toStdString();
+    RunSettings settings;
+    read_settings(w.settings(), settings);
+    // A lowest quality without its limit is the command line's error; here it waits unused.
+    if (settings.image.size_limit && settings.image.size_limit->max_bytes == 0)
+        settings.image.size_limit.reset();
     request.rule = read_resize_rule(w);
-    request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
-    request.image.keep_animations = w.cbKeepAnimations->isChecked();
-    request.image.naming = w.pgNaming->naming();
-    request.keep_going = w.cbKeepGoing->isChecked();
-    request.image.keep_transparency = w.cbKeepTransparency->isChecked();
-    w.pgOutputSettings->read_into(request.image);
-    w.metadataSettings->apply_to(request.image);
+    request.image = settings.image;
+    request.keep_going = settings.keep_going;
     bool in_subfolders = false;
     for (int row = 0; row < w.imageList->count(); ++row) {
         const ImageEntry& entry = w.imageList->entry(row);
@@ -104,7 +104,7 @@ void TfrmMain::btnBatchClick() {
             break;
     }
     if (const std::optional<PatternProblem> problem =
-            pattern_problem(request.image.naming.pattern)) {
+            pattern_problem(pgNaming->naming().pattern)) {
         ShowWarning(pattern_problem_warning(*problem).toStdString());
         return;
     }
@@ -112,7 +112,7 @@ void TfrmMain::btnBatchClick() {
         ShowWarning(size_in_name_under_limit_warning().toStdString());
         return;
     }
-    remember_rule(request.rule);
+    remember_rule();
     start_run(std::move(request));
 }
 
@@ -249,14 +249,6 @@ void TfrmMain::lock_run_controls(Activity activity) {
     ListView1->horizontalHeader()->setSectionsClickable(activity != Activity::Batch);
     // The download's strip takes the place of the last run's counts.
     if (activity == Activity::Download) pnlBatch->hide();
-}
-
-void TfrmMain::keep_going_changed() {
-    try {
-        services_.dm.write_setting(kKeepGoingKey, cbKeepGoing->isChecked() ? "1" : "0");
-    } catch (const Error& error) {
-        ShowError(std::string(kErrorPrefix) + error.what());
-    }
 }
 
 }  // namespace pixmerle::ui

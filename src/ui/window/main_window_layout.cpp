@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "common/settings_file.h"
+#include "ui/settings/setting_binding.h"
 #include "ui/list/image_list_model.h"
 #include "ui/list/path_column_fit.h"
 #include "ui/settings/language_settings_page.h"
@@ -149,24 +150,24 @@ void TfrmMain::build_layout() {
     btnAddFolder->setObjectName(QStringLiteral("btnAddFolder"));
     btnAddFolder->setGeometry(left_band::kAddFolder);
     btnAddFolder->setCursor(Qt::PointingHandCursor);
-    lbFormatCaption = make_label(Panel1, "lbFormatCaption", WindowText::tr("输出格式"),
+    lbFormatCaption = make_label(Panel1, "lbFormatCaption", label_of(*find_setting("format")),
                                  left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
     cbKeepAnimations = make_check_box(Panel1, "cbKeepAnimations", WindowText::tr(kKeepAnimations),
                                       left_band::kKeepAnimations, false);
-    cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", WindowText::tr(kKeepGoing),
+    cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", label_of(*find_setting("keep-going")),
                                  left_band::kKeepGoing, false);
     presetChoice = new PresetChoice(Panel1, services_.dm, services_.dialogs);
     cbKeepTransparency = make_check_box(
-        Panel1, "cbKeepTransparency", WindowText::tr("保留透明背景"), left_band::kKeepTransparency,
-        services_.dm.setting(kKeepTransparencyKey) == "on");
+        Panel1, "cbKeepTransparency", label_of(*find_setting("keep-transparency")), left_band::kKeepTransparency,
+        false);
     dlgMoreSettings = new MoreSettingsDialog(this);
     // The dialog's pages in tab order: naming, colour and date, the output quality, then the
     // language.
-    pgNaming = new NamingSettingsPage(services_.dm, dlgMoreSettings);
+    pgNaming = new NamingSettingsPage(dlgMoreSettings);
     dlgMoreSettings->add_page(WindowText::tr("命名"), pgNaming);
-    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings, services_.dm);
-    pgOutputSettings = new OutputSettingsPage(services_.dm);
+    metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings);
+    pgOutputSettings = new OutputSettingsPage;
     dlgMoreSettings->add_page(WindowText::tr("输出质量"), pgOutputSettings);
     dlgMoreSettings->add_page(WindowText::tr("语言"),
                               new LanguageSettingsPage(services_.dm, dlgMoreSettings));

@@ -1,17 +1,14 @@
-// The window's settings that are command-line options (option_binding.h): the rule and
-// never-enlarge, the output format, kept transparency, kept animations, the output
-// settings page, the naming page and the metadata, colour and date choices. Presets save
-// and apply exactly these.
+// The window's settings of the table (setting_binding.h), each bound to its control: the
+// rule and never-enlarge, the output format, kept transparency, kept animations, going on
+// past errors, and the pages of the more-settings dialog. Presets save and apply those
+// presets hold; config.ini remembers them all.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <algorithm>
-#include <functional>
 
 #include "base/error.h"
-#include "base/file_types.h"
 #include "common/messages.h"
 #include "common/settings_file.h"
 #include "ui/settings/metadata_settings.h"
@@ -24,153 +21,110 @@
 namespace pixmerle::ui {
 namespace {
 
-bool all_digits(const std::string& text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// A rule's command-line option and the rule it chooses; `separator` joins its two values,
-// 0 for a rule of one.
-struct RuleOption {
-    const char* option;
-    ResizeMode mode;
-    ChosenSide side;
-    char separator;
-};
-
-constexpr RuleOption kRuleOptions[] = {
-    {"percent", ResizeMode::Percent, ChosenSide::Width, ':'},
-    {"size", ResizeMode::Pixels, ChosenSide::Width, 'x'},
-    {"width", ResizeMode::ByOneSide, ChosenSide::Width, 0},
-    {"height", ResizeMode::ByOneSide, ChosenSide::Height, 0},
-    {"fit", ResizeMode::FitBox, ChosenSide::Width, 'x'},
-    {"fill", ResizeMode::FillBox, ChosenSide::Width, 'x'},
-    {"long-edge", ResizeMode::LongEdge, ChosenSide::Width, 0},
-    {"short-edge", ResizeMode::ShortEdge, ChosenSide::Width, 0},
-};
-
-bool chooses(const RuleOption& rule_option, const ResizeRule& rule) {
-    return rule.mode == rule_option.mode &&
-           (rule.mode != ResizeMode::ByOneSide || rule.side == rule_option.side);
-}
-
-// A rule option: given while the pages show its rule; applying it shows that rule (and
-// keeps never-enlarge and the one-side page's other field). No reset: a preset without a
-// rule leaves the rule as it is.
-OptionBinding rule_binding(const RuleOption& rule_option, ResizePages& pages) {
-    return {rule_option.option,
-            [&pages, rule_option]() -> std::optional<std::string> {
-                const ResizeRule rule = read_resize_rule(pages);
-                if (!chooses(rule_option, rule)) return std::nullopt;
-                if (rule_option.separator != 0)
-                    return rule.width_text + rule_option.separator + rule.height_text;
-                return rule.side == ChosenSide::Height ? rule.height_text : rule.width_text;
-            },
-            [&pages, rule_option](const std::string& value) {
-                const char separator = rule_option.separator;
-                const std::size_t at = separator != 0 ? value.find(separator) : std::string::npos;
-                // Only percentages may give one value for both.
-                if (separator != 0 && separator != ':' && at == std::string::npos) return false;
-                const std::string first = value.substr(0, at);
-                const std::string second = at == std::string::npos ? first : value.substr(at + 1);
-                if (!all_digits(first) || !all_digits(second)) return false;
-                ResizeRule rule;
-                rule.mode = rule_option.mode;
-                rule.side = rule_option.side;
-                rule.no_enlarge = pages.cbNoEnlarge->isChecked();
-                if (separator != 0) {
-                    rule.width_text = first;
-                    rule.height_text = second;
-                } else if (rule.mode == ResizeMode::ByOneSide) {
-                    rule.width_text = rule.side == ChosenSide::Width
-                                          ? value
-                                          : pages.edtWidth_3->text().toStdString();
-                    rule.height_text = rule.side == ChosenSide::Height
-                                           ? value
-                                           : pages.edtHeight_3->text().toStdString();
-                } else {
-                    rule.width_text = value;
+// A rule's row: given while the pages show its rule; applying it shows that rule (keeping
+// never-enlarge and the one-side page's other field). No reset: a preset without a rule
+// leaves the rule as it is.
+SettingBinding rule_binding(const SettingRow& row, ResizePages& pages) {
+    const auto shown = [&pages] {
+        RunSettings settings;
+        settings.rule = read_resize_rule(pages);
+        return settings;
+    };
+    return {&row, [&row, shown] { return row.current(shown()); },
+            [&row, &pages, shown](const std::string& value) {
+                RunSettings settings = shown();
+                // The one-side page keeps its other field whichever side is chosen.
+                settings.rule.mode = ResizeMode::ByOneSide;
+                settings.rule.width_text = pages.edtWidth_3->text().toStdString();
+                settings.rule.height_text = pages.edtHeight_3->text().toStdString();
+                try {
+                    row.set(settings, value);
+                } catch (const SettingError&) {
+                    return false;
                 }
-                show_resize_rule(pages, rule);
+                show_resize_rule(pages, settings.rule);
                 return true;
             },
             [] {}};
 }
 
-// A check box that is an option without a value: given while checked.
-OptionBinding flag_binding(
-    const char* option, QCheckBox* box, const std::function<void()>& changed = [] {}) {
-    return {option,
-            [box]() -> std::optional<std::string> {
-                if (!box->isChecked()) return std::nullopt;
-                return std::string();
+// The format choice: its items are the registry's formats after "keep the source's".
+SettingBinding format_binding(const SettingRow& row, QComboBox* combo) {
+    return {&row,
+            [combo]() -> std::optional<std::string> {
+                const std::string extension = chosen_output_extension(*combo);
+                if (extension.empty()) return std::nullopt;
+                return extension;
             },
-            [box, changed](const std::string& value) {
-                if (!value.empty()) return false;
-                box->setChecked(true);
-                changed();
+            [&row, combo](const std::string& value) {
+                if (!takes(row, value)) return false;
+                select_output_format(*combo, value);
                 return true;
             },
-            [box, changed] {
-                box->setChecked(false);
-                changed();
-            }};
+            [combo] { select_output_format(*combo, ""); }};
 }
+
+// The keep-animations box: --animation keep while checked.
+SettingBinding animation_binding(const SettingRow& row, QCheckBox* box) {
+    return {&row,
+            [box]() -> std::optional<std::string> {
+                if (!box->isChecked()) return std::nullopt;
+                return std::string("keep");
+            },
+            [&row, box](const std::string& value) {
+                if (!takes(row, value)) return false;
+                box->setChecked(value == "keep");
+                return true;
+            },
+            [box] { box->setChecked(false); }};
+}
+
+const SettingRow& row(std::string_view name) { return *find_setting(name); }
 
 }  // namespace
 
-OptionBindings TfrmMain::option_bindings() {
-    OptionBindings bindings;
-    for (const RuleOption& rule_option : kRuleOptions)
-        bindings.push_back(rule_binding(rule_option, *this));
-    bindings.push_back(flag_binding("no-enlarge", cbNoEnlarge));
-    const OptionBindings others = {
-        {"format",
-         [this]() -> std::optional<std::string> {
-             const std::string extension = chosen_output_extension(*cmbFormat);
-             if (extension.empty()) return std::nullopt;
-             return extension;
-         },
-         [this](const std::string& value) {
-             if (!format_for_extension(value)) return false;
-             select_output_format(*cmbFormat, value);
-             cmbFormatChange();
-             return true;
-         },
-         [this] {
-             select_output_format(*cmbFormat, "");
-             cmbFormatChange();
-         }},
-        flag_binding("keep-transparency", cbKeepTransparency),
-        {"animation",
-         [this]() -> std::optional<std::string> {
-             if (!cbKeepAnimations->isChecked()) return std::nullopt;
-             return std::string("keep");
-         },
-         [this](const std::string& value) {
-             if (value != "keep" && value != "first") return false;
-             cbKeepAnimations->setChecked(value == "keep");
-             cbKeepAnimationsClick();
-             return true;
-         },
-         [this] {
-             cbKeepAnimations->setChecked(false);
-             cbKeepAnimationsClick();
-         }},
-    };
-    bindings.insert(bindings.end(), others.begin(), others.end());
-    const OptionBindings& page = pgOutputSettings->bindings();
-    bindings.insert(bindings.end(), page.begin(), page.end());
-    const OptionBindings naming = pgNaming->bindings();
-    bindings.insert(bindings.end(), naming.begin(), naming.end());
-    const OptionBindings metadata = metadataSettings->bindings();
-    bindings.insert(bindings.end(), metadata.begin(), metadata.end());
+SettingBindings TfrmMain::setting_bindings() {
+    SettingBindings bindings;
+    for (const SettingRow& setting : setting_rows())
+        if (setting.kind == SettingKind::Rule) bindings.push_back(rule_binding(setting, *this));
+    bindings.push_back(bind_check_box(row("no-enlarge"), cbNoEnlarge));
+    bindings.push_back(format_binding(row("format"), cmbFormat));
+    bindings.push_back(bind_check_box(row("keep-transparency"), cbKeepTransparency));
+    bindings.push_back(animation_binding(row("animation"), cbKeepAnimations));
+    bindings.push_back(bind_check_box(row("keep-going"), cbKeepGoing));
+    for (const SettingBindings& part :
+         {pgOutputSettings->bindings({}), pgNaming->bindings({}), metadataSettings->bindings({})})
+        bindings.insert(bindings.end(), part.begin(), part.end());
     return bindings;
 }
 
-void TfrmMain::cbKeepTransparencyChange() {
+SettingBindings TfrmMain::bindings_where(bool (*wanted)(const SettingRow&)) const {
+    SettingBindings chosen;
+    for (const SettingBinding& binding : settings_)
+        if (wanted(*binding.row)) chosen.push_back(binding);
+    return chosen;
+}
+
+void TfrmMain::remember_settings_now() {
     try {
-        services_.dm.write_setting(kKeepTransparencyKey,
-                                   cbKeepTransparency->isChecked() ? "on" : "");
+        // The rule is remembered when a run starts with it (remember_rule).
+        remember_settings(bindings_where([](const SettingRow& setting) {
+                              return setting.kind != SettingKind::Rule &&
+                                     setting.name != "no-enlarge";
+                          }),
+                          services_.dm);
+    } catch (const Error& error) {
+        ShowError(std::string(kErrorPrefix) + error.what());
+    }
+}
+
+void TfrmMain::remember_rule() {
+    try {
+        remember_settings(bindings_where([](const SettingRow& setting) {
+                              return setting.kind == SettingKind::Rule ||
+                                     setting.name == "no-enlarge";
+                          }),
+                          services_.dm);
     } catch (const Error& error) {
         ShowError(std::string(kErrorPrefix) + error.what());
     }

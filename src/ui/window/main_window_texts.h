@@ -20,13 +20,10 @@ inline constexpr char kOpenFailedPrefix[] = QT_TRANSLATE_NOOP("Pixmerle", "打�
 inline constexpr char kStopRun[] = QT_TRANSLATE_NOOP("Pixmerle", "停止");
 inline constexpr char kStoppingRun[] = QT_TRANSLATE_NOOP("Pixmerle", "正在停止…");
 inline constexpr char kRunCounts[] = QT_TRANSLATE_NOOP("Pixmerle", "完成 %1，跳过 %2，失败 %3");
-// The left panel's box: a failed image does not end the run.
-inline constexpr char kKeepGoing[] = QT_TRANSLATE_NOOP("Pixmerle", "出错时继续");
 
-// The check box that keeps animations, its config.ini key (cfg/keepanimations: "1" or
-// "0"), and the tooltip of a row whose animated source was written as its first frame.
+// The check box that keeps animations, and the tooltip of a row whose animated source was
+// written as its first frame.
 inline constexpr char kKeepAnimations[] = QT_TRANSLATE_NOOP("Pixmerle", "保留动画（GIF、WebP）");
-inline constexpr char kKeepAnimationsKey[] = "keepanimations";
 inline constexpr char kFirstFrameOnlyTip[] = QT_TRANSLATE_NOOP("Pixmerle", "动画只写入了第一帧");
 
 }  // namespace pixmerle::ui

@@ -10,11 +10,12 @@ namespace {
 using Stored = std::map<std::string, std::string, std::less<>>;
 
 std::optional<std::string> remembered(std::string_view name, const Stored& stored) {
-    return remembered_value(*find_setting(name), [&](std::string_view key) -> std::optional<std::string> {
-        const auto found = stored.find(key);
-        if (found == stored.end()) return std::nullopt;
-        return found->second;
-    });
+    return remembered_value(*find_setting(name),
+                            [&](std::string_view key) -> std::optional<std::string> {
+                                const auto found = stored.find(key);
+                                if (found == stored.end()) return std::nullopt;
+                                return found->second;
+                            });
 }
 
 // The [cfg] keys and values an earlier version wrote read as the settings they meant.
@@ -58,8 +59,11 @@ TEST(RememberedSettings, EarlierKeysAndValuesReadAsTheyMeant) {
 
 // The key of today's spelling wins over an earlier one left in the file.
 TEST(RememberedSettings, TheSettingsOwnKeyComesFirst) {
-    const Stored stored = {{"keep-date", "no"}, {"keepdate", "1"}, {"fit", "10x20"},
-                           {"rule", "percent"}, {"rulewidth", "50"}};
+    const Stored stored = {{"keep-date", "no"},
+                           {"keepdate", "1"},
+                           {"fit", "10x20"},
+                           {"rule", "percent"},
+                           {"rulewidth", "50"}};
     EXPECT_EQ(remembered("keep-date", stored), std::nullopt);
     EXPECT_EQ(remembered("fit", stored), "10x20");
     EXPECT_EQ(earlier_keys(*find_setting("keep-date")).size(), 1u);

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "ui/settings/more_settings_dialog.h"
+#include "ui/window/main_window.h"
 #include "ui/window/left_panel_band.h"
 #include "ui/window_fixture.h"
 
@@ -36,11 +37,17 @@ TEST_F(WindowTest, MetadataChoiceSitsInItsSlotAndColourAndDateOnTheirPage) {
     EXPECT_FALSE(window->btnMoreSettings->isHidden());
 }
 
+// The image settings of a run the window would start now.
+ImageSettings run_settings(const TfrmMain& window) {
+    RunSettings settings;
+    read_settings(window.settings(), settings);
+    return settings.image;
+}
+
 TEST_F(WindowTest, KeepChoicesAreRememberedAndGivenToTheRun) {
     start_window("[cfg]\noutputdir=/nowhere\n");
     MetadataSettings* m = window->metadataSettings;
-    ImageSettings plain;
-    m->apply_to(plain);
+    const ImageSettings plain = run_settings(*window);
     EXPECT_EQ(plain.metadata, MetadataChoice::Remove);
     EXPECT_FALSE(plain.keep_colours);
     EXPECT_FALSE(plain.keep_file_date);
@@ -49,25 +56,22 @@ TEST_F(WindowTest, KeepChoicesAreRememberedAndGivenToTheRun) {
     emit m->cmbMetadata->activated(2);
     m->cmbColour->setCurrentIndex(1);
     emit m->cmbColour->activated(1);
-    m->cbKeepDate->setChecked(true);
+    m->cbKeepDate->click();
     EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "metadata"), "no-location");
     EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "colour"), "keep");
-    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "keepdate"), "1");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "keep-date"), "yes");
     EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kOutputDirKey), "/nowhere");
 
     window.reset();
     start_window();
-    m = window->metadataSettings;
-    ImageSettings kept;
-    m->apply_to(kept);
+    const ImageSettings kept = run_settings(*window);
     EXPECT_EQ(kept.metadata, MetadataChoice::KeepWithoutLocation);
     EXPECT_TRUE(kept.keep_colours);
     EXPECT_TRUE(kept.keep_file_date);
 
     window.reset();
     start_window("[cfg]\nmetadata=all\ncolour=p3\nkeepdate=yes\n");  // unknown: the defaults
-    ImageSettings unknown;
-    window->metadataSettings->apply_to(unknown);
+    const ImageSettings unknown = run_settings(*window);
     EXPECT_EQ(unknown.metadata, MetadataChoice::Remove);
     EXPECT_FALSE(unknown.keep_colours);
     EXPECT_FALSE(unknown.keep_file_date);

@@ -83,7 +83,7 @@ TEST_F(OutputSettingsTest, PageAndBoxAreRememberedBesideTheOtherLinesAndRestored
     window->cbKeepTransparency->click();
     EXPECT_EQ(stored("quality"), "72");
     EXPECT_EQ(stored("max-size"), "500K");
-    EXPECT_EQ(stored("keep-transparency"), "on");
+    EXPECT_EQ(stored("keep-transparency"), "yes");
     EXPECT_EQ(stored("outputdir"), "/somewhere");
     restart();
     EXPECT_EQ(page().spnQuality->value(), 72);
@@ -103,7 +103,7 @@ TEST_F(OutputSettingsTest, SavedPresetComesBackAfterARestartAndPutsEverySettingB
     dialogs.text_answers.push_back(QStringLiteral("店铺"));
     window->presetChoice->save_current();
     EXPECT_EQ(saved("店铺"), (std::vector<PresetSetting>{{"width", "800"},
-                                                         {"keep-transparency", ""},
+                                                         {"keep-transparency", "yes"},
                                                          {"quality", "70"},
                                                          {"subsampling", "444"}}));
     EXPECT_EQ(window->presetChoice->combo->currentText(), "店铺");
@@ -140,7 +140,7 @@ TEST_F(OutputSettingsTest, TheRulesNeverEnlargeAnimationsNamingAndMetadataJoinPr
     dialogs.text_answers.push_back(QStringLiteral("横幅"));
     window->presetChoice->save_current();
     EXPECT_EQ(saved("横幅"), (std::vector<PresetSetting>{{"fill", "600x400"},
-                                                         {"no-enlarge", ""},
+                                                         {"no-enlarge", "yes"},
                                                          {"animation", "keep"},
                                                          {"name", "{name}_{rule}"},
                                                          {"if-exists", "number"},
@@ -157,12 +157,12 @@ TEST_F(OutputSettingsTest, TheRulesNeverEnlargeAnimationsNamingAndMetadataJoinPr
     choose("横幅");
     EXPECT_EQ(window->pgNaming->naming().pattern, "{name}_{rule}");
     EXPECT_EQ(window->pgNaming->naming().if_exists, IfExists::Number);
-    EXPECT_EQ(stored("if_exists"), "number");
+    EXPECT_EQ(stored("if-exists"), "number");
     EXPECT_TRUE(window->rbFill->isChecked());
     EXPECT_EQ(window->edtWidth_4->text(), "600");
     EXPECT_TRUE(window->cbNoEnlarge->isChecked());
     EXPECT_TRUE(window->cbKeepAnimations->isChecked());
-    EXPECT_EQ(stored("keepanimations"), "1");  // applied settings are remembered too
+    EXPECT_EQ(stored("animation"), "keep");  // applied settings are remembered too
     EXPECT_EQ(window->metadataSettings->cmbColour->currentIndex(), 1);
     choose("网页");
     EXPECT_EQ(window->metadataSettings->cmbMetadata->currentData().toString(), "no-location");

@@ -325,7 +325,7 @@ TEST_F(WindowTest, OutputFormatChoiceIsRememberedBesideTheOtherLines) {
                                   "WebP=webp", "HEIC=heic", "AVIF=avif", "TIFF=tif"}));
     window->cmbFormat->setCurrentIndex(window->cmbFormat->findText("HEIC"));
     emit window->cmbFormat->activated(window->cmbFormat->currentIndex());
-    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kOutputFormatKey), "heic");
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "format"), "heic");
     EXPECT_EQ(read_ini_value(config_file(), "other", "x"), "1");
     EXPECT_EQ(read_ini_value(config_file(), kConfigSection, kOutputDirKey), "/nowhere");
 
