@@ -304,12 +304,12 @@ std::string preset_list_text(const std::vector<Preset>& presets) {
         if (preset.built_in) text += " (built in)";
         text += ":";
         for (const PresetSetting& setting : preset.settings) {
-            // A flag is on by its name alone, whichever way the preset stores it.
+            // A flag that is on shows by its name alone, whichever way the preset stores it.
             const SettingRow* row = find_setting(setting.option);
             text += " --" + setting.option;
-            if (row != nullptr && row->is_flag())
-                text += setting.value == "no" ? "=no" : "";
-            else if (!setting.value.empty())
+            if (row != nullptr && row->is_flag()) {
+                if (setting.value != "yes" && !setting.value.empty()) text += "=" + setting.value;
+            } else if (!setting.value.empty())
                 text += " " + setting.value;
         }
         text += "\n";

@@ -89,9 +89,10 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
     return true;
 }
 
-int plan(const pixmerle::BatchRequest& request, bool json) {
+int plan(const pixmerle::BatchRequest& request, const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
-    cli::PlanReport report(request.sources, json, request.image.size_limit.has_value());
+    cli::PlanReport report(request.sources, arguments.json, request.image.size_limit.has_value(),
+                           arguments);
     const BatchRunOutcome outcome = run_batch(request, report);
     print_line(stdout, report.summary(outcome));
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
@@ -114,7 +115,7 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
                                .image = arguments.image,
                                .dry_run = arguments.dry_run,
                                .subfolders = std::move(sources.subfolders)};
-    if (arguments.dry_run) return plan(request, arguments.json);
+    if (arguments.dry_run) return plan(request, arguments);
     if (!make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
 
     BatchRunOutcome outcome;

@@ -63,11 +63,29 @@ void PlanReport::print(std::size_t index, std::string_view text_fate, std::strin
     output_.reset();
 }
 
+namespace {
+
+// The settings that differ from their defaults, as a JSON object.
+std::string settings_object(const RunSettings& settings) {
+    std::string fields;
+    for (const SettingRow& row : setting_rows()) {
+        const std::optional<std::string> value = row.current(settings);
+        if (!value) continue;
+        if (!fields.empty()) fields += ",";
+        fields += json_string(std::string(row.name)) + ":" +
+                  (row.is_flag() ? std::string("true") : json_string(*value));
+    }
+    return "{" + fields + "}";
+}
+
+}  // namespace
+
 std::string PlanReport::summary(const BatchRunOutcome& outcome) const {
     if (json_) {
         return "{\"summary\":{\"write\":" + std::to_string(outcome.written) +
                ",\"skip\":" + std::to_string(outcome.skipped) +
-               ",\"fail\":" + std::to_string(outcome.failed) + "}}";
+               ",\"fail\":" + std::to_string(outcome.failed) +
+               "},\"settings\":" + settings_object(settings_) + "}";
     }
     return "plan: " + std::to_string(outcome.written) + " to write, " +
            std::to_string(outcome.skipped) + " to skip, " + std::to_string(outcome.failed) +

@@ -13,7 +13,9 @@
 //   ("at_most":true after "height" under a size limit)
 //   fate "copy", "skip-exists", "skip-same-name" (with "earlier":S) or "fail" (with "error":E);
 //   "output" only once named, "width"/"height" only once the header is read.
-//   {"summary":{"write":N,"skip":N,"fail":N}}
+//   {"summary":{"write":N,"skip":N,"fail":N},"settings":{"long-edge":"1920",...}}
+//   (the settings the run was given that differ from their defaults, a preset's included,
+//   by the names of the settings table: a flag true, any other its option's text)
 // A copy counts among those to write, as the run counts it written.
 #pragma once
 
@@ -24,14 +26,17 @@
 #include <vector>
 
 #include "batch/run/batch_run.h"
+#include "batch/settings/setting_table.h"
 
 namespace pixmerle::cli {
 
 class PlanReport : public BatchRunListener {
   public:
-    // `size_limited`: the run holds its outputs to a size limit.
-    PlanReport(const std::vector<std::filesystem::path>& sources, bool json, bool size_limited)
-        : sources_(sources), json_(json), size_limited_(size_limited) {}
+    // `size_limited`: the run holds its outputs to a size limit; `settings`: what it was
+    // given.
+    PlanReport(const std::vector<std::filesystem::path>& sources, bool json, bool size_limited,
+               const RunSettings& settings)
+        : sources_(sources), json_(json), size_limited_(size_limited), settings_(settings) {}
 
     void named(std::size_t index, const std::filesystem::path& output,
                std::optional<PixelSize> size) override;
@@ -49,6 +54,7 @@ class PlanReport : public BatchRunListener {
     const std::vector<std::filesystem::path>& sources_;
     bool json_;
     bool size_limited_;
+    const RunSettings& settings_;
     // The row being told about: the run names a row, then tells its fate.
     std::size_t named_index_ = 0;
     std::optional<std::filesystem::path> output_;

@@ -354,6 +354,25 @@ TEST(Presets, AFlagGivenAsNoSwitchesThePresetsOff) {
               "--no-enlarge takes no value (or =no: off)");
 }
 
+// Presets keep a flag as "yes" now and kept it as "" before; "no" in a preset leaves it off.
+TEST(Presets, AFlagIsOnAsYesOrAsEarlierPresetsKeptIt) {
+    const std::vector<Preset> saved = {
+        {"now", {{"width", "9"}, {"keep-date", "yes"}, {"progressive", "no"}}, false},
+        {"before", {{"width", "9"}, {"keep-date", ""}}, false},
+        {"wrong", {{"width", "9"}, {"keep-date", "1"}}, false}};
+    for (const char* name : {"now", "before"}) {
+        const cli::BatchArguments given =
+            parsed({"--preset", name, "--output", "o", "a.jpg"}, saved);
+        EXPECT_TRUE(given.image.keep_file_date) << name;
+        EXPECT_FALSE(given.image.encode.progressive) << name;
+    }
+    EXPECT_EQ(usage_error({"--preset", "wrong", "--output", "o", "a.jpg"}, saved),
+              "preset 'wrong': --keep-date takes no value (or =no: off)");
+    EXPECT_EQ(cli::preset_list_text(saved),
+              "now: --width 9 --keep-date --progressive=no\nbefore: --width 9 --keep-date\n"
+              "wrong: --width 9 --keep-date=1\n");
+}
+
 TEST(Presets, UnknownOrDamagedPresetsAreUsageErrorsNamingThem) {
     EXPECT_EQ(usage_error({"--preset", "nope", "--width", "9", "--output", "o", "a.png"}, kPresets),
               "--preset: there is no preset called 'nope' (see --list-presets)");

@@ -168,6 +168,10 @@ TEST_F(FoldersAndLists, DryRunPlansTheCopyOfAnImageLeftAsItIs) {
     dry.insert(dry.begin(), "--json");
     write_text_file(scratch / "plan.json", run_batch(scratch, dry).out);
     EXPECT_EQ(shell("jq -r '.fate // .summary.write' plan.json").out, "copy\nwrite\n2\n");
+    // The summary names the settings given, by the settings table's names.
+    EXPECT_EQ(
+        shell("jq -c 'select(.summary).settings | del(.output)' plan.json").out,
+        "{\"fit\":\"40x40\",\"no-enlarge\":true,\"metadata\":\"keep\",\"colour\":\"keep\"}\n");
 
     EXPECT_EQ(run_batch(scratch, arguments).exit_code, 0);
     EXPECT_EQ(read_bytes(out / "tagged.jpg"), read_bytes(tagged));
