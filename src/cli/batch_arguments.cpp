@@ -131,17 +131,6 @@ std::string rule_options(std::string_view last_separator) {
     return list;
 }
 
-// The names of the codecs whose writers read `option`: "JPG, WebP, HEIC or AVIF".
-std::string codecs_reading(const FormatOption& option) {
-    const std::vector<std::string_view> names = formats_reading(option);
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) list += i + 1 == names.size() ? " or " : ", ";
-        list += names[i];
-    }
-    return list;
-}
-
 // The lines of `help` within `width` columns: each of its lines, broken at blanks where
 // it is longer.
 std::vector<std::string> wrapped(std::string_view help, std::size_t width) {
@@ -293,7 +282,7 @@ void check_settings_are_read(const BatchArguments& arguments,
             read_by(*format);
     if (!unread.empty())
         throw UsageError(unread.front()->option() + " applies to " +
-                         codecs_reading(*unread.front()->read_by) +
+                         formats_reading_text(*unread.front()->read_by) +
                          " outputs, and this run writes none");
 }
 

@@ -25,10 +25,6 @@ std::string joined(const std::vector<std::string_view>& names, std::string_view 
     return list;
 }
 
-std::string formats_reading_text(const FormatOption& option) {
-    return joined(formats_reading(option), " or ");
-}
-
 // Every codec's output extension in the registry's order: "jpg, png, ..., avif or tif".
 std::string output_extensions(std::string_view last_separator) {
     std::vector<std::string_view> extensions;
@@ -599,6 +595,10 @@ std::vector<std::string_view> formats_reading(const FormatOption& option) {
     for (const Codec* codec : all_codecs())
         if (reads(*codec, option)) names.push_back(codec->name);
     return names;
+}
+
+std::string formats_reading_text(const FormatOption& option) {
+    return joined(formats_reading(option), " or ");
 }
 
 void check_together(const RunSettings& settings) {

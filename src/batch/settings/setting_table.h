@@ -104,8 +104,10 @@ std::optional<std::string> stored_value(const SettingRow& row, const RunSettings
 // on, "no" leaves it off; anything else as apply takes it. Throws SettingError.
 void apply_stored(const SettingRow& row, RunSettings& settings, std::string_view stored);
 
-// The names of the codecs whose writers read `option`, in the registry's order.
+// The names of the codecs whose writers read `option`, in the registry's order; and as the
+// command line lists them: "JPG, WebP, HEIC or AVIF".
 std::vector<std::string_view> formats_reading(const FormatOption& option);
+std::string formats_reading_text(const FormatOption& option);
 
 // Completes the settings once every row is applied: the lowest quality to try belongs to a
 // size limit. Throws SettingError when settings that go together do not ("--min-quality
