@@ -93,6 +93,7 @@ int plan(const pixmerle::BatchRequest& request, bool json) {
     using namespace pixmerle;
     cli::PlanReport report(request.sources, json, request.image.size_limit.has_value());
     const BatchRunOutcome outcome = run_batch(request, report);
+    wait_for_termination_in_progress();
     print_line(stdout, report.summary(outcome));
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
@@ -125,6 +126,8 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
         outcome = run_batch(request, report);
         first_failure = report.first_failure();
     }
+    // A signal that came during the run ends it with the signal's status.
+    wait_for_termination_in_progress();
     if (outcome.first_error && !arguments.keep_going) {
         print_line(stderr, first_failure);
         return kStoppedOnError;

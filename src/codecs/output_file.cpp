@@ -15,13 +15,16 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
     return absolute.empty() ? path : absolute;
 }
 
-// Runs a file operation, turning the system's failure into the user's message.
+// Runs a file operation, turning the system's failure into the user's message. A file
+// refused because the process is ending on a signal (ECANCELED, platform/file_publish.h)
+// is stopped work, not a failure.
 template <class Operation, class Text>
 decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
                          Operation&& operation) {
     try {
         return operation();
     } catch (const std::system_error& failure) {
+        if (failure.code() == std::errc::operation_canceled) throw WorkStopped();
         throw Error(text(shown_path, failure.code().message()));
     }
 }

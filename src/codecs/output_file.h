@@ -31,7 +31,8 @@ class OutputFile {
     // in it, under `final_path`'s file name. Throws Error "Cannot create file "<absolute final path>".
     // <system message>" when it cannot. `work` is looked at before publishing: a stop
     // requested by then throws WorkStopped (the result of an encode that could not be
-    // stopped is dropped).
+    // stopped is dropped). A file refused because the process is ending on a signal
+    // (discard_unpublished_files) throws WorkStopped too, here or when it is named.
     explicit OutputFile(const std::filesystem::path& final_path,
                         const ImageWork& work = ImageWork::unwatched(),
                         TemporaryKind kind = TemporaryKind::Automatic);

@@ -368,7 +368,9 @@ class Run {
         const std::lock_guard lock(mutex_);
         in_use_ -= named.bytes;
         release(named.row);
-        if (!named.result) {
+        if (named.stopped) {
+            listener_.abandoned(named.row);
+        } else if (!named.result) {
             fail(named.row, named.error);
         } else if (*named.result == WriteResult::Written) {
             if (named.next_name) listener_.named(named.row, *named.next_name, std::nullopt);
