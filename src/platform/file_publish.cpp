@@ -545,8 +545,11 @@ void remove_stale_temporaries(const HeldFolder& folder) noexcept {
         const int journal = open_unheld(folder_descriptor, name.c_str(), info);
         if (journal < 0) continue;
         try {
+            // Empty: its process was killed before it wrote the first line, so before it
+            // made any file.
             const std::optional<std::set<std::string>> names =
-                recorded_names(journal, info.st_size);
+                info.st_size == 0 ? std::set<std::string>{}
+                                  : recorded_names(journal, info.st_size);
             if (names && remove_recorded(folder_descriptor, *names))
                 ::unlinkat(folder_descriptor, name.c_str(), 0);
         } catch (const std::bad_alloc&) {

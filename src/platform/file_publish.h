@@ -137,7 +137,8 @@ void sync_published_folders() noexcept;
 
 // Removes the hidden temporary files in `folder` that killed runs left there: those that
 // a journal of a process that is gone records, and that no live process holds; then the
-// journal. A file that only looks like one is never touched. Failures are ignored; a later run tries again.
+// journal, also one left empty by a kill before its first line. A file that only looks
+// like one is never touched. Failures are ignored; a later run tries again.
 void remove_stale_temporaries(const HeldFolder& folder) noexcept;
 // The same for the folder at `folder` (nothing when it cannot be opened).
 void remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
