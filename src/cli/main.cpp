@@ -106,6 +106,7 @@ int plan(const pixmerle::BatchRequest& request, bool json) {
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
     cli::SourceList sources;
+    sources.output_folder = path_from_utf8(arguments.output_dir_text);
     if (!collect_sources(arguments, sources)) return kStoppedOnError;
     // Only now are the formats of a folder's or a list's files known.
     cli::check_settings_are_read(arguments, sources.files);
