@@ -52,6 +52,9 @@ OutputRoot OutputRoot::open(const std::filesystem::path& path) {
 BeneathFolder open_output_subfolder(const OutputRoot& root, const std::filesystem::path& subfolder,
                                     SubfolderUse use) {
     if (!root.folder) {
+        // Nothing of it exists yet: a run would create it all.
+        if (use == SubfolderUse::Check && root.error == ENOENT)
+            return {.folder = nullptr, .complete = false};
         if (subfolder.empty()) return {};
         refuse(root.path, system_reason(root.error));
     }

@@ -2,6 +2,7 @@
 // folder: the naming rules alone, then whole runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <map>
@@ -260,6 +261,37 @@ TEST_F(TreeRun, APlanFailsAnOutputThatIsAFileAndANameTooLong) {
                                          std::to_string(output.size()) + " bytes; at most 255)");
     }
     EXPECT_TRUE(names_in(out).empty());
+}
+
+// The plan fails an image whose folder (or the deepest part of it that exists) takes no
+// new files; one whose output folder does not exist yet is planned, as the run creates it.
+// In a child that is not root, for whom a folder without write permission is one.
+TEST_F(TreeRun, APlanFailsAFolderThatTakesNoFiles) {
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    BatchRequest plan = request({source("a.png"), source("Trip/b.png")}, {"", "Trip"});
+    plan.dry_run = true;
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    const std::string refused =
+        "failed: Cannot use folder \"" + out.string() + "\". Permission denied";
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+            Outcomes outcomes;
+            run_batch(plan, outcomes);
+            BatchRequest missing = plan;
+            missing.output_dir_text = (out / "not-yet").string();
+            Outcomes planned;
+            run_batch(missing, planned);
+            const bool right = outcomes.fates[0] == refused && outcomes.fates[1] == refused &&
+                               planned.fates[0] == "planned" && planned.fates[1] == "planned";
+            std::_Exit(right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::permissions(out, fs::perms::owner_all);
 }
 
 TEST_F(TreeRun, PatternNamesAndNumberedNamesNeverReplace) {
