@@ -82,8 +82,9 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
         if (!read) {
             // A folder opens as a file and fails only at its first read.
             const std::string reason =
-                error == EISDIR ? "It is a folder: give it without --files-from to resize its images"
-                                : std::generic_category().message(error);
+                error == EISDIR
+                    ? "It is a folder: give it without --files-from to resize its images"
+                    : std::generic_category().message(error);
             print_line(stderr, cli::error_line("Cannot read the list \"" + *arguments.files_from +
                                                "\". " + reason));
             return false;

@@ -28,8 +28,8 @@ class OutputFile {
     // Starts the output for `final_path` (a temporary file in its folder that nothing can
     // leave behind, platform/file_publish.h) and takes the calling thread's hand-off and
     // OutputPlaceScope, if any: with the scope's held folder, the file is made and named
-    // in it, under `final_path`'s file name. Throws Error "Cannot create file "<absolute final path>".
-    // <system message>" when it cannot. `work` is looked at before publishing: a stop
+    // in it, under `final_path`'s file name. Throws Error "Cannot create file "<absolute final
+    // path>". <system message>" when it cannot. `work` is looked at before publishing: a stop
     // requested by then throws WorkStopped (the result of an encode that could not be
     // stopped is dropped). A file refused because the process is ending on a signal
     // (discard_unpublished_files) throws WorkStopped too, here or when it is named.

@@ -143,9 +143,8 @@ Journal& journal_in(HiddenFiles& files, const std::shared_ptr<const HeldFolder>&
     if (journal.descriptor >= 0) return journal;
     for (;;) {
         std::string name = std::string(kJournalPrefix) + random_suffix();
-        const int descriptor =
-            ::openat(folder->descriptor(), name.c_str(),
-                     O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        const int descriptor = ::openat(folder->descriptor(), name.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;
             const int error = errno;
@@ -279,8 +278,8 @@ void remove_hidden(const HeldFolder& folder, const std::string& hidden) noexcept
 
 PublishingFile::PublishingFile(const std::filesystem::path& final_path, PublishMode mode,
                                std::optional<unsigned> permissions, TemporaryKind kind)
-    : PublishingFile(HeldFolder::open(folder_of(final_path)), final_path, mode, permissions,
-                     kind) {}
+    : PublishingFile(HeldFolder::open(folder_of(final_path)), final_path, mode, permissions, kind) {
+}
 
 PublishingFile::PublishingFile(std::shared_ptr<const HeldFolder> folder,
                                const std::filesystem::path& final_path, PublishMode mode,
@@ -548,8 +547,7 @@ void remove_stale_temporaries(const HeldFolder& folder) noexcept {
             // Empty: its process was killed before it wrote the first line, so before it
             // made any file.
             const std::optional<std::set<std::string>> names =
-                info.st_size == 0 ? std::set<std::string>{}
-                                  : recorded_names(journal, info.st_size);
+                info.st_size == 0 ? std::set<std::string>{} : recorded_names(journal, info.st_size);
             if (names && remove_recorded(folder_descriptor, *names))
                 ::unlinkat(folder_descriptor, name.c_str(), 0);
         } catch (const std::bad_alloc&) {

@@ -56,8 +56,8 @@ void collect_under(const std::filesystem::path& folder, const QStringList& exten
                                     LeftOutFolder::Reason::LinkNotFollowed});
             } else if (!output_folder.empty() && fs::equivalent(path, output_folder, ignored)) {
                 walk.disable_recursion_pending();
-                left_out.push_back({path_text(fs::absolute(path, ignored)),
-                                    LeftOutFolder::Reason::OutputFolder});
+                left_out.push_back(
+                    {path_text(fs::absolute(path, ignored)), LeftOutFolder::Reason::OutputFolder});
             } else {
                 subfolders.emplace_back(path, walk.depth());
             }

@@ -525,14 +525,13 @@ TEST_F(CommandLine, AnImageFailureIsSaidWithOnePrefix) {
     const std::string folder = (scratch / "plain-file").string();
     const ProgramRun run = run_batch(scratch, {"--width", "10", "--output", folder, file});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "错误：" + file + ": Cannot create file \"" + folder +
-                           "/a.png\". Not a directory\n");
+    EXPECT_EQ(run.err,
+              "错误：" + file + ": Cannot create file \"" + folder + "/a.png\". Not a directory\n");
     const ProgramRun plan =
         run_batch(scratch, {"--dry-run", "--width", "10", "--output", folder, file});
     EXPECT_EQ(plan.exit_code, 1);
     EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')),
-              file + ": fail: Cannot use folder \"" + folder +
-                  "\". It is not a folder.");
+              file + ": fail: Cannot use folder \"" + folder + "\". It is not a folder.");
 }
 
 // A run removes only what it can prove killed runs left (file_publish_test.cpp): a user's

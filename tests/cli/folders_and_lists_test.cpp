@@ -264,8 +264,9 @@ TEST_F(FoldersAndLists, FilesFromAListFileOrStandardInput) {
 
     const ProgramRun folder_list = shell(base + "--files-from tree");
     EXPECT_EQ(folder_list.exit_code, 1);
-    EXPECT_EQ(folder_list.err, "错误：Cannot read the list \"tree\". It is a folder: give it without "
-                               "--files-from to resize its images\n");
+    EXPECT_EQ(folder_list.err,
+              "错误：Cannot read the list \"tree\". It is a folder: give it without "
+              "--files-from to resize its images\n");
 }
 
 // An option that only some formats read counts the formats of a folder's or a list's files.

@@ -61,8 +61,7 @@ TEST(OpenBeneath, OpensFoldersAndLinksThatStayInsideAndRefusesTheRest) {
         struct stat expected_info {};
         ASSERT_EQ(::fstat(opened.folder->descriptor(), &opened_info), 0);
         ASSERT_EQ(::stat((root / c.inside).c_str(), &expected_info), 0);
-        EXPECT_EQ(opened_info.st_ino, expected_info.st_ino)
-            << c.relative;
+        EXPECT_EQ(opened_info.st_ino, expected_info.st_ino) << c.relative;
     }
     EXPECT_TRUE(fs::is_empty(elsewhere));
 }

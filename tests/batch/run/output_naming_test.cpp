@@ -201,8 +201,10 @@ TEST_F(TreeRun, ASubfolderSwappedForALinkWhileTheImageIsMadeKeepsItsOutput) {
         int jobs;
         std::optional<ImageFormat> format;
         const char* name;
-    } cases[] = {{1, std::nullopt, "a.png"}, {2, std::nullopt, "a.png"},
-                 {1, ImageFormat::Jpeg, "a.jpg"}, {1, ImageFormat::Webp, "a.webp"}};
+    } cases[] = {{1, std::nullopt, "a.png"},
+                 {2, std::nullopt, "a.png"},
+                 {1, ImageFormat::Jpeg, "a.jpg"},
+                 {1, ImageFormat::Webp, "a.webp"}};
     const fs::path elsewhere = scratch.make_folder("elsewhere");
     for (const auto& c : cases) {
         fs::remove_all(out / "Trip");
@@ -245,8 +247,8 @@ TEST_F(TreeRun, APlanFailsAnOutputThatIsAFileAndANameTooLong) {
     into_file.dry_run = true;
     Outcomes plan;
     EXPECT_EQ(run_batch(into_file, plan).failed, 1);
-    EXPECT_EQ(plan.fates[0],
-              "failed: Cannot use folder \"" + (scratch / "a-file").string() + "\". It is not a folder.");
+    EXPECT_EQ(plan.fates[0], "failed: Cannot use folder \"" + (scratch / "a-file").string() +
+                                 "\". It is not a folder.");
 
     const std::string long_name = std::string(240, 'x') + ".png";
     BatchRequest long_one = request({source(long_name)}, {});
