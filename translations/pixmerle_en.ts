@@ -430,6 +430,18 @@ Output: </translation>
         <translation>%1 (a link to a folder, not followed)</translation>
     </message>
     <message>
+        <source>以下文件夹和链接未添加：</source>
+        <translation>These folders and links were not added:</translation>
+    </message>
+    <message>
+        <source>%1（指向文件的链接，不跟随）</source>
+        <translation>%1 (a link to a file, not followed)</translation>
+    </message>
+    <message>
+        <source>%1（输出文件夹）</source>
+        <translation>%1 (the output folder)</translation>
+    </message>
+    <message>
         <source>%1（其中没有可添加的图片）</source>
         <translation>%1 (no images to add in it)</translation>
     </message>

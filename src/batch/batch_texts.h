@@ -3,6 +3,7 @@
 // the chosen language (base/user_text.h).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "base/user_text.h"
@@ -49,5 +50,24 @@ inline constexpr std::string_view kUnknownExtension = "No writer for the file ty
 // "Cannot fit "<file>" within <limit>: <smallest size tried> ..."
 inline constexpr std::string_view kCannotFitHead = "Cannot fit ";
 inline constexpr std::string_view kCannotFitWithin = " within ";
+
+// An output folder, or a folder under it, that cannot take outputs:
+// "Cannot use folder "<folder>". <reason>", the reason one of the k... below or the
+// system's.
+inline std::string cannot_use_folder(std::string_view folder, std::string_view reason) {
+    return "Cannot use folder \"" + std::string(folder) + "\". " + std::string(reason);
+}
+inline constexpr std::string_view kNotAFolder = "It is not a folder.";
+inline constexpr std::string_view kLinkOutOfOutputFolder =
+    "It is a link that leads out of the output folder.";
+inline constexpr std::string_view kLinkToItself = "It is a link that leads to itself.";
+inline constexpr std::string_view kLinkToNothing =
+    "It is a link to nothing: its target does not exist.";
+
+// An output name the file system cannot hold, found before any work.
+inline std::string name_too_long(std::string_view name, long longest) {
+    return "The output name \"" + std::string(name) + "\" is longer than the file system allows (" +
+           std::to_string(name.size()) + " bytes; at most " + std::to_string(longest) + ")";
+}
 
 }  // namespace pixmerle::texts

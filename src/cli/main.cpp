@@ -70,18 +70,23 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
     if (arguments.files_from) {
         const bool standard_input = *arguments.files_from == "-";
         std::FILE* list = standard_input ? stdin : std::fopen(arguments.files_from->c_str(), "rb");
-        const int open_error = errno;
+        int error = errno;
         bool read = list != nullptr;
         if (read) {
+            errno = EIO;  // unless the read says more
             read = cli::add_listed_sources(sources, list, arguments.nul_separated,
                                            arguments.recursive);
+            error = errno;
             if (!standard_input) std::fclose(list);
         }
         if (!read) {
-            print_line(stderr,
-                       cli::error_line(
-                           "Cannot read the list \"" + *arguments.files_from + "\". " +
-                           std::generic_category().message(list == nullptr ? open_error : EIO)));
+            // A folder opens as a file and fails only at its first read.
+            const std::string reason =
+                error == EISDIR
+                    ? "It is a folder: give it without --files-from to resize its images"
+                    : std::generic_category().message(error);
+            print_line(stderr, cli::error_line("Cannot read the list \"" + *arguments.files_from +
+                                               "\". " + reason));
             return false;
         }
     }
@@ -94,6 +99,7 @@ int plan(const pixmerle::BatchRequest& request, const pixmerle::cli::BatchArgume
     cli::PlanReport report(request.sources, arguments.json, request.image.size_limit.has_value(),
                            arguments);
     const BatchRunOutcome outcome = run_batch(request, report);
+    wait_for_termination_in_progress();
     print_line(stdout, report.summary(outcome));
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
@@ -102,6 +108,7 @@ int plan(const pixmerle::BatchRequest& request, const pixmerle::cli::BatchArgume
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
     cli::SourceList sources;
+    sources.output_folder = path_from_utf8(arguments.output_dir_text);
     if (!collect_sources(arguments, sources)) return kStoppedOnError;
     // Only now are the formats of a folder's or a list's files known.
     cli::check_settings_are_read(arguments, sources.files);
@@ -126,6 +133,8 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
         outcome = run_batch(request, report);
         first_failure = report.first_failure();
     }
+    // A signal that came during the run ends it with the signal's status.
+    wait_for_termination_in_progress();
     if (outcome.first_error && !arguments.keep_going) {
         print_line(stderr, first_failure);
         return kStoppedOnError;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/path_text.h"
+#include "cli/run_report.h"
 #include "cli/visible_text.h"
 
 namespace pixmerle::cli {
@@ -33,7 +34,8 @@ void PlanReport::skipped(std::size_t index, SkipReason reason, std::size_t earli
 }
 
 void PlanReport::failed(std::size_t index, const std::string& message) {
-    print(index, "fail: " + visible_text(message), "fail", ",\"error\":" + json_string(message));
+    const std::string reason(image_failure(message));
+    print(index, "fail: " + visible_text(reason), "fail", ",\"error\":" + json_string(reason));
 }
 
 void PlanReport::print(std::size_t index, std::string_view text_fate, std::string_view json_fate,

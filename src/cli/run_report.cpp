@@ -13,6 +13,12 @@ std::string error_line(const std::string& message) {
     return std::string(kErrorPrefix) + visible_text(message);
 }
 
+std::string_view image_failure(std::string_view message) {
+    const std::string_view prefix = kErrorPrefix;
+    if (message.starts_with(prefix)) message.remove_prefix(prefix.size());
+    return message;
+}
+
 void RunReport::named(std::size_t index, const std::filesystem::path& output,
                       std::optional<PixelSize>) {
     // The first name is the settled one; another is the one the output was linked under.
@@ -47,7 +53,8 @@ void RunReport::skipped(std::size_t index, SkipReason reason, std::size_t earlie
 }
 
 void RunReport::failed(std::size_t index, const std::string& message) {
-    const std::string line = error_line(utf8_from_path(sources_[index]) + ": " + message);
+    const std::string line =
+        error_line(utf8_from_path(sources_[index]) + ": " + std::string(image_failure(message)));
     if (first_failure_.empty()) first_failure_ = line;
     // Without --keep-going the run ends here and its error is said once, after the run.
     if (!keep_going_) return;

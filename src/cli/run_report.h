@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "batch/run/batch_run.h"
@@ -53,5 +54,9 @@ class RunReport : public BatchRunListener {
 
 // `错误：<message>`, made visible (visible_text.h).
 std::string error_line(const std::string& message);
+
+// An image's failure as a line names it: without the 错误： that the writers put before
+// their messages for the window's box, since the line has its own.
+std::string_view image_failure(std::string_view message);
 
 }  // namespace pixmerle::cli

@@ -52,14 +52,20 @@ class FolderWalk {
             const std::filesystem::path name = it->path().filename();
             if (hidden(name)) continue;
             std::error_code ignored;
+            const bool link = it->is_symlink(ignored);
             if (it->is_directory(ignored)) {
-                if (it->is_symlink(ignored))
+                if (link)
                     list_.notes.push_back("not following the link to a folder " +
                                           shown(it->path()));
+                else if (is_output_folder(it->path()))
+                    list_.notes.push_back("leaving out the output folder " + shown(it->path()));
                 else if (recursive_)
                     folders.push_back(name);
             } else if (format_for_file_name(name)) {
-                files.push_back(name);
+                if (link)
+                    list_.notes.push_back("not following the link to a file " + shown(it->path()));
+                else
+                    files.push_back(name);
             }
         }
         if (code) {
@@ -76,6 +82,12 @@ class FolderWalk {
     }
 
   private:
+    bool is_output_folder(const std::filesystem::path& folder) const {
+        std::error_code ignored;
+        return !list_.output_folder.empty() &&
+               std::filesystem::equivalent(folder, list_.output_folder, ignored);
+    }
+
     SourceList& list_;
     bool recursive_;
 };

@@ -5,8 +5,10 @@
 //
 // In a folder: files whose extension is a known type (any letter case), sorted by name,
 // then each subfolder the same way (unless not recursive). Names with a leading dot are
-// left out, and so are links to folders (said once each: they are not followed). A folder
-// without images is said once.
+// left out, and so is every link, to a folder or to an image file (said once each: no link
+// is followed, so a tree gives only what is in it), and the output folder with all it
+// holds (said once: a run never reads what it or an earlier run wrote). A folder without
+// images is said once.
 #pragma once
 
 #include <cstdio>
@@ -24,6 +26,8 @@ struct SourceList {
     // empty one: the output folder itself).
     std::vector<std::filesystem::path> subfolders;
     std::vector<std::string> notes;  // what standard error says about them
+    // The run's output folder, left out where a walked folder holds it; empty: none.
+    std::filesystem::path output_folder;
 };
 
 // Adds what `argument` names to `list`.

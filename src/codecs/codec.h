@@ -76,6 +76,9 @@ struct WriterOptions {
     // Where the output goes when its name is taken at publishing (the name taken
     // atomically, platform/file_publish.h); empty: it is skipped (AlreadyExists).
     NextName next_name;
+    // The output's folder, held open by the run, in which the output is made and named
+    // whatever becomes of its path meanwhile; null: the folder of the output's path.
+    std::shared_ptr<const HeldFolder> folder;
 };
 
 // What a writer holds beside the raster: bytes a target pixel and a fixed part, and the

@@ -15,19 +15,30 @@ std::filesystem::path absolute_or_given(const std::filesystem::path& path) {
     return absolute.empty() ? path : absolute;
 }
 
-// Runs a file operation, turning the system's failure into the user's message.
+// Runs a file operation, turning the system's failure into the user's message. A file
+// refused because the process is ending on a signal (ECANCELED, platform/file_publish.h)
+// is stopped work, not a failure.
 template <class Operation, class Text>
 decltype(auto) reporting(const std::filesystem::path& shown_path, Text text,
                          Operation&& operation) {
     try {
         return operation();
     } catch (const std::system_error& failure) {
+        if (failure.code() == std::errc::operation_canceled) throw WorkStopped();
         throw Error(text(shown_path, failure.code().message()));
     }
 }
 
 thread_local OutputHandOff* current_hand_off = nullptr;
 thread_local NextName current_next_name;
+thread_local std::shared_ptr<const HeldFolder> current_folder;
+
+PublishingFile start_file(const std::filesystem::path& final_path, TemporaryKind kind) {
+    if (current_folder)
+        return PublishingFile(current_folder, final_path, PublishMode::NeverReplace, std::nullopt,
+                              kind);
+    return PublishingFile(final_path, PublishMode::NeverReplace, std::nullopt, kind);
+}
 
 }  // namespace
 
@@ -38,14 +49,18 @@ OutputHandOffScope::OutputHandOffScope(OutputHandOff* hand_off)
 
 OutputHandOffScope::~OutputHandOffScope() { current_hand_off = previous_; }
 
-NextNameScope::NextNameScope(NextName next_name)
-    : previous_(std::exchange(current_next_name, std::move(next_name))) {}
+OutputPlaceScope::OutputPlaceScope(const WriterOptions& options)
+    : previous_next_name_(std::exchange(current_next_name, options.next_name)),
+      previous_folder_(std::exchange(current_folder, options.folder)) {}
 
-NextNameScope::~NextNameScope() { current_next_name = std::move(previous_); }
+OutputPlaceScope::~OutputPlaceScope() {
+    current_next_name = std::move(previous_next_name_);
+    current_folder = std::move(previous_folder_);
+}
 
 WriteResult write_output(const Codec& writer, const Raster& raster,
                          const std::filesystem::path& output, const WriterOptions& options) {
-    const NextNameScope scope(options.next_name);
+    const OutputPlaceScope scope(options);
     return writer.write(raster, output, options);
 }
 
@@ -55,10 +70,7 @@ OutputFile::OutputFile(const std::filesystem::path& final_path, const ImageWork&
       work_(&work),
       next_name_(current_next_name),
       file_(reporting(shown_path_, writer_texts::cannot_create_file,
-                      [&] {
-                          return PublishingFile(final_path, PublishMode::NeverReplace, std::nullopt,
-                                                kind);
-                      })),
+                      [&] { return start_file(final_path, kind); })),
       hand_off_(current_hand_off) {}
 
 void OutputFile::write(std::span<const std::uint8_t> bytes) {

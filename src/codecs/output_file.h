@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <system_error>
 
@@ -26,10 +27,12 @@ class OutputFile {
   public:
     // Starts the output for `final_path` (a temporary file in its folder that nothing can
     // leave behind, platform/file_publish.h) and takes the calling thread's hand-off and
-    // NextNameScope, if any. Throws Error "Cannot create file "<absolute final path>".
-    // <system message>" when it cannot. `work` is looked at before publishing: a stop
+    // OutputPlaceScope, if any: with the scope's held folder, the file is made and named
+    // in it, under `final_path`'s file name. Throws Error "Cannot create file "<absolute final
+    // path>". <system message>" when it cannot. `work` is looked at before publishing: a stop
     // requested by then throws WorkStopped (the result of an encode that could not be
-    // stopped is dropped).
+    // stopped is dropped). A file refused because the process is ending on a signal
+    // (discard_unpublished_files) throws WorkStopped too, here or when it is named.
     explicit OutputFile(const std::filesystem::path& final_path,
                         const ImageWork& work = ImageWork::unwatched(),
                         TemporaryKind kind = TemporaryKind::Automatic);
@@ -45,7 +48,7 @@ class OutputFile {
     WriteResult publish();
 
     // Syncs the bytes, then puts the file at its final name, or at the next free one its
-    // NextNameScope gave: Written, or AlreadyExists when a file of that name appeared
+    // OutputPlaceScope gave: Written, or AlreadyExists when a file of that name appeared
     // meanwhile (it is left alone) and no next name was free. The folder's sync is
     // sync_published_folders()'s. Throws Error on failure. Call once.
     WriteResult sync_and_link();
@@ -58,7 +61,7 @@ class OutputFile {
     std::uint64_t size() const { return file_.size(); }
 
     // After a sync_and_link that gave Written: true when the file's own name was taken
-    // meanwhile and it went on to a next one (NextNameScope), final_path().
+    // meanwhile and it went on to a next one (OutputPlaceScope), final_path().
     bool took_next_name() const { return took_next_name_; }
     // The name the file was published under (or was last tried under).
     const std::filesystem::path& final_path() const { return file_.final_path(); }
@@ -99,21 +102,22 @@ class OutputHandOffScope {
     OutputHandOff* previous_;
 };
 
-// The outputs that the calling thread starts, for the life of the scope, go on to the
-// names `next_name` gives when theirs is taken. Writers know nothing of it: write_output
-// sets it around a writer's call.
-class NextNameScope {
+// The outputs that the calling thread starts, for the life of the scope, are made in
+// `options.folder` (when given) and go on to the names `options.next_name` gives when
+// theirs is taken. Writers know nothing of it: write_output sets it around a writer's call.
+class OutputPlaceScope {
   public:
-    explicit NextNameScope(NextName next_name);
-    ~NextNameScope();
-    NextNameScope(const NextNameScope&) = delete;
-    NextNameScope& operator=(const NextNameScope&) = delete;
+    explicit OutputPlaceScope(const WriterOptions& options);
+    ~OutputPlaceScope();
+    OutputPlaceScope(const OutputPlaceScope&) = delete;
+    OutputPlaceScope& operator=(const OutputPlaceScope&) = delete;
 
   private:
-    NextName previous_;
+    NextName previous_next_name_;
+    std::shared_ptr<const HeldFolder> previous_folder_;
 };
 
-// `writer`'s write, with WriterOptions::next_name in force for its output.
+// `writer`'s write, with WriterOptions::next_name and folder in force for its output.
 WriteResult write_output(const Codec& writer, const Raster& raster,
                          const std::filesystem::path& output, const WriterOptions& options);
 

@@ -29,22 +29,28 @@ constexpr char kSuffixAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqr
     throw std::system_error(error, std::generic_category());
 }
 
+// Which folder, however it was reached.
+using FolderKey = std::pair<dev_t, ino_t>;
+
+FolderKey key_of(const HeldFolder& folder) { return {folder.device(), folder.inode()}; }
+
 // A journal: the hidden names one process made in one folder, each recorded before the
 // file is made ("+name\0"), and withdrawn ("-name\0") when the name turned out to be
 // another's. Held locked while the process lives, so a cleaner knows it is not stale.
 struct Journal {
+    std::shared_ptr<const HeldFolder> folder;
     int descriptor = -1;
     std::string name;
     int live_files = 0;  // hidden files of this process in the folder
+    // Those of them that have no final name yet, so a termination signal can remove them.
+    std::set<std::string> unpublished;
 };
 
-// The hidden files of this process that have no final name yet, so a termination signal
-// can remove them, and their journals. Creating, publishing and removing a hidden file
-// hold its lock.
+// The journals of this process's hidden files, by folder. Creating, publishing and
+// removing a hidden file hold the lock.
 struct HiddenFiles {
     std::mutex mutex;
-    std::set<std::filesystem::path> unpublished;
-    std::map<std::filesystem::path, Journal> journals;  // by folder
+    std::map<FolderKey, Journal> journals;
     bool sealed = false;  // discard_unpublished_files() ran: no new ones
 };
 
@@ -56,7 +62,7 @@ HiddenFiles& hidden_files() {
 // The folders that got names since they were last synced.
 struct PublishedFolders {
     std::mutex mutex;
-    std::set<std::filesystem::path> unsynced;
+    std::map<FolderKey, std::shared_ptr<const HeldFolder>> unsynced;
 };
 
 PublishedFolders& published_folders() {
@@ -87,15 +93,16 @@ std::filesystem::path folder_of(const std::filesystem::path& file) {
     return file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
 }
 
+std::string name_of(const std::filesystem::path& file) { return file.filename().string(); }
+
 bool is_suffix(std::string_view text) {
     return text.size() == kSuffixLength &&
            text.find_first_not_of(kSuffixAlphabet) == std::string_view::npos;
 }
 
-// ".<final name>.pixmerle-XXXXXX" beside `final_path`, XXXXXX fresh each call.
-std::filesystem::path hidden_candidate(const std::filesystem::path& final_path) {
-    return folder_of(final_path) / ("." + shortened_name(final_path.filename().string()) +
-                                    std::string(kHiddenMark) + random_suffix());
+// ".<final name>.pixmerle-XXXXXX" for `final_name`, XXXXXX fresh each call.
+std::string hidden_candidate(const std::string& final_name) {
+    return "." + shortened_name(final_name) + std::string(kHiddenMark) + random_suffix();
 }
 
 bool is_hidden_name(std::string_view name) {
@@ -128,18 +135,20 @@ void write_all(int descriptor, std::string_view bytes) {
 }
 
 // The locked journal of this process in `folder`, made when it has none. The lock is taken
-// after the name exists, so a cleaner that removed the name in between is noticed.
-Journal& journal_in(HiddenFiles& files, const std::filesystem::path& folder) {
-    Journal& journal = files.journals[folder];
+// after the name exists, so a cleaner that removed the name in between (an empty journal
+// nobody holds is removed) is noticed.
+Journal& journal_in(HiddenFiles& files, const std::shared_ptr<const HeldFolder>& folder) {
+    const FolderKey key = key_of(*folder);
+    Journal& journal = files.journals[key];
     if (journal.descriptor >= 0) return journal;
     for (;;) {
         std::string name = std::string(kJournalPrefix) + random_suffix();
-        const int descriptor = ::open((folder / name).c_str(),
-                                      O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
+        const int descriptor = ::openat(folder->descriptor(), name.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0600);
         if (descriptor < 0) {
             if (errno == EEXIST) continue;
             const int error = errno;
-            files.journals.erase(folder);
+            files.journals.erase(key);
             throw_errno(error);
         }
         struct stat info {};
@@ -148,11 +157,12 @@ Journal& journal_in(HiddenFiles& files, const std::filesystem::path& folder) {
             try {
                 write_all(descriptor, kJournalStart);
             } catch (...) {
-                ::unlink((folder / name).c_str());
+                ::unlinkat(folder->descriptor(), name.c_str(), 0);
                 ::close(descriptor);
-                files.journals.erase(folder);
+                files.journals.erase(key);
                 throw;
             }
+            journal.folder = folder;
             journal.descriptor = descriptor;
             journal.name = std::move(name);
             return journal;
@@ -161,50 +171,50 @@ Journal& journal_in(HiddenFiles& files, const std::filesystem::path& folder) {
     }
 }
 
-void record(Journal& journal, char what, const std::filesystem::path& hidden) {
+void record(Journal& journal, char what, const std::string& hidden) {
     std::string entry(1, what);
-    entry += hidden.filename().string();
+    entry += hidden;
     entry += '\0';
     write_all(journal.descriptor, entry);
 }
 
-void close_journal(const std::filesystem::path& folder, Journal& journal) noexcept {
-    ::unlink((folder / journal.name).c_str());
+void close_journal(Journal& journal) noexcept {
+    ::unlinkat(journal.folder->descriptor(), journal.name.c_str(), 0);
     ::close(journal.descriptor);
 }
 
 // One hidden file of the folder is gone (published or removed); the journal goes with the
 // last one.
-void release_journal_entry(HiddenFiles& files, const std::filesystem::path& hidden) noexcept {
-    const std::filesystem::path folder = folder_of(hidden);
-    const auto at = files.journals.find(folder);
+void release_journal_entry(HiddenFiles& files, const HeldFolder& folder) noexcept {
+    const auto at = files.journals.find(key_of(folder));
     if (at == files.journals.end() || --at->second.live_files > 0) return;
-    close_journal(folder, at->second);
+    close_journal(at->second);
     files.journals.erase(at);
 }
 
-// A fresh hidden name beside `final_path`, recorded in the folder's journal and then
-// created by `make` (false when another file has the name): a name is in the journal
+// A fresh hidden name for `final_name` in `folder`, recorded in the folder's journal and
+// then created by `make` (false when another file has the name): a name is in the journal
 // before its file exists, so no kill can leave an unrecorded one.
 template <class Make>
-std::filesystem::path make_recorded_hidden(HiddenFiles& files,
-                                           const std::filesystem::path& final_path, Make make) {
-    Journal& journal = journal_in(files, folder_of(final_path));
+std::string make_recorded_hidden(HiddenFiles& files,
+                                 const std::shared_ptr<const HeldFolder>& folder,
+                                 const std::string& final_name, Make make) {
+    Journal& journal = journal_in(files, folder);
     ++journal.live_files;
     try {
         constexpr int kAttempts = 100;
         for (int attempt = 0; attempt < kAttempts; ++attempt) {
-            std::filesystem::path candidate = hidden_candidate(final_path);
+            std::string candidate = hidden_candidate(final_name);
             record(journal, '+', candidate);
-            if (make(candidate)) {
-                files.unpublished.insert(candidate);
+            if (make(candidate.c_str())) {
+                journal.unpublished.insert(candidate);
                 return candidate;
             }
             record(journal, '-', candidate);  // another file's name: never to be removed
         }
         throw_errno(EEXIST);
     } catch (...) {
-        release_journal_entry(files, final_path);
+        release_journal_entry(files, *folder);
         throw;
     }
 }
@@ -219,22 +229,24 @@ bool no_replace_rename_unsupported(int error) {
     return error == EINVAL || error == ENOSYS || error == ENOTSUP;
 }
 
-void note_published_folder(const std::filesystem::path& file) {
+void note_published_folder(const std::shared_ptr<const HeldFolder>& folder) {
     PublishedFolders& folders = published_folders();
     const std::lock_guard lock(folders.mutex);
-    folders.unsynced.insert(folder_of(file));
+    folders.unsynced.emplace(key_of(*folder), folder);
 }
 
-// Creates a hidden file beside `final_path`, locked, and records it. The lock is taken
-// after the name exists, so a cleaner that removed the name in between is noticed (no
-// links left) and another name is tried.
-int create_hidden(const std::filesystem::path& final_path, std::filesystem::path& hidden) {
+// Creates a hidden file for `final_name` in `folder`, locked, and records it. The lock is
+// taken after the name exists, so a cleaner that removed the name in between is noticed
+// (no links left) and another name is tried.
+int create_hidden(const std::shared_ptr<const HeldFolder>& folder, const std::string& final_name,
+                  std::string& hidden) {
     HiddenFiles& files = hidden_files();
     const std::lock_guard lock(files.mutex);
     if (files.sealed) throw_errno(ECANCELED);
     int descriptor = -1;
-    hidden = make_recorded_hidden(files, final_path, [&](const std::filesystem::path& name) {
-        descriptor = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    hidden = make_recorded_hidden(files, folder, final_name, [&](const char* name) {
+        descriptor =
+            ::openat(folder->descriptor(), name, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0) {
             if (errno == EEXIST) return false;
             throw_errno(errno);
@@ -250,34 +262,41 @@ int create_hidden(const std::filesystem::path& final_path, std::filesystem::path
 }
 
 // The hidden name has left the folder or is about to (published or removed).
-void forget_recorded(const std::filesystem::path& hidden) noexcept {
+void forget_recorded(const HeldFolder& folder, const std::string& hidden) noexcept {
     HiddenFiles& files = hidden_files();
-    files.unpublished.erase(hidden);
-    release_journal_entry(files, hidden);
+    const auto at = files.journals.find(key_of(folder));
+    if (at != files.journals.end()) at->second.unpublished.erase(hidden);
+    release_journal_entry(files, folder);
 }
 
-void remove_hidden(const std::filesystem::path& hidden) noexcept {
-    ::unlink(hidden.c_str());
-    forget_recorded(hidden);
+void remove_hidden(const HeldFolder& folder, const std::string& hidden) noexcept {
+    ::unlinkat(folder.descriptor(), hidden.c_str(), 0);
+    forget_recorded(folder, hidden);
 }
 
 }  // namespace
 
 PublishingFile::PublishingFile(const std::filesystem::path& final_path, PublishMode mode,
                                std::optional<unsigned> permissions, TemporaryKind kind)
-    : final_path_(final_path), mode_(mode) {
+    : PublishingFile(HeldFolder::open(folder_of(final_path)), final_path, mode, permissions, kind) {
+}
+
+PublishingFile::PublishingFile(std::shared_ptr<const HeldFolder> folder,
+                               const std::filesystem::path& final_path, PublishMode mode,
+                               std::optional<unsigned> permissions, TemporaryKind kind)
+    : folder_(std::move(folder)), final_path_(final_path), mode_(mode) {
     if (kind == TemporaryKind::Automatic) {
-        descriptor_ = ::open(folder_of(final_path).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+        descriptor_ = ::openat(folder_->descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (descriptor_ < 0 && !unnamed_refused(errno)) throw_errno(errno);
     }
-    if (descriptor_ < 0) descriptor_ = create_hidden(final_path, hidden_path_);
+    if (descriptor_ < 0) descriptor_ = create_hidden(folder_, name_of(final_path), hidden_name_);
     // Locked like a hidden file, for the moment a replacing publish gives it a hidden name.
     else
         ::flock(descriptor_, LOCK_EX);
 
     struct stat replaced {};
     if (!permissions && mode == PublishMode::ReplaceAtomically &&
-        ::stat(final_path.c_str(), &replaced) == 0)
+        ::fstatat(folder_->descriptor(), name_of(final_path).c_str(), &replaced, 0) == 0)
         permissions = replaced.st_mode & 07777;
     if (permissions && ::fchmod(descriptor_, static_cast<mode_t>(*permissions)) != 0) {
         const int error = errno;
@@ -288,8 +307,9 @@ PublishingFile::PublishingFile(const std::filesystem::path& final_path, PublishM
 }
 
 PublishingFile::PublishingFile(PublishingFile&& other) noexcept
-    : final_path_(std::move(other.final_path_)),
-      hidden_path_(std::exchange(other.hidden_path_, {})),
+    : folder_(std::move(other.folder_)),
+      final_path_(std::move(other.final_path_)),
+      hidden_name_(std::exchange(other.hidden_name_, {})),
       mode_(other.mode_),
       descriptor_(std::exchange(other.descriptor_, -1)),
       size_(other.size_) {}
@@ -300,10 +320,10 @@ PublishingFile::~PublishingFile() {
 }
 
 void PublishingFile::forget_hidden() noexcept {
-    if (hidden_path_.empty()) return;
+    if (hidden_name_.empty()) return;
     const std::lock_guard lock(hidden_files().mutex);
-    remove_hidden(hidden_path_);
-    hidden_path_.clear();
+    remove_hidden(*folder_, hidden_name_);
+    hidden_name_.clear();
 }
 
 void PublishingFile::write(const void* data, std::size_t size) {
@@ -339,16 +359,16 @@ bool PublishingFile::move_on(const NextName& next_name) {
 PublishOutcome PublishingFile::publish(const NextName& next_name) {
     const PublishOutcome outcome =
         hidden() ? publish_hidden(next_name) : publish_unnamed(next_name);
-    if (outcome == PublishOutcome::Published) note_published_folder(final_path_);
+    if (outcome == PublishOutcome::Published) note_published_folder(folder_);
     ::close(descriptor_);
     descriptor_ = -1;
     return outcome;
 }
 
-void PublishingFile::link_unnamed_to(const std::filesystem::path& name) {
+void PublishingFile::link_unnamed_to(const char* name) {
     // Linking through /proc needs no privilege, unlike AT_EMPTY_PATH.
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    if (::linkat(AT_FDCWD, self.c_str(), folder_->descriptor(), name, AT_SYMLINK_FOLLOW) != 0)
         throw_errno(errno);
 }
 
@@ -356,7 +376,8 @@ PublishOutcome PublishingFile::publish_unnamed(const NextName& next_name) {
     if (mode_ == PublishMode::NeverReplace) {
         for (;;) {
             try {
-                link_unnamed_to(final_path_);  // fails when the name exists: never replaces
+                // Fails when the name exists: never replaces.
+                link_unnamed_to(name_of(final_path_).c_str());
                 return PublishOutcome::Published;
             } catch (const std::system_error& failure) {
                 if (failure.code().value() != EEXIST) throw;
@@ -369,8 +390,9 @@ PublishOutcome PublishingFile::publish_unnamed(const NextName& next_name) {
     HiddenFiles& files = hidden_files();
     const std::lock_guard lock(files.mutex);
     if (files.sealed) throw_errno(ECANCELED);
-    const std::filesystem::path hidden =
-        make_recorded_hidden(files, final_path_, [&](const std::filesystem::path& name) {
+    const int folder = folder_->descriptor();
+    const std::string hidden =
+        make_recorded_hidden(files, folder_, name_of(final_path_), [&](const char* name) {
             try {
                 link_unnamed_to(name);
                 return true;
@@ -379,10 +401,10 @@ PublishOutcome PublishingFile::publish_unnamed(const NextName& next_name) {
                 return false;
             }
         });
-    const int renamed = ::rename(hidden.c_str(), final_path_.c_str());
+    const int renamed = ::renameat(folder, hidden.c_str(), folder, name_of(final_path_).c_str());
     const int error = errno;
-    if (renamed != 0) ::unlink(hidden.c_str());
-    forget_recorded(hidden);
+    if (renamed != 0) ::unlinkat(folder, hidden.c_str(), 0);
+    forget_recorded(*folder_, hidden);
     if (renamed != 0) throw_errno(error);
     return PublishOutcome::Published;
 }
@@ -391,31 +413,32 @@ PublishOutcome PublishingFile::publish_hidden(const NextName& next_name) {
     HiddenFiles& files = hidden_files();
     const std::lock_guard lock(files.mutex);
     if (files.sealed) throw_errno(ECANCELED);
-    const char* from = hidden_path_.c_str();
+    const int folder = folder_->descriptor();
+    const char* from = hidden_name_.c_str();
     int result = 0;
     int error = 0;
     if (mode_ == PublishMode::ReplaceAtomically) {
-        result = ::rename(from, final_path_.c_str());
+        result = ::renameat(folder, from, folder, name_of(final_path_).c_str());
         error = errno;
     } else {
         do {
-            const char* to = final_path_.c_str();
-            result = ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+            const std::string to = name_of(final_path_);
+            result = ::renameat2(folder, from, folder, to.c_str(), RENAME_NOREPLACE);
             if (result != 0 && no_replace_rename_unsupported(errno)) {
-                result = ::link(from, to);
-                if (result == 0) ::unlink(from);
+                result = ::linkat(folder, from, folder, to.c_str(), 0);
+                if (result == 0) ::unlinkat(folder, from, 0);
             }
             error = errno;
         } while (result != 0 && error == EEXIST && move_on(next_name));
     }
     if (result != 0) {
-        remove_hidden(hidden_path_);
-        hidden_path_.clear();
+        remove_hidden(*folder_, hidden_name_);
+        hidden_name_.clear();
         if (error == EEXIST && mode_ == PublishMode::NeverReplace) return PublishOutcome::NameTaken;
         throw_errno(error);
     }
-    forget_recorded(hidden_path_);
-    hidden_path_.clear();
+    forget_recorded(*folder_, hidden_name_);
+    hidden_name_.clear();
     return PublishOutcome::Published;
 }
 
@@ -431,19 +454,14 @@ PublishOutcome publish_file(const std::filesystem::path& final_path, std::string
 
 void sync_published_folders() noexcept {
     PublishedFolders& folders = published_folders();
-    std::set<std::filesystem::path> unsynced;
+    std::map<FolderKey, std::shared_ptr<const HeldFolder>> unsynced;
     {
         const std::lock_guard lock(folders.mutex);
         unsynced.swap(folders.unsynced);
     }
     // Some file systems refuse to sync a folder; its names are then as durable as they
     // make them.
-    for (const std::filesystem::path& folder : unsynced) {
-        const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (descriptor < 0) continue;
-        ::fsync(descriptor);
-        ::close(descriptor);
-    }
+    for (const auto& [key, folder] : unsynced) ::fsync(folder->descriptor());
 }
 
 namespace {
@@ -508,10 +526,16 @@ bool remove_recorded(int folder, const std::set<std::string>& names) {
 
 }  // namespace
 
-void remove_stale_temporaries(const std::filesystem::path& folder) noexcept {
-    DIR* listing = ::opendir(folder.c_str());
-    if (listing == nullptr) return;
-    const int folder_descriptor = ::dirfd(listing);
+void remove_stale_temporaries(const HeldFolder& folder) noexcept {
+    // A descriptor of its own, so the listing does not move the held one's position.
+    const int listed = ::openat(folder.descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) return;
+    DIR* listing = ::fdopendir(listed);
+    if (listing == nullptr) {
+        ::close(listed);
+        return;
+    }
+    const int folder_descriptor = folder.descriptor();
     std::vector<std::string> journals;
     while (const dirent* entry = ::readdir(listing))
         if (is_journal_name(entry->d_name)) journals.emplace_back(entry->d_name);
@@ -520,8 +544,10 @@ void remove_stale_temporaries(const std::filesystem::path& folder) noexcept {
         const int journal = open_unheld(folder_descriptor, name.c_str(), info);
         if (journal < 0) continue;
         try {
+            // Empty: its process was killed before it wrote the first line, so before it
+            // made any file.
             const std::optional<std::set<std::string>> names =
-                recorded_names(journal, info.st_size);
+                info.st_size == 0 ? std::set<std::string>{} : recorded_names(journal, info.st_size);
             if (names && remove_recorded(folder_descriptor, *names))
                 ::unlinkat(folder_descriptor, name.c_str(), 0);
         } catch (const std::bad_alloc&) {
@@ -532,13 +558,23 @@ void remove_stale_temporaries(const std::filesystem::path& folder) noexcept {
     ::closedir(listing);
 }
 
+void remove_stale_temporaries(const std::filesystem::path& folder) noexcept {
+    try {
+        remove_stale_temporaries(*HeldFolder::open(folder));
+    } catch (const std::exception&) {
+        // Nothing to clean where the folder cannot be opened.
+    }
+}
+
 void discard_unpublished_files() noexcept {
     HiddenFiles& files = hidden_files();
     const std::lock_guard lock(files.mutex);
     files.sealed = true;
-    for (const std::filesystem::path& hidden : files.unpublished) ::unlink(hidden.c_str());
-    files.unpublished.clear();
-    for (auto& [folder, journal] : files.journals) close_journal(folder, journal);
+    for (auto& [key, journal] : files.journals) {
+        for (const std::string& hidden : journal.unpublished)
+            ::unlinkat(journal.folder->descriptor(), hidden.c_str(), 0);
+        close_journal(journal);
+    }
     files.journals.clear();
 }
 

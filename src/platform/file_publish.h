@@ -2,7 +2,9 @@
 // One way for every whole file the program writes: the writers' outputs (never replace)
 // and the settings file and the updater (replace atomically).
 //
-// The bytes are written to a temporary file in the folder of the final name: an unnamed
+// The bytes are written to a temporary file in the folder of the final name, held open
+// from the file's start to its naming, so that every step happens in that folder whatever
+// becomes of its path meanwhile (platform/held_folder.h): an unnamed
 // one (O_TMPFILE) where the file system allows it, which nothing can leave behind; a
 // hidden one, ".<final name>.pixmerle-XXXXXX", where it does not. A hidden file is held
 // locked while its process lives, removed on every failure, removed by
@@ -23,8 +25,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+
+#include "platform/held_folder.h"
 
 namespace pixmerle {
 
@@ -43,7 +49,8 @@ enum class TemporaryKind {
     Hidden,     // always the hidden named file (what file systems without O_TMPFILE get)
 };
 
-// The name to try after `taken` was found taken; an empty path: give up.
+// The name to try after `taken` was found taken, in the same folder (only its file name is
+// used); an empty path: give up.
 using NextName = std::function<std::filesystem::path(const std::filesystem::path& taken)>;
 
 class PublishingFile {
@@ -53,6 +60,12 @@ class PublishingFile {
     // replaces. Throws std::system_error carrying the system's reason (e.g. the folder
     // does not exist; ECANCELED after discard_unpublished_files()).
     PublishingFile(const std::filesystem::path& final_path, PublishMode mode,
+                   std::optional<unsigned> permissions = std::nullopt,
+                   TemporaryKind kind = TemporaryKind::Automatic);
+    // The same in `folder`, held open, under `final_path`'s file name: `final_path` is only
+    // what final_path() says (and where next names start).
+    PublishingFile(std::shared_ptr<const HeldFolder> folder,
+                   const std::filesystem::path& final_path, PublishMode mode,
                    std::optional<unsigned> permissions = std::nullopt,
                    TemporaryKind kind = TemporaryKind::Automatic);
     // Removes what was written unless it was published.
@@ -90,22 +103,23 @@ class PublishingFile {
     const std::filesystem::path& final_path() const { return final_path_; }
 
     // True while the bytes wait in a hidden named file (not in an unnamed one).
-    bool hidden() const { return !hidden_path_.empty(); }
+    bool hidden() const { return !hidden_name_.empty(); }
 
     // The temporary file, open for reading and writing, so that what was written can be
     // checked before it gets its name. Valid until the object ends.
     int descriptor() const { return descriptor_; }
 
   private:
-    void link_unnamed_to(const std::filesystem::path& name);
+    void link_unnamed_to(const char* name);
     PublishOutcome publish_unnamed(const NextName& next_name);
     PublishOutcome publish_hidden(const NextName& next_name);
     // After `final_path_` was found taken: moves it on to the next name; false to give up.
     bool move_on(const NextName& next_name);
     void forget_hidden() noexcept;
 
+    std::shared_ptr<const HeldFolder> folder_;
     std::filesystem::path final_path_;
-    std::filesystem::path hidden_path_;  // empty for an unnamed file
+    std::string hidden_name_;  // in folder_; empty for an unnamed file
     PublishMode mode_;
     int descriptor_ = -1;
     std::uint64_t size_ = 0;
@@ -123,8 +137,10 @@ void sync_published_folders() noexcept;
 
 // Removes the hidden temporary files in `folder` that killed runs left there: those that
 // a journal of a process that is gone records, and that no live process holds; then the
-// journal. A file that only looks like one is never touched. Failures are ignored; a
-// later run tries again.
+// journal, also one left empty by a kill before its first line. A file that only looks
+// like one is never touched. Failures are ignored; a later run tries again.
+void remove_stale_temporaries(const HeldFolder& folder) noexcept;
+// The same for the folder at `folder` (nothing when it cannot be opened).
 void remove_stale_temporaries(const std::filesystem::path& folder) noexcept;
 
 // For a process that is about to end on a signal: removes every hidden temporary file of

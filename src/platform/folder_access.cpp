@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace pixmerle {
 
 bool can_create_files_in(const std::filesystem::path& folder) {
@@ -12,6 +14,11 @@ bool can_create_files_in(const std::filesystem::path& folder) {
     // The effective identity decides, as it does for the create that follows; plain access()
     // would ask about the real one.
     return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+std::error_code file_creation_refusal(const HeldFolder& folder) {
+    if (::faccessat(folder.descriptor(), ".", W_OK | X_OK, AT_EACCESS) == 0) return {};
+    return {errno, std::generic_category()};
 }
 
 }  // namespace pixmerle

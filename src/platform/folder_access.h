@@ -2,6 +2,9 @@
 #pragma once
 
 #include <filesystem>
+#include <system_error>
+
+#include "platform/held_folder.h"
 
 namespace pixmerle {
 
@@ -9,5 +12,8 @@ namespace pixmerle {
 // capabilities, may create files in it: false for a folder of another user, one on a
 // read-only file system, or a path that is missing or not a folder.
 bool can_create_files_in(const std::filesystem::path& folder);
+// The same for a folder held open: empty when files may be created in it, otherwise the
+// system's reason (EACCES, EROFS).
+std::error_code file_creation_refusal(const HeldFolder& folder);
 
 }  // namespace pixmerle

@@ -5,13 +5,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <system_error>
 #include <thread>
 
 #include "platform/file_publish.h"
 
 namespace pixmerle {
+namespace {
+
+std::atomic<bool> g_terminating{false};
+
+}  // namespace
 
 void end_cleanly_on_termination_signals() {
     sigset_t signals;
@@ -23,10 +30,17 @@ void end_cleanly_on_termination_signals() {
         int received = 0;
         while (sigwait(&signals, &received) != 0) {
         }
+        // Before the files are discarded: the run may see its files refused from then on.
+        g_terminating.store(true);
         discard_unpublished_files();
         sync_published_folders();  // the names given so far outlast a power cut
         ::_exit(128 + received);
     }).detach();
+}
+
+void wait_for_termination_in_progress() {
+    if (!g_terminating.load()) return;
+    for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 namespace {

@@ -11,6 +11,12 @@ namespace pixmerle {
 // status 128 + the signal's number: 130, 143, 129.
 void end_cleanly_on_termination_signals();
 
+// For the thread that would end the process otherwise (with a summary and its own status):
+// once end_cleanly_on_termination_signals() has received a signal, never returns, so the
+// process ends as that signal says and nothing the stop made of the run is said as a
+// failure. Returns at once while no signal has come.
+void wait_for_termination_in_progress();
+
 // For a program that ends from its own event loop (the window): SIGINT, SIGTERM and SIGHUP
 // each write their number as one byte to a pipe and change nothing else; the returned read
 // end (non-blocking, close-on-exec) is for the loop to watch, which then removes the

@@ -517,6 +517,23 @@ TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
     EXPECT_TRUE(refused.err.starts_with("错误：Cannot create folder \"")) << refused.err;
 }
 
+// An output "folder" that is a plain file: the run says the writer's failure behind one
+// 错误： (the writer's own prefix is the window's), the plan fails it with the reason.
+TEST_F(CommandLine, AnImageFailureIsSaidWithOnePrefix) {
+    write_text_file(scratch / "plain-file", "x");
+    const std::string file = source("a.png");
+    const std::string folder = (scratch / "plain-file").string();
+    const ProgramRun run = run_batch(scratch, {"--width", "10", "--output", folder, file});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err,
+              "错误：" + file + ": Cannot create file \"" + folder + "/a.png\". Not a directory\n");
+    const ProgramRun plan =
+        run_batch(scratch, {"--dry-run", "--width", "10", "--output", folder, file});
+    EXPECT_EQ(plan.exit_code, 1);
+    EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')),
+              file + ": fail: Cannot use folder \"" + folder + "\". It is not a folder.");
+}
+
 // A run removes only what it can prove killed runs left (file_publish_test.cpp): a user's
 // file named like its temporary files stays.
 TEST_F(CommandLine, FilesThatOnlyLookLikeTemporariesAreLeftAlone) {

@@ -71,6 +71,34 @@ TEST_F(FoldersAndLists, AFolderKeepsItsTreeUnderTheOutputFolder) {
     EXPECT_EQ(names_in(out / "Trip"), std::vector<std::string>{"top.PNG"});
 }
 
+// A link inside a tree is never followed, to a file as to a folder, and the output folder
+// inside the tree is never read: three runs give the same outputs as one.
+TEST_F(FoldersAndLists, ATreeGivesOnlyItsOwnFilesAndNeverItsOutputs) {
+    source("Trip/a.png");
+    source("Trip/real/b.png");
+    source("secret/private.png");
+    fs::create_symlink("../../secret/private.png", scratch / "Trip/real/linked.png");
+    const fs::path inside = scratch / "Trip/out";
+    for (int run_number = 1; run_number <= 3; ++run_number) {
+        const ProgramRun run = run_batch(
+            scratch, {"--percent", "50", "--output", inside.string(), (scratch / "Trip").string()});
+        EXPECT_EQ(run.exit_code, 0) << run.err;
+        EXPECT_EQ(names_in(inside / "Trip"), (std::vector<std::string>{"a.png", "real"}))
+            << run_number;
+        EXPECT_EQ(names_in(inside / "Trip/real"), std::vector<std::string>{"b.png"});
+        EXPECT_NE(run.err.find("pixmerle-batch: not following the link to a file " +
+                               (scratch / "Trip/real/linked.png").string() + "\n"),
+                  std::string::npos)
+            << run.err;
+        if (run_number > 1) {
+            EXPECT_NE(run.err.find("pixmerle-batch: leaving out the output folder " +
+                                   (scratch / "Trip/out").string() + "\n"),
+                      std::string::npos)
+                << run.err;
+        }
+    }
+}
+
 TEST_F(FoldersAndLists, NamePatternAndNumberedNames) {
     const fs::path a = source("in/a.png", 40, 30);
     fs::create_directories(out);
@@ -237,6 +265,12 @@ TEST_F(FoldersAndLists, FilesFromAListFileOrStandardInput) {
     const ProgramRun no_list = shell(base + "--files-from nowhere.txt");
     EXPECT_EQ(no_list.exit_code, 1);
     EXPECT_NE(no_list.err.find("Cannot read the list \"nowhere.txt\""), std::string::npos);
+
+    const ProgramRun folder_list = shell(base + "--files-from tree");
+    EXPECT_EQ(folder_list.exit_code, 1);
+    EXPECT_EQ(folder_list.err,
+              "错误：Cannot read the list \"tree\". It is a folder: give it without "
+              "--files-from to resize its images\n");
 }
 
 // An option that only some formats read counts the formats of a folder's or a list's files.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <functional>
 #include <stop_token>
 #include <string>
 
@@ -29,6 +31,35 @@ std::string error_of(const std::function<void()>& action) {
 }
 
 const std::vector<std::uint8_t> kBytes = {1, 2, 3, 4, 5};
+
+// Once a termination signal has discarded the unpublished files, an output that needs a
+// hidden temporary file (a file system without unnamed ones) is stopped work, started or
+// named, never a failure ("Operation canceled") said as the image's. In a child: the
+// discard lasts for the rest of the process.
+TEST(OutputFile, AProcessEndingOnASignalStopsOutputsWithoutFailingThem) {
+    ScratchFolder folder;
+    const auto stopped = [](const std::function<void()>& action) {
+        try {
+            action();
+        } catch (const WorkStopped&) {
+            return true;
+        } catch (...) {
+        }
+        return false;
+    };
+    EXPECT_EXIT(
+        {
+            OutputFile started(folder / "a.bin", ImageWork::unwatched(), TemporaryKind::Hidden);
+            started.write(kBytes);
+            discard_unpublished_files();
+            const bool named_stops = stopped([&] { started.sync_and_link(); });
+            const bool start_stops = stopped([&] {
+                OutputFile(folder / "b.bin", ImageWork::unwatched(), TemporaryKind::Hidden);
+            });
+            std::_Exit(named_stops && start_stops && names_in(folder.path()).empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 TEST(OutputFile, AppearsAtItsNameOnlyWhenPublished) {
     ScratchFolder folder;

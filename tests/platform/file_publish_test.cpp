@@ -188,6 +188,22 @@ TEST(StaleTemporaries, OnlyFilesAJournalOfAGoneProcessRecordsAreRemoved) {
               std::string("user text\n+.a.pixmerle-ABCDEF\0", 31));
 }
 
+// A kill between a journal's creation and its first line leaves it empty: it goes once
+// nobody holds it, while one that is still held (its process about to write) stays.
+TEST(StaleTemporaries, AnEmptyJournalNobodyHoldsIsRemoved) {
+    ScratchFolder folder;
+    write_text(folder / ".pixmerle-journal-Empty1", "");
+    write_text(folder / ".pixmerle-journal-Empty2", "");
+    const int held = ::open((folder / ".pixmerle-journal-Empty2").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    remove_stale_temporaries(folder.path());
+    EXPECT_EQ(folder_listing(folder.path()), ".pixmerle-journal-Empty2\n");
+    ::close(held);
+    remove_stale_temporaries(folder.path());
+    EXPECT_EQ(folder_listing(folder.path()), "");
+}
+
 // A process told to stop removes its hidden files and ends with 128 + the signal.
 TEST(TerminationSignals, RemoveUnpublishedHiddenFilesAndEndWithTheSignalsStatus) {
     const struct {

@@ -132,6 +132,25 @@ TEST_F(FoldersAndNamesTest, FoldersThatAddNothingAreNamedInOneBoxPerAdd) {
                                          no_images("e2") + no_images("e3") + "\n另有 3 个文件夹");
 }
 
+// As on the command line: no link in a tree is followed, a link to an image no more than
+// one to a folder, and the output folder inside the tree is left out; the box names both.
+TEST_F(FoldersAndNamesTest, FileLinksAndTheOutputFolderInATreeAddNothing) {
+    const fs::path own = image("Trip/a.png");
+    image("secret/private.png");
+    fs::create_symlink(sources / "secret/private.png", sources / "Trip/linked.png");
+    image("Trip/out/Trip/a.png");  // what an earlier run wrote
+    window->edtDir->setText(qt_path(sources / "Trip/out"));
+    add_folder(sources / "Trip");
+
+    ASSERT_EQ(window->imageList->count(), 1);
+    EXPECT_EQ(window->imageList->entry(0).path, qt_path(own));
+    const std::string trip = qt_path(sources / "Trip").toStdString();
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, "以下文件夹和链接未添加：\n" + trip +
+                                         "/linked.png（指向文件的链接，不跟随）\n" + trip +
+                                         "/out（输出文件夹）");
+}
+
 TEST_F(FoldersAndNamesTest, WithoutSubfoldersAnAddedFolderBringsOnlyItsTopLevel) {
     image("Trip/a.png");
     image("Trip/day1/b.png");

@@ -47,7 +47,7 @@ class Run {
           listener_(listener),
           stop_(std::move(stop)),
           budget_(request.memory_budget > 0 ? request.memory_budget : default_memory_budget()),
-          root_(path_from_utf8(request.output_dir_text)),
+          root_(OutputRoot::open(path_from_utf8(request.output_dir_text))),
           rule_label_(rule_label(request.rule)),
           name_needs_size_(pattern_uses_size(request.image.naming.pattern)),
           writer_threads_(writer_threads),
@@ -65,6 +65,11 @@ class Run {
             if (raster.stride() * static_cast<std::size_t>(raster.height()) > kKeptRasterBytes)
                 raster = Raster();
         }
+    }
+
+    // Temporaries that killed runs left in the output folder go before the first image.
+    void clean_output_folder() {
+        if (!request_.dry_run && root_.folder) remove_stale_temporaries(*root_.folder);
     }
 
     // Once the workers are done: every output they handed over named and reported.
@@ -139,11 +144,26 @@ class Run {
     }
 
     // A subfolder's temporaries that killed runs left go before its first image is looked
-    // at, as the output folder's go before the run.
-    void clean_subfolder(std::size_t index) {
+    // at, as the output folder's go before the run. `found`: the subfolder as looked at.
+    void clean_subfolder(std::size_t index, const BeneathFolder& found) {
         const std::filesystem::path& folder = subfolder(index);
-        if (request_.dry_run || folder.empty() || !cleaned_.insert(folder.native()).second) return;
-        remove_stale_temporaries(root_ / folder);
+        if (request_.dry_run || folder.empty() || !found.complete || !found.folder ||
+            !cleaned_.insert(folder.native()).second)
+            return;
+        remove_stale_temporaries(*found.folder);
+    }
+
+    // The folder the image's output is made in, created where missing: the one the last
+    // image of the same subfolder had, held open since, or opened now.
+    std::shared_ptr<const HeldFolder> output_folder_of(std::size_t index) {
+        const std::filesystem::path& folder = subfolder(index);
+        if (folder.empty()) return root_.folder;
+        const std::lock_guard lock(held_mutex_);
+        if (!held_ || held_subfolder_ != folder.native()) {
+            held_ = open_output_subfolder(root_, folder, SubfolderUse::Create).folder;
+            held_subfolder_ = folder.native();
+        }
+        return held_;
     }
 
     // Hands out the next image to process, in list order, once the budget lets it start;
@@ -170,11 +190,17 @@ class Run {
         admitted.image.settings = request_.image;
         try {
             allocation_failure_as_error([&] {
-                prepare_output_subfolder(root_, subfolder(index), SubfolderUse::Check);
-                clean_subfolder(index);
-                if (!name_needs_size_ && !settle_name(admitted)) return;
+                const BeneathFolder found =
+                    open_output_subfolder(root_, subfolder(index), SubfolderUse::Check);
+                if (request_.dry_run) {
+                    check_output_root(root_);
+                    if (found.folder) check_files_can_be_created_in(*found.folder);
+                }
+                clean_subfolder(index, found);
+                const HeldFolder* place = found.folder.get();
+                if (!name_needs_size_ && !settle_name(admitted, place)) return;
                 open_image(admitted.image, request_.sources[index], request_.rule);
-                if (name_needs_size_ && !settle_name(admitted)) return;
+                if (name_needs_size_ && !settle_name(admitted, place)) return;
                 admitted.need = image_need(admitted.image);
             });
         } catch (const Error& e) {
@@ -184,8 +210,10 @@ class Run {
     }
 
     // Gives the image its output name, claimed for it in this run; false when the image
-    // is to be skipped. Only the picking worker calls it, one image at a time in list order.
-    bool settle_name(Admitted& admitted) {
+    // is to be skipped. Throws Error for a name longer than the file system of `place`
+    // (the output's folder, or the deepest part of it that exists) allows. Only the picking
+    // worker calls it, one image at a time in list order.
+    bool settle_name(Admitted& admitted, const HeldFolder* place) {
         const std::size_t index = admitted.index;
         PreparedImage& image = admitted.image;
         NameFields fields{.row = index + 1, .rows = request_.sources.size(), .rule = rule_label_};
@@ -197,6 +225,7 @@ class Run {
             return output_path_in(request_.output_dir_text, subfolder(index), name);
         };
         image.output = path_of(image.unnumbered_name);
+        if (place != nullptr) check_name_fits(*place, image.unnumbered_name);
         admitted.named = true;
         const auto [claim, unclaimed] = claimed_.emplace(image.output.native(), index);
         if (request_.image.naming.if_exists == IfExists::Skip) {
@@ -283,7 +312,7 @@ class Run {
             });
             try {
                 result = allocation_failure_as_error([&] {
-                    prepare_output_subfolder(root_, subfolder(image.index), SubfolderUse::Create);
+                    image.image.folder = output_folder_of(image.index);
                     return draw_and_write(std::move(image.image), raster, work, &notes, &reduced);
                 });
             } catch (const Error& e) {
@@ -339,7 +368,9 @@ class Run {
         const std::lock_guard lock(mutex_);
         in_use_ -= named.bytes;
         release(named.row);
-        if (!named.result) {
+        if (named.stopped) {
+            listener_.abandoned(named.row);
+        } else if (!named.result) {
             fail(named.row, named.error);
         } else if (*named.result == WriteResult::Written) {
             if (named.next_name) listener_.named(named.row, *named.next_name, std::nullopt);
@@ -354,7 +385,7 @@ class Run {
     BatchRunListener& listener_;
     std::stop_token stop_;
     const std::uint64_t budget_;
-    const std::filesystem::path root_;
+    const OutputRoot root_;
     const std::string rule_label_;
     const bool name_needs_size_;
     const int writer_threads_;
@@ -363,6 +394,10 @@ class Run {
     std::unordered_map<std::filesystem::path::string_type, std::size_t> claimed_;
     // The subfolders whose stale temporaries were looked for (the picker's alone).
     std::unordered_set<std::filesystem::path::string_type> cleaned_;
+    // The subfolder the last image was made in, held open (the workers', under its lock).
+    std::mutex held_mutex_;
+    std::filesystem::path::string_type held_subfolder_;
+    std::shared_ptr<const HeldFolder> held_;
 
     std::mutex mutex_;
     std::condition_variable_any changed_;
@@ -403,13 +438,13 @@ std::uint64_t default_memory_budget() {
 
 BatchRunOutcome run_batch(const BatchRequest& request, BatchRunListener& listener,
                           std::stop_token stop) {
-    if (!request.dry_run) remove_stale_temporaries(path_from_utf8(request.output_dir_text));
     const int count = worker_count(request.jobs, request.sources.size());
     // Threads the images leave idle go to the writers; with more images than threads, none.
     // The same cap as the workers': --jobs 1000 over two images is not 500 threads each.
     const int threads =
         std::min(request.jobs > 0 ? request.jobs : cores(), kMaxWorkersPerCore * cores());
     Run run(request, listener, std::move(stop), count, std::max(1, threads / std::max(count, 1)));
+    run.clean_output_folder();
     {
         std::vector<std::jthread> workers;
         for (int i = 0; i < count; ++i) workers.emplace_back([&run] { run.work(); });

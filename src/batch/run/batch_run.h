@@ -21,7 +21,10 @@
 // - Existing outputs are never replaced (OutputExists), even one that appears during the
 //   write; with IfExists::Number the output goes on to the next free numbered name, each
 //   taken atomically, so two runs never write the same name.
-// - Subfolders are created as their first output is written (output_folder.h).
+// - Subfolders are created as their first output is written (output_folder.h). The run
+//   holds the output folder open and opens each subfolder from it: every output is made
+//   and named relative to those descriptors, so nothing lands outside the output folder
+//   whatever is swapped for a link meanwhile.
 // - Dry run: every source's name is settled and its header read as in a run, and nothing
 //   is written or created; an image that would be written is planned (as a copy where
 //   the run would copy it), failures do not stop it.

@@ -192,7 +192,7 @@ class FinishedOutput final : public OutputHandOff {
 WriteResult copy_source(const PreparedImage& image, const WriterOptions& options) {
     SourceFile file(image.source_path);
     const std::vector<std::uint8_t> bytes = file.read_all();
-    const NextNameScope next_names(options.next_name);
+    const OutputPlaceScope place(options);
     return write_whole_file(image.output, bytes, *options.work);
 }
 
@@ -220,7 +220,7 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
         fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);
     if (fitted.reduced && note != nullptr) *note = reduced_note(name, fitted, limit.max_bytes);
     // The file goes on to the numbered names, as a writer's would.
-    const NextNameScope next_names(options.next_name);
+    const OutputPlaceScope place(options);
     return with_error_prefix(
         [&] { return write_whole_file(image.output, fitted.bytes, *options.work); });
 }
@@ -244,6 +244,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
     const ImageSettings& settings = image.settings;
     WriterOptions options;
     options.work = &work;
+    options.folder = image.folder;
     if (settings.naming.if_exists == IfExists::Number)
         options.next_name = numbered_names(image.output.parent_path(),
                                            std::move(image.unnumbered_name), image.number);
@@ -257,7 +258,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
                                   : AlphaResult::OverWhite;
     if (image.animation) {
         // The animation's writer starts its output itself, under the same next names.
-        const NextNameScope next_names(options.next_name);
+        const OutputPlaceScope place(options);
         return outcome(finished.finished(redraw_animation(
             *image.animation, image.target, raster, image.output, writer, settings.encode, alpha)));
     }

@@ -33,6 +33,9 @@ enum class ImageOutcome {
 struct PreparedImage {
     std::filesystem::path source_path;  // set with the writer, when the source is opened
     std::filesystem::path output;
+    // The folder of `output`, held open by the run, where the output is made and named;
+    // null: the folder `output` names.
+    std::shared_ptr<const HeldFolder> folder;
     bool taken = false;  // the output name is taken: nothing below was looked at
     // With IfExists::Number: the name before numbering and the number `output` has (1: none),
     // where publishing goes on when `output` is taken meanwhile.

@@ -1,49 +1,81 @@
 #include "batch/run/output_folder.h"
 
+#include <cerrno>
 #include <system_error>
 
 #include "base/error.h"
 #include "base/path_text.h"
+#include "batch/batch_texts.h"
+#include "platform/folder_access.h"
 
 namespace pixmerle {
 namespace {
 
-[[noreturn]] void refuse(const std::filesystem::path& folder, const std::string& reason) {
-    throw Error("Cannot use folder \"" + utf8_from_path(folder) + "\". " + reason);
+[[noreturn]] void refuse(const std::filesystem::path& folder, std::string_view reason) {
+    throw Error(texts::cannot_use_folder(utf8_from_path(folder), reason));
 }
 
-// True when `inner` (canonical) is `outer` (canonical) or lies under it.
-bool lies_within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
-    auto at = inner.begin();
-    for (auto part = outer.begin(); part != outer.end(); ++part, ++at)
-        if (at == inner.end() || *at != *part) return false;
-    return true;
+std::string system_reason(int error) {
+    if (error == ENOTDIR) return std::string(texts::kNotAFolder);
+    return std::generic_category().message(error);
+}
+
+std::string reason_for(const BeneathFolder& failed) {
+    switch (failed.failure) {
+        case BeneathFailure::NotAFolder:
+            return std::string(texts::kNotAFolder);
+        case BeneathFailure::LinkOut:
+            return std::string(texts::kLinkOutOfOutputFolder);
+        case BeneathFailure::LinkLoop:
+            return std::string(texts::kLinkToItself);
+        case BeneathFailure::LinkToNothing:
+            return std::string(texts::kLinkToNothing);
+        case BeneathFailure::None:
+        case BeneathFailure::System:
+            break;
+    }
+    return system_reason(failed.error);
 }
 
 }  // namespace
 
-void prepare_output_subfolder(const std::filesystem::path& root,
-                              const std::filesystem::path& subfolder, SubfolderUse use) {
-    if (subfolder.empty()) return;
-    std::error_code code;
-    const std::filesystem::path canonical_root = std::filesystem::canonical(root, code);
-    std::filesystem::path folder = root;
-    for (const std::filesystem::path& part : subfolder) {
-        folder /= part;
-        const std::filesystem::file_status status = std::filesystem::symlink_status(folder, code);
-        if (status.type() == std::filesystem::file_type::not_found) {
-            if (use == SubfolderUse::Check) return;  // nothing below it exists either
-            if (!std::filesystem::create_directory(folder, code) && code)
-                refuse(folder, code.message());
-            // Another run may have made it a moment ago; it is looked at again below.
-        }
-        if (std::filesystem::is_symlink(std::filesystem::symlink_status(folder, code))) {
-            const std::filesystem::path target = std::filesystem::canonical(folder, code);
-            if (code || canonical_root.empty() || !lies_within(target, canonical_root))
-                refuse(folder, "It is a link that leads out of the output folder.");
-        }
-        if (!std::filesystem::is_directory(folder, code)) refuse(folder, "It is not a folder.");
+OutputRoot OutputRoot::open(const std::filesystem::path& path) {
+    OutputRoot root{.path = path};
+    try {
+        root.folder = HeldFolder::open(path);
+    } catch (const std::system_error& failure) {
+        root.error = failure.code().value();
     }
+    return root;
+}
+
+BeneathFolder open_output_subfolder(const OutputRoot& root, const std::filesystem::path& subfolder,
+                                    SubfolderUse use) {
+    if (!root.folder) {
+        // Nothing of it exists yet: a run would create it all.
+        if (use == SubfolderUse::Check && root.error == ENOENT)
+            return {.folder = nullptr, .complete = false};
+        if (subfolder.empty()) return {};
+        refuse(root.path, system_reason(root.error));
+    }
+    BeneathFolder opened = open_beneath(root.folder, subfolder, use == SubfolderUse::Create);
+    if (!opened.folder) refuse(root.path / opened.failed_part, reason_for(opened));
+    return opened;
+}
+
+void check_output_root(const OutputRoot& root) {
+    if (!root.folder && root.error != ENOENT) refuse(root.path, system_reason(root.error));
+}
+
+void check_files_can_be_created_in(const HeldFolder& folder) {
+    if (const std::error_code refusal = file_creation_refusal(folder))
+        refuse(folder.path(), refusal.message());
+}
+
+void check_name_fits(const HeldFolder& folder, const std::string& file_name) {
+    const long longest = longest_name_in(folder);
+    if (static_cast<long>(file_name.size()) > longest)
+        throw Error(texts::name_too_long(file_name, longest));
 }
 
 }  // namespace pixmerle

@@ -54,6 +54,8 @@ void OutputPublisher::publish_waiting() {
             });
         } catch (const Error& e) {
             named.error = e.what();
+        } catch (const WorkStopped&) {
+            named.stopped = true;
         }
         {
             const std::lock_guard reporting(report_mutex_);

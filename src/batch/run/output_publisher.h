@@ -29,13 +29,15 @@ namespace pixmerle {
 class OutputPublisher {
   public:
     // What became of one output taken for `row`: `result` Written or AlreadyExists, or
-    // none and `error` the message of the failure. `bytes`: its size (OutputFile::size).
+    // none and `error` the message of the failure, or `stopped` (the process is ending on
+    // a signal: nothing named, no failure). `bytes`: its size (OutputFile::size).
     // `next_name`: Written under a next name, its own having been taken meanwhile.
     struct Named {
         std::size_t row = 0;
         std::uint64_t bytes = 0;
         std::optional<WriteResult> result;
         std::string error;
+        bool stopped = false;
         std::optional<std::filesystem::path> next_name;
     };
     // Called on a publishing thread, after the name exists (or the failure), once per

@@ -132,7 +132,7 @@ FittedOutput fit_to_limit(const Codec& codec, const WriterOptions& options, cons
 std::string limit_text(std::uint64_t bytes) {
     if (bytes % (1024 * 1024) == 0) return std::to_string(bytes / (1024 * 1024)) + " MB";
     if (bytes % 1024 == 0) return std::to_string(bytes / 1024) + " KB";
-    return std::to_string(bytes) + " bytes";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 std::string reduced_note(std::string_view shown_name, const FittedOutput& fitted,

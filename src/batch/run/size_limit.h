@@ -47,7 +47,7 @@ FittedOutput fit_to_limit(const Codec& codec, const WriterOptions& options, cons
                           const Raster& raster, const RedrawAt& redraw_at,
                           std::string_view shown_name);
 
-// "500 KB", "2 MB" or "1000 bytes": a limit as the user gave it.
+// "500 KB", "2 MB", "1000 bytes" or "1 byte": a limit as the user gave it.
 std::string limit_text(std::uint64_t bytes);
 
 // What is said of a file whose output had to shrink to fit: its name, the size written,

@@ -19,13 +19,14 @@ bool is_chosen_image(const QString& path, const QStringList& extensions) {
 
 // Walked by the file system's own names, so a name that is not valid UTF-8 is found as it
 // is (Qt's folder walk would change it). Names with a leading dot are left out, folders
-// with all they hold; links to folders are not followed. Each such link is named in
-// `into.left_out`, and so is each folder without images whose parent has some, or
-// `folder` itself when it has none (its subfolders have none either). Without
-// `enter_subfolders` only the files directly in `folder` count, and its subfolders, left
-// out by the user's choice, are not named.
+// with all they hold; no link is followed, and `output_folder` is left out with all it
+// holds. Each such link and the output folder are named in `into.left_out`, and so is each
+// folder without images whose parent has some, or `folder` itself when it has none (its
+// subfolders have none either). Without `enter_subfolders` only the files directly in
+// `folder` count, and its subfolders, left out by the user's choice, are not named.
 void collect_under(const std::filesystem::path& folder, const QStringList& extensions,
-                   bool enter_subfolders, CollectedFiles& into) {
+                   bool enter_subfolders, const std::filesystem::path& output_folder,
+                   CollectedFiles& into) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::path root = folder.lexically_normal();
@@ -50,16 +51,25 @@ void collect_under(const std::filesystem::path& folder, const QStringList& exten
         }
         if (walk->is_directory(ignored)) {
             if (!enter_subfolders) continue;
-            if (walk->is_symlink(ignored))
+            if (walk->is_symlink(ignored)) {
                 left_out.push_back({path_text(fs::absolute(path, ignored)),
                                     LeftOutFolder::Reason::LinkNotFollowed});
-            else
+            } else if (!output_folder.empty() && fs::equivalent(path, output_folder, ignored)) {
+                walk.disable_recursion_pending();
+                left_out.push_back(
+                    {path_text(fs::absolute(path, ignored)), LeftOutFolder::Reason::OutputFolder});
+            } else {
                 subfolders.emplace_back(path, walk.depth());
+            }
             continue;
         }
         if (!walk->is_regular_file(ignored)) continue;
         const QString image = path_text(fs::absolute(path, ignored));
         if (!is_chosen_image(image, extensions)) continue;
+        if (walk->is_symlink(ignored)) {
+            left_out.push_back({image, LeftOutFolder::Reason::FileLinkNotFollowed});
+            continue;
+        }
         const fs::path place = path.parent_path().lexically_relative(root);
         found.push_back({image, path_text(place == "." ? name : name / place)});
         fs::path above = path;
@@ -90,7 +100,9 @@ void collect_under(const std::filesystem::path& folder, const QStringList& exten
 }  // namespace
 
 CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& types,
-                              bool subfolders) {
+                              bool subfolders, const QString& output_folder) {
+    const std::filesystem::path output =
+        output_folder.isEmpty() ? std::filesystem::path() : to_fs_path(output_folder);
     const QStringList extensions = chosen_extensions(types) + more_type_extensions();
     CollectedFiles collected;
     for (const QString& path : paths) {
@@ -98,7 +110,7 @@ CollectedFiles collect_images(const QStringList& paths, const ImageTypeChoice& t
         const std::filesystem::path file = to_fs_path(path);
         const std::filesystem::file_status status = std::filesystem::status(file, error);
         if (std::filesystem::is_directory(status)) {
-            collect_under(file, extensions, subfolders, collected);
+            collect_under(file, extensions, subfolders, output, collected);
         } else if (std::filesystem::is_regular_file(status) && is_chosen_image(path, extensions)) {
             collected.images.push_back({path, {}});
         }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
@@ -79,7 +80,8 @@ void TfrmMain::add_files(const QStringList& paths) {
     }
     const ImageTypeChoice types{cbJPG->isChecked(), cbPNG->isChecked(), cbBMP->isChecked(),
                                 cbGIF->isChecked()};
-    const CollectedFiles collected = collect_images(paths, types, pgNaming->include_subfolders());
+    const CollectedFiles collected =
+        collect_images(paths, types, pgNaming->include_subfolders(), edtDir->text());
     std::vector<ImageEntry> entries;
     for (const CollectedImage& image : collected.images) {
         entries.push_back(make_image_entry(image.path));

@@ -2,6 +2,7 @@
 // folder: the naming rules alone, then whole runs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <map>
@@ -171,6 +172,128 @@ TEST_F(TreeRun, ASubfolderLinkedOutOfTheOutputFolderIsRefused) {
         << outcomes.fates[0];
     EXPECT_TRUE(fs::is_empty(elsewhere));
     EXPECT_TRUE(fs::exists(out / "inside/c.png"));
+}
+
+// Swaps the output's subfolder for a link out of the output folder the first time a row
+// reports progress: after the run opened the folder, before its output is linked.
+class SwapsTheSubfolderMidway final : public Outcomes {
+  public:
+    SwapsTheSubfolderMidway(fs::path subfolder, fs::path elsewhere)
+        : subfolder_(std::move(subfolder)), elsewhere_(std::move(elsewhere)) {}
+    void progress(std::size_t, double) override {
+        if (swapped_) return;
+        swapped_ = true;
+        fs::rename(subfolder_, subfolder_.string() + ".real");
+        fs::create_directory_symlink(elsewhere_, subfolder_);
+    }
+    bool swapped_ = false;
+
+  private:
+    fs::path subfolder_;
+    fs::path elsewhere_;
+};
+
+// A subfolder swapped for a link out of the output folder while its image is made: the
+// output still lands in the folder the run opened, never where the link leads, whether the
+// PNG is drawn while written (two jobs) or not, or a whole-file writer makes it.
+TEST_F(TreeRun, ASubfolderSwappedForALinkWhileTheImageIsMadeKeepsItsOutput) {
+    const struct {
+        int jobs;
+        std::optional<ImageFormat> format;
+        const char* name;
+    } cases[] = {{1, std::nullopt, "a.png"},
+                 {2, std::nullopt, "a.png"},
+                 {1, ImageFormat::Jpeg, "a.jpg"},
+                 {1, ImageFormat::Webp, "a.webp"}};
+    const fs::path elsewhere = scratch.make_folder("elsewhere");
+    for (const auto& c : cases) {
+        fs::remove_all(out / "Trip");
+        BatchRequest tree = request({source("Trip/sub/a.png", 600, 400)}, {"Trip/sub"});
+        tree.jobs = c.jobs;
+        tree.image.output_format = c.format;
+        fs::create_directories(out / "Trip/sub");
+        SwapsTheSubfolderMidway outcomes(out / "Trip/sub", elsewhere);
+        const BatchRunOutcome outcome = run_batch(tree, outcomes);
+        EXPECT_TRUE(outcomes.swapped_) << c.name;
+        EXPECT_EQ(outcome.written, 1) << c.name << " " << outcomes.fates[0];
+        EXPECT_TRUE(fs::is_empty(elsewhere)) << c.name;
+        EXPECT_EQ(names_in(out / "Trip/sub.real"), std::vector<std::string>{c.name});
+    }
+}
+
+// A subfolder that is a link to itself, or to nothing, is said as what it is.
+TEST_F(TreeRun, ALinkToItselfOrToNothingIsSaidAsWhatItIs) {
+    fs::create_directory_symlink("Loop", out / "Loop");
+    fs::create_directory_symlink("missing", out / "Gone");
+    BatchRequest tree = request({source("Loop/a.png"), source("Gone/b.png")}, {"Loop", "Gone"});
+    tree.keep_going = true;
+    for (const bool dry_run : {true, false}) {
+        tree.dry_run = dry_run;
+        Outcomes outcomes;
+        EXPECT_EQ(run_batch(tree, outcomes).failed, 2);
+        EXPECT_EQ(outcomes.fates[0], "failed: Cannot use folder \"" + (out / "Loop").string() +
+                                         "\". It is a link that leads to itself.");
+        EXPECT_EQ(outcomes.fates[1], "failed: Cannot use folder \"" + (out / "Gone").string() +
+                                         "\". It is a link to nothing: its target does not exist.");
+    }
+}
+
+// The plan fails what the run would: an output "folder" that is a file, and a name longer
+// than the file system takes, found before any image is read.
+TEST_F(TreeRun, APlanFailsAnOutputThatIsAFileAndANameTooLong) {
+    write_text_file(scratch / "a-file", "x");
+    BatchRequest into_file = request({source("a.png")}, {});
+    into_file.output_dir_text = (scratch / "a-file").string();
+    into_file.dry_run = true;
+    Outcomes plan;
+    EXPECT_EQ(run_batch(into_file, plan).failed, 1);
+    EXPECT_EQ(plan.fates[0], "failed: Cannot use folder \"" + (scratch / "a-file").string() +
+                                 "\". It is not a folder.");
+
+    const std::string long_name = std::string(240, 'x') + ".png";
+    BatchRequest long_one = request({source(long_name)}, {});
+    long_one.image.naming.pattern = "{name}-resized-{rule}";
+    for (const bool dry_run : {true, false}) {
+        long_one.dry_run = dry_run;
+        Outcomes outcomes;
+        EXPECT_EQ(run_batch(long_one, outcomes).failed, 1);
+        const std::string output = std::string(240, 'x') + "-resized-50%.png";
+        EXPECT_EQ(outcomes.fates[0], "failed: The output name \"" + output +
+                                         "\" is longer than the file system allows (" +
+                                         std::to_string(output.size()) + " bytes; at most 255)");
+    }
+    EXPECT_TRUE(names_in(out).empty());
+}
+
+// The plan fails an image whose folder (or the deepest part of it that exists) takes no
+// new files; one whose output folder does not exist yet is planned, as the run creates it.
+// In a child that is not root, for whom a folder without write permission is one.
+TEST_F(TreeRun, APlanFailsAFolderThatTakesNoFiles) {
+    fs::permissions(scratch.path(), fs::perms::owner_all | fs::perms::group_read |
+                                        fs::perms::group_exec | fs::perms::others_read |
+                                        fs::perms::others_exec);
+    BatchRequest plan = request({source("a.png"), source("Trip/b.png")}, {"", "Trip"});
+    plan.dry_run = true;
+    fs::permissions(out, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                             fs::perms::group_exec | fs::perms::others_read |
+                             fs::perms::others_exec);
+    const std::string refused =
+        "failed: Cannot use folder \"" + out.string() + "\". Permission denied";
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) std::_Exit(3);
+            Outcomes outcomes;
+            run_batch(plan, outcomes);
+            BatchRequest missing = plan;
+            missing.output_dir_text = (out / "not-yet").string();
+            Outcomes planned;
+            run_batch(missing, planned);
+            const bool right = outcomes.fates[0] == refused && outcomes.fates[1] == refused &&
+                               planned.fates[0] == "planned" && planned.fates[1] == "planned";
+            std::_Exit(right ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    fs::permissions(out, fs::perms::owner_all);
 }
 
 TEST_F(TreeRun, PatternNamesAndNumberedNamesNeverReplace) {

@@ -129,6 +129,7 @@ TEST(SizeLimit, LimitsAndNotesReadAsTheUserWroteThem) {
     EXPECT_EQ(limit_text(500 * 1024), "500 KB");
     EXPECT_EQ(limit_text(2 * 1024 * 1024), "2 MB");
     EXPECT_EQ(limit_text(1000), "1000 bytes");
+    EXPECT_EQ(limit_text(1), "1 byte");
     const FittedOutput fitted{.bytes = std::vector<std::uint8_t>(1536),
                               .size = {288, 216},
                               .quality = 40,
