@@ -70,18 +70,15 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
     if (arguments.files_from) {
         const bool standard_input = *arguments.files_from == "-";
         std::FILE* list = standard_input ? stdin : std::fopen(arguments.files_from->c_str(), "rb");
-        const int open_error = errno;
-        bool read = list != nullptr;
-        if (read) {
-            read = cli::add_listed_sources(sources, list, arguments.nul_separated,
-                                           arguments.recursive);
+        std::optional<std::string> stopped = std::generic_category().message(errno);
+        if (list != nullptr) {
+            stopped = cli::add_listed_sources(sources, list, arguments.nul_separated,
+                                              arguments.recursive);
             if (!standard_input) std::fclose(list);
         }
-        if (!read) {
-            print_line(stderr,
-                       cli::error_line(
-                           "Cannot read the list \"" + *arguments.files_from + "\". " +
-                           std::generic_category().message(list == nullptr ? open_error : EIO)));
+        if (stopped) {
+            print_line(stderr, cli::error_line("Cannot read the list \"" +
+                                               *arguments.files_from + "\". " + *stopped));
             return false;
         }
     }
