@@ -32,12 +32,12 @@ struct EditedMetadata {
 // - XMP: tiff:Orientation 1 and tiff:ImageWidth/ImageLength, exif:PixelXDimension/
 //   PixelYDimension updated where present;
 // - IPTC, comments and text entries as they are.
-// KeepWithoutLocation also removes: the EXIF GPS directory, the maker notes (they hold
-// serial numbers and sometimes places), the camera's and lens's serial numbers and the
-// camera owner's name; XMP's exif:GPS* properties, photoshop:City/State/Country, the IPTC
-// core's Location and CountryCode, the IPTC extension's LocationCreated/LocationShown,
-// and the serial numbers and owner of the exifEX and aux schemas; IPTC's City,
-// SubLocation, ProvinceState, CountryCode, CountryName, LocationCode and LocationName.
+// KeepWithoutLocation also removes what a property's name says is a place, a person's
+// contact details or what identifies one camera or image (private_names.h): in EXIF the
+// GPS directory, the maker notes (they hold serial numbers and sometimes places) and
+// each tag so named; in XMP, in any namespace, each property one of whose path steps is
+// so named (a structure or array goes whole: CreatorContactInfo, LocationShown); in IPTC
+// each dataset so named; PNG text entries whose keyword is so named.
 // Remove gives nothing. Thread-safe.
 EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choice, int width,
                                int height);
