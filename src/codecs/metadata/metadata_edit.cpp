@@ -32,6 +32,40 @@ bool xmp_path_is_private(std::string_view path) {
     return false;
 }
 
+// The start tags and attributes of `packet`, counted up to one past `limit`: a cheap bound
+// on its properties, taken before any parse.
+std::size_t xml_nodes_up_to(std::string_view packet, std::size_t limit) {
+    std::size_t nodes = 0;
+    bool in_tag = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < packet.size() && nodes <= limit; ++i) {
+        const char c = packet[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (!in_tag) {
+            in_tag = c == '<';
+            if (in_tag && i + 1 < packet.size() && packet[i + 1] != '/') ++nodes;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '=') {
+            ++nodes;
+        } else if (c == '>') {
+            in_tag = false;
+        }
+    }
+    return nodes;
+}
+
+// Why `packet` is left out unread, or nullopt when it is within the bounds.
+std::optional<std::string> xmp_beyond_bounds(std::string_view packet) {
+    if (packet.size() > kMaxXmpBytes)
+        return "XMP left out: larger than " + std::to_string(kMaxXmpBytes >> 20) + " MiB";
+    if (xml_nodes_up_to(packet, kMaxXmpProperties) > kMaxXmpProperties)
+        return "XMP left out: more than " + std::to_string(kMaxXmpProperties) +
+               " properties (XML elements and attributes)";
+    return std::nullopt;
+}
+
 template <class Data, class IsPrivate>
 void erase_private(Data& data, IsPrivate is_private) {
     for (auto it = data.begin(); it != data.end();)
@@ -152,9 +186,11 @@ EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choi
             out.exif = std::move(*exif);
     }
     if (!source.xmp.empty()) {
-        if (auto xmp = edit_or_note(
-                [&] { return edited_xmp(source.xmp, without_location, width, height); }, "XMP",
-                edited.damaged))
+        if (std::optional<std::string> too_large = xmp_beyond_bounds(source.xmp))
+            edited.too_large.push_back(std::move(*too_large));
+        else if (auto xmp = edit_or_note(
+                     [&] { return edited_xmp(source.xmp, without_location, width, height); },
+                     "XMP", edited.damaged))
             out.xmp = std::move(*xmp);
     }
     if (!source.iptc.empty()) {
