@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <string>
 #include <string_view>
 
 namespace pixmerle {
@@ -15,6 +16,13 @@ constexpr bool equal_ignoring_ascii_case(std::string_view a, std::string_view b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return ascii_lower(x) == ascii_lower(y);
            });
+}
+
+// `text` with A-Z lowered: the key under which names equal ignoring ASCII case meet.
+inline std::string ascii_folded(std::string_view text) {
+    std::string folded(text);
+    std::ranges::transform(folded, folded.begin(), ascii_lower);
+    return folded;
 }
 
 }  // namespace pixmerle

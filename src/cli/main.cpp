@@ -70,21 +70,24 @@ bool collect_sources(const pixmerle::cli::BatchArguments& arguments,
     if (arguments.files_from) {
         const bool standard_input = *arguments.files_from == "-";
         std::FILE* list = standard_input ? stdin : std::fopen(arguments.files_from->c_str(), "rb");
-        int error = errno;
-        bool read = list != nullptr;
-        if (read) {
-            errno = EIO;  // unless the read says more
-            read = cli::add_listed_sources(sources, list, arguments.nul_separated,
-                                           arguments.recursive);
-            error = errno;
+        const int open_error = errno;
+        std::optional<std::string> stopped;
+        int read_error = 0;
+        if (list != nullptr) {
+            errno = 0;
+            stopped = cli::add_listed_sources(sources, list, arguments.nul_separated,
+                                              arguments.recursive);
+            read_error = errno;
             if (!standard_input) std::fclose(list);
+        } else {
+            stopped = std::generic_category().message(open_error);
         }
-        if (!read) {
+        if (stopped) {
             // A folder opens as a file and fails only at its first read.
             const std::string reason =
-                error == EISDIR
+                read_error == EISDIR
                     ? "It is a folder: give it without --files-from to resize its images"
-                    : std::generic_category().message(error);
+                    : *stopped;
             print_line(stderr, cli::error_line("Cannot read the list \"" + *arguments.files_from +
                                                "\". " + reason));
             return false;

@@ -1,6 +1,8 @@
 #include "cli/source_list.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <system_error>
 
 #include "base/file_types.h"
@@ -104,23 +106,36 @@ void add_source(SourceList& list, const std::filesystem::path& argument, bool re
         list.notes.push_back("no images to resize in the folder " + shown(argument));
 }
 
-bool read_listed_paths(std::FILE* stream, bool nul_separated,
-                       const std::function<void(std::string_view)>& entry) {
+std::optional<std::string> read_listed_paths(std::FILE* stream, bool nul_separated,
+                                             const std::function<void(std::string_view)>& entry) {
     const int separator = nul_separated ? '\0' : '\n';
+    const std::string kind = nul_separated ? "Name " : "Line ";
     std::string name;
+    std::size_t number = 1;
+    const auto refused = [&](const std::string& why) { return kind + std::to_string(number) + why; };
     for (int c = std::getc(stream); c != EOF; c = std::getc(stream)) {
         if (c != separator) {
+            if (c == '\0') return refused(" holds a NUL byte");
+            if (name.size() == PATH_MAX - 1)
+                return refused(" is longer than the system's path limit (" +
+                               std::to_string(PATH_MAX - 1) + " bytes)");
             name += static_cast<char>(c);
             continue;
         }
-        if (!name.empty()) entry(name);
+        if (!name.empty())
+            entry(name);
+        else if (nul_separated)
+            return refused(" is empty (two NULs in a row)");
         name.clear();
+        ++number;
     }
+    if (std::ferror(stream) != 0) return std::generic_category().message(EIO);
     if (!name.empty()) entry(name);
-    return std::ferror(stream) == 0;
+    return std::nullopt;
 }
 
-bool add_listed_sources(SourceList& list, std::FILE* stream, bool nul_separated, bool recursive) {
+std::optional<std::string> add_listed_sources(SourceList& list, std::FILE* stream,
+                                              bool nul_separated, bool recursive) {
     return read_listed_paths(stream, nul_separated, [&](std::string_view name) {
         add_source(list, path_from_utf8(name), recursive);
     });

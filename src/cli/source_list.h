@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,13 +35,18 @@ struct SourceList {
 void add_source(SourceList& list, const std::filesystem::path& argument, bool recursive);
 
 // Calls `entry` for each entry of `stream`: lines (a "\r" before the "\n" is kept: it is a
-// byte of the name), or NUL-separated names with `nul_separated`. Empty entries are left
-// out. False when the stream could not be read to its end.
-bool read_listed_paths(std::FILE* stream, bool nul_separated,
-                       const std::function<void(std::string_view)>& entry);
+// byte of the name), or NUL-separated names with `nul_separated`. Empty lines are left out.
+// The read stops at the first entry no path can be, and says which and why ("Line 3 holds
+// a NUL byte"): one of PATH_MAX bytes or more (so an endless line ends the read), a line
+// with a NUL in it (the system would read only the part before it), an empty NUL-separated
+// name (no tool writes one; an endless run of NULs would spin). Returns why the read
+// stopped before the stream's end, or nullopt when it read it all.
+std::optional<std::string> read_listed_paths(std::FILE* stream, bool nul_separated,
+                                             const std::function<void(std::string_view)>& entry);
 
-// Adds what each entry of `stream` names (UTF-8, read as read_listed_paths() reads them).
-// False when the stream could not be read to its end.
-bool add_listed_sources(SourceList& list, std::FILE* stream, bool nul_separated, bool recursive);
+// Adds what each entry of `stream` names (UTF-8, read as read_listed_paths() reads them),
+// up to where the read stops; returns why it stopped before the end, as that does.
+std::optional<std::string> add_listed_sources(SourceList& list, std::FILE* stream,
+                                              bool nul_separated, bool recursive);
 
 }  // namespace pixmerle::cli

@@ -78,6 +78,14 @@ std::optional<SectionRange> find_section(const std::vector<Line>& lines, std::st
     return std::nullopt;
 }
 
+// A key=value line's entry, the key trimmed; nullopt for comments and lines without "=".
+std::optional<std::pair<std::string, std::string>> entry_of(std::string_view content) {
+    const size_t equals = content.find('=');
+    if (equals == std::string_view::npos || is_comment(content)) return std::nullopt;
+    return std::pair{std::string(trim_spaces(content.substr(0, equals))),
+                     std::string(content.substr(equals + 1))};
+}
+
 // Index of the line that holds `key` inside `section`, and the position of its "=".
 struct KeyLine {
     size_t index;
@@ -195,13 +203,20 @@ IniEntries ini_entries(std::string_view ini_text, std::string_view section) {
     const std::optional<SectionRange> range = find_section(ini.lines, section);
     IniEntries entries;
     if (!range) return entries;
-    for (size_t i = range->header + 1; i < range->end; ++i) {
-        const std::string_view content = ini.lines[i].content;
-        const size_t equals = content.find('=');
-        if (equals == std::string_view::npos || is_comment(content)) continue;
-        entries.emplace_back(trim_spaces(content.substr(0, equals)), content.substr(equals + 1));
-    }
+    for (size_t i = range->header + 1; i < range->end; ++i)
+        if (auto entry = entry_of(ini.lines[i].content)) entries.push_back(std::move(*entry));
     return entries;
+}
+
+std::vector<IniSection> ini_sections_with_entries(std::string_view ini_text) {
+    std::vector<IniSection> sections;
+    for (const Line& line : split_lines(ini_text).lines) {
+        if (const std::optional<std::string_view> name = section_name(line.content))
+            sections.push_back({std::string(*name), {}});
+        else if (auto entry = entry_of(line.content); entry && !sections.empty())
+            sections.back().entries.push_back(std::move(*entry));
+    }
+    return sections;
 }
 
 std::string ini_set_section(std::string_view ini_text, std::string_view section,

@@ -37,6 +37,15 @@ using IniEntries = std::vector<std::pair<std::string, std::string>>;
 // stored; comments and lines without "=" are left out.
 IniEntries ini_entries(std::string_view ini_text, std::string_view section);
 
+struct IniSection {
+    std::string name;
+    IniEntries entries;  // as ini_entries gives them
+};
+
+// Every section of `ini_text` with its entries, in file order, repeated names included (a
+// reader that takes the first of a name skips the others), read in one pass.
+std::vector<IniSection> ini_sections_with_entries(std::string_view ini_text);
+
 // `ini_text` with `section` holding exactly `entries` (replacing the section's lines in
 // place, or added at the end), or with the section removed when `entries` is nullopt.
 // Every other line stays as it was. Throws Error when a key or value holds a line break

@@ -1,7 +1,9 @@
 #include "common/presets.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "base/ascii.h"
 #include "base/error.h"
 #include "base/user_text.h"
 #include "common/ini_file.h"
@@ -26,9 +28,19 @@ IniEntries entries_of(const Preset& preset) {
     return entries;
 }
 
+// The preset's name of a "[preset:NAME]" section; nullopt for the program's other sections.
+// The prefix, as every section name, compares ignoring ASCII case.
+std::optional<std::string_view> preset_name_of(std::string_view section) {
+    if (!equal_ignoring_ascii_case(section.substr(0, kPresetSectionPrefix.size()),
+                                   kPresetSectionPrefix))
+        return std::nullopt;
+    return section.substr(kPresetSectionPrefix.size());
+}
+
 bool is_saved(std::string_view text, std::string_view name) {
-    const std::vector<std::string> sections = ini_sections(text);
-    return std::ranges::find(sections, section_of(name)) != sections.end();
+    return std::ranges::any_of(ini_sections(text), [&](const std::string& section) {
+        return equal_ignoring_ascii_case(section, section_of(name));
+    });
 }
 
 void check_name(std::string_view name) {
@@ -61,19 +73,20 @@ LoadedPresets load_presets(const std::filesystem::path& config_file) {
         loaded.problems.push_back(e.what());
         return loaded;
     }
-    for (const std::string& section : ini_sections(text)) {
-        if (!section.starts_with(kPresetSectionPrefix)) continue;
-        const std::string name = section.substr(kPresetSectionPrefix.size());
-        std::optional<std::string> problem = preset_name_problem(name);
-        if (!problem && find_preset(loaded.presets, name) != nullptr)
-            problem = "a preset of that name comes earlier";
+    std::unordered_set<std::string> taken;  // the names so far, folded
+    for (IniSection& section : ini_sections_with_entries(text)) {
+        const std::optional<std::string_view> name = preset_name_of(section.name);
+        if (!name) continue;
+        std::optional<std::string> problem = preset_name_problem(*name);
+        if (!problem && !taken.insert(ascii_folded(*name)).second)
+            problem = "a preset of that name (letter case aside) comes earlier";
         if (problem) {
-            loaded.problems.push_back("Skipped the preset [" + section + "] of " +
+            loaded.problems.push_back("Skipped the preset [" + section.name + "] of " +
                                       config_file.string() + ": " + *problem);
             continue;
         }
-        Preset preset{name, {}, false};
-        for (auto& [option, value] : ini_entries(text, section))
+        Preset preset{std::string(*name), {}, false};
+        for (auto& [option, value] : section.entries)
             preset.settings.push_back({std::move(option), std::move(value)});
         loaded.presets.push_back(std::move(preset));
     }
@@ -81,7 +94,8 @@ LoadedPresets load_presets(const std::filesystem::path& config_file) {
 }
 
 const Preset* find_preset(const std::vector<Preset>& presets, std::string_view name) {
-    const auto found = std::ranges::find(presets, name, &Preset::name);
+    const auto found = std::ranges::find_if(
+        presets, [&](const Preset& preset) { return equal_ignoring_ascii_case(preset.name, name); });
     return found == presets.end() ? nullptr : &*found;
 }
 
@@ -115,7 +129,7 @@ void rename_preset(const std::filesystem::path& config_file, std::string_view na
     check_name(new_name);
     const std::string text = file_text(config_file);
     check_saved(text, name);
-    if (is_saved(text, new_name))
+    if (!equal_ignoring_ascii_case(name, new_name) && is_saved(text, new_name))
         throw Error("A preset called \"" + std::string(new_name) + "\" exists already");
     const std::string removed = ini_set_section(text, section_of(name), std::nullopt);
     replace_file_contents(config_file, ini_set_section(removed, section_of(new_name),

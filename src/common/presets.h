@@ -4,7 +4,9 @@
 // through its own option table, the window maps each to its control, so a new setting
 // joins presets by being an option. Saved presets live in config.ini, one section
 // "[preset:<name>]" each, beside the program's other keys (which are never touched);
-// built-in presets are not saved and cannot be changed.
+// built-in presets are not saved and cannot be changed. A preset's name compares as
+// config.ini compares the section that holds it, ignoring ASCII case: "Upper" and "upper"
+// are one preset (saving either replaces the section of both).
 #pragma once
 
 #include <filesystem>
@@ -40,12 +42,12 @@ struct LoadedPresets {
 };
 
 // The presets of `config_file` (a missing or unreadable file has none saved). A saved
-// preset whose name preset_name_problem refuses or that repeats an earlier one is skipped
-// and named in `problems`. (Whether its options are valid is the user's to find out: the
+// preset whose name preset_name_problem refuses or that repeats an earlier one (in any
+// letter case) is skipped and named in `problems`. One pass over the file. (Whether its options are valid is the user's to find out: the
 // command line refuses them, the window skips them, each in its own words.)
 LoadedPresets load_presets(const std::filesystem::path& config_file);
 
-// The preset called `name` (compared exactly), or nullptr.
+// The preset called `name` (ignoring ASCII case), or nullptr.
 const Preset* find_preset(const std::vector<Preset>& presets, std::string_view name);
 
 // Why `name` cannot be a saved preset's name (empty, holds "]" or a line break, is a
@@ -57,7 +59,8 @@ std::optional<std::string> preset_name_problem(std::string_view name);
 // be written (it then keeps its old contents).
 void save_preset(const std::filesystem::path& config_file, const Preset& preset);
 
-// Removes the saved preset `name`; renames it to `new_name` (which must be free). Throw
+// Removes the saved preset `name`; renames it to `new_name` (which must be free, or the
+// same name in other letter case). Throw
 // Error as save_preset does, and when the preset is built in or not saved.
 void delete_preset(const std::filesystem::path& config_file, std::string_view name);
 void rename_preset(const std::filesystem::path& config_file, std::string_view name,

@@ -1,6 +1,7 @@
 // Folders, name patterns, plans and lists of files on the command line, run as a black box.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <regex>
 
@@ -271,6 +272,41 @@ TEST_F(FoldersAndLists, FilesFromAListFileOrStandardInput) {
     EXPECT_EQ(folder_list.err,
               "错误：Cannot read the list \"tree\". It is a folder: give it without "
               "--files-from to resize its images\n");
+}
+
+// A list entry that no path can be stops the read before anything is written: the error
+// names the list and the entry; an endless line or an endless run of NULs ends too (the
+// timeout only keeps a fault from hanging the suite).
+TEST_F(FoldersAndLists, AListEntryNoPathCanBeStopsTheRunNamingIt) {
+    source("in/a.png");
+    write_text_file(scratch / "nul.txt",
+                    std::string("in/a.png\nin/a.png\0/../../escape.png\n", 36));
+    write_text_file(scratch / "long.txt", "in/a.png\n\n" + std::string(PATH_MAX, 'a') + "\n");
+    write_text_file(scratch / "empty.txt", std::string("in/a.png\0\0in/a.png\0", 19));
+    const std::string base =
+        "timeout 20 \"" PIXMERLE_BATCH_EXE "\" --percent 50 --output out --files-from ";
+    struct Case {
+        const char* command;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"nul.txt", "Cannot read the list \"nul.txt\". Line 2 holds a NUL byte"},
+        {"long.txt", "Cannot read the list \"long.txt\". Line 3 is longer than the system's "
+                     "path limit (4095 bytes)"},
+        {"empty.txt -0", "Cannot read the list \"empty.txt\". Name 2 is empty"},
+        {"/dev/zero", "Cannot read the list \"/dev/zero\". Line 1 holds a NUL byte"},
+        {"/dev/zero -0", "Cannot read the list \"/dev/zero\". Name 1 is empty"},
+        {"- < /dev/zero -0", "Cannot read the list \"-\". Name 1 is empty"},
+    };
+    for (const Case& c : cases) {
+        const ProgramRun run = shell(base + c.command);
+        EXPECT_EQ(run.exit_code, 1) << c.command << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << c.command << run.err;
+        EXPECT_FALSE(fs::exists(out)) << c.command;
+    }
+    const ProgramRun endless = shell("tr '\\0' a < /dev/zero | " + base + "-");
+    EXPECT_EQ(endless.exit_code, 1) << endless.err;
+    EXPECT_NE(endless.err.find("Line 1 is longer than"), std::string::npos) << endless.err;
 }
 
 // An option that only some formats read counts the formats of a folder's or a list's files.

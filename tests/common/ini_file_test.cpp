@@ -37,6 +37,23 @@ TEST(IniLookup, FindsTheFirstMatchingKeyOfTheFirstMatchingSection) {
     }
 }
 
+// The one-pass read gives each section what ini_entries gives it, repeats included.
+TEST(IniSectionsWithEntries, EachSectionHasTheEntriesIniEntriesGivesIt) {
+    const std::string text =
+        "key=before every section\r\n[ a ]\r\n x = 1 \r\n; k=comment\r\nno equals\r\n"
+        "\r\n[b]\r\n[A]\r\ny=2\r\nz==3";
+    const std::vector<IniSection> sections = ini_sections_with_entries(text);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].name, "a");
+    EXPECT_EQ(sections[0].entries, ini_entries(text, "a"));
+    EXPECT_EQ(sections[0].entries, (IniEntries{{"x", " 1 "}}));
+    EXPECT_EQ(sections[1].name, "b");
+    EXPECT_TRUE(sections[1].entries.empty());
+    EXPECT_EQ(sections[2].name, "A");
+    EXPECT_EQ(sections[2].entries, (IniEntries{{"y", "2"}, {"z", "=3"}}));
+    EXPECT_TRUE(ini_sections_with_entries("no=sections\n").empty());
+}
+
 struct AssignCase {
     const char* name;
     std::string before;

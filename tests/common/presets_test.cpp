@@ -95,5 +95,33 @@ TEST(Presets, DamagedSectionsAreSkippedWithAMessageAndTheRestLoad) {
     EXPECT_EQ(load_presets(folder / "none.ini").presets.size(), built_in_presets().size());
 }
 
+// A preset's name compares as config.ini compares its section, ignoring ASCII case: a
+// name that differs from an earlier one only in case is that name again, skipped and said;
+// finding, renaming and deleting take it in any case.
+TEST(Presets, NamesThatDifferOnlyInCaseAreOnePreset) {
+    const ScratchFolder folder;
+    const auto file = folder / "config.ini";
+    write_text(file, "[preset:Upper]\nwidth=100\n[preset:upper]\nwidth=200\n[Preset:UPPER]\n"
+                     "width=300\n[preset:other]\nwidth=400\n");
+    const LoadedPresets loaded = load_presets(file);
+    EXPECT_EQ(names(loaded),
+              (std::vector<std::string>{"网页", "电子邮件", "缩略图", "Upper", "other"}));
+    ASSERT_EQ(loaded.problems.size(), 2u);
+    EXPECT_NE(loaded.problems[0].find("[preset:upper]"), std::string::npos) << loaded.problems[0];
+    EXPECT_NE(loaded.problems[0].find("comes earlier"), std::string::npos) << loaded.problems[0];
+    EXPECT_NE(loaded.problems[1].find("[Preset:UPPER]"), std::string::npos) << loaded.problems[1];
+    EXPECT_EQ(find_preset(loaded.presets, "uPPER")->name, "Upper");
+    EXPECT_EQ(find_preset(loaded.presets, "uPPER")->settings,
+              (std::vector<PresetSetting>{{"width", "100"}}));
+
+    EXPECT_THROW(rename_preset(file, "other", "UPPER"), Error);
+    rename_preset(file, "other", "Other");  // a case-only rename of itself
+    delete_preset(file, "upper");           // the first of that name: Upper
+    const LoadedPresets after = load_presets(file);
+    EXPECT_EQ(names(after), (std::vector<std::string>{"网页", "电子邮件", "缩略图", "upper", "Other"}));
+    EXPECT_EQ(find_preset(after.presets, "upper")->settings,
+              (std::vector<PresetSetting>{{"width", "200"}}));
+}
+
 }  // namespace
 }  // namespace pixmerle

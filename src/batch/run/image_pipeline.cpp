@@ -117,6 +117,7 @@ void gather_metadata(const SourceStream& source, const std::filesystem::path& so
     EditedMetadata edited = edit_for_output(blocks, settings.metadata, target.width, target.height);
     metadata.blocks = std::move(edited.blocks);
     for (const std::string& block : edited.damaged) notes.push_back(block + " left out: damaged");
+    notes.insert(notes.end(), edited.too_large.begin(), edited.too_large.end());
     if (!edited.too_large_exif_tags.empty()) {
         std::string note = "EXIF tags left out: too large:";
         for (const std::string& tag : edited.too_large_exif_tags) note += " " + tag;

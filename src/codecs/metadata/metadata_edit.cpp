@@ -1,7 +1,6 @@
 #include "codecs/metadata/metadata_edit.h"
 
 #include <algorithm>
-#include <array>
 #include <exception>
 #include <exiv2/exif.hpp>
 #include <exiv2/iptc.hpp>
@@ -12,47 +11,59 @@
 
 #include "codecs/metadata/exif_encoding.h"
 #include "codecs/metadata/exiv2_session.h"
+#include "codecs/metadata/private_names.h"
 
 namespace pixmerle {
 namespace {
 
-using namespace std::string_view_literals;
+// Whether an XMP property's path ("LocationShown[1]/Iptc4xmpExt:City") holds private data:
+// a step of it does, by its name without prefix, index or qualifier mark.
+bool xmp_path_is_private(std::string_view path) {
+    for (std::size_t begin = 0; begin <= path.size();) {
+        const std::size_t end = std::min(path.find('/', begin), path.size());
+        std::string_view step = path.substr(begin, end - begin);
+        if (step.starts_with('?')) step.remove_prefix(1);
+        if (const std::size_t colon = step.find(':'); colon != std::string_view::npos)
+            step.remove_prefix(colon + 1);
+        step = step.substr(0, step.find('['));
+        if (names_private_data(step)) return true;
+        begin = end + 1;
+    }
+    return false;
+}
 
-constexpr std::array kPrivateExifKeys = {
-    "Exif.Image.GPSTag"sv,           "Exif.Image.CameraSerialNumber"sv,
-    "Exif.Photo.BodySerialNumber"sv, "Exif.Photo.LensSerialNumber"sv,
-    "Exif.Photo.CameraOwnerName"sv,  "Exif.Photo.MakerNote"sv,
-};
+// The start tags and attributes of `packet`, counted up to one past `limit`: a cheap bound
+// on its properties, taken before any parse.
+std::size_t xml_nodes_up_to(std::string_view packet, std::size_t limit) {
+    std::size_t nodes = 0;
+    bool in_tag = false;
+    char quote = 0;
+    for (std::size_t i = 0; i < packet.size() && nodes <= limit; ++i) {
+        const char c = packet[i];
+        if (quote != 0) {
+            if (c == quote) quote = 0;
+        } else if (!in_tag) {
+            in_tag = c == '<';
+            if (in_tag && i + 1 < packet.size() && packet[i + 1] != '/') ++nodes;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '=') {
+            ++nodes;
+        } else if (c == '>') {
+            in_tag = false;
+        }
+    }
+    return nodes;
+}
 
-// Whole properties and the prefixes of structures and arrays.
-constexpr std::array kPrivateXmpPrefixes = {
-    "Xmp.exif.GPS"sv,
-    "Xmp.photoshop.City"sv,
-    "Xmp.photoshop.State"sv,
-    "Xmp.photoshop.Country"sv,
-    // The IPTC core and extension schemas, by the prefixes Exiv2 gives them.
-    "Xmp.iptc.Location"sv,
-    "Xmp.iptc.CountryCode"sv,
-    "Xmp.iptcExt.LocationCreated"sv,
-    "Xmp.iptcExt.LocationShown"sv,
-    "Xmp.exifEX.BodySerialNumber"sv,
-    "Xmp.exifEX.LensSerialNumber"sv,
-    "Xmp.exifEX.CameraOwnerName"sv,
-    "Xmp.aux.SerialNumber"sv,
-    "Xmp.aux.LensSerialNumber"sv,
-    "Xmp.aux.OwnerName"sv,
-};
-
-constexpr std::array kPrivateIptcKeys = {
-    "Iptc.Application2.City"sv,          "Iptc.Application2.SubLocation"sv,
-    "Iptc.Application2.ProvinceState"sv, "Iptc.Application2.CountryCode"sv,
-    "Iptc.Application2.CountryName"sv,   "Iptc.Application2.LocationCode"sv,
-    "Iptc.Application2.LocationName"sv,
-};
-
-template <std::size_t N>
-bool listed(const std::string& key, const std::array<std::string_view, N>& keys) {
-    return std::find(keys.begin(), keys.end(), key) != keys.end();
+// Why `packet` is left out unread, or nullopt when it is within the bounds.
+std::optional<std::string> xmp_beyond_bounds(std::string_view packet) {
+    if (packet.size() > kMaxXmpBytes)
+        return "XMP left out: larger than " + std::to_string(kMaxXmpBytes >> 20) + " MiB";
+    if (xml_nodes_up_to(packet, kMaxXmpProperties) > kMaxXmpProperties)
+        return "XMP left out: more than " + std::to_string(kMaxXmpProperties) +
+               " properties (XML elements and attributes)";
+    return std::nullopt;
 }
 
 template <class Data, class IsPrivate>
@@ -83,7 +94,7 @@ std::optional<std::vector<std::uint8_t>> edited_exif(const std::vector<std::uint
         erase_private(data, [](const Exiv2::Exifdatum& datum) {
             const std::string group = datum.groupName();
             return group == "GPSInfo" || Exiv2::ExifTags::isMakerGroup(group) ||
-                   listed(datum.key(), kPrivateExifKeys);
+                   datum.key() == "Exif.Photo.MakerNote" || names_private_data(datum.tagName());
         });
     }
     const auto orientation = data.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
@@ -107,9 +118,7 @@ std::optional<std::string> edited_xmp(const std::string& packet, bool without_lo
     if (data.empty()) return std::string();
     if (without_location) {
         erase_private(data, [](const Exiv2::Xmpdatum& datum) {
-            const std::string key = datum.key();
-            return std::any_of(kPrivateXmpPrefixes.begin(), kPrivateXmpPrefixes.end(),
-                               [&](std::string_view prefix) { return key.starts_with(prefix); });
+            return xmp_path_is_private(datum.tagName());
         });
     }
     using Key = Exiv2::XmpKey;
@@ -133,7 +142,7 @@ std::optional<std::vector<std::uint8_t>> edited_iptc(const std::vector<std::uint
     if (data.empty()) return std::nullopt;  // records that name no dataset
     if (without_location) {
         erase_private(data, [](const Exiv2::Iptcdatum& datum) {
-            return listed(datum.key(), kPrivateIptcKeys);
+            return names_private_data(datum.tagName());
         });
     }
     const Exiv2::DataBuf encoded = Exiv2::IptcParser::encode(data);
@@ -177,9 +186,11 @@ EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choi
             out.exif = std::move(*exif);
     }
     if (!source.xmp.empty()) {
-        if (auto xmp = edit_or_note(
-                [&] { return edited_xmp(source.xmp, without_location, width, height); }, "XMP",
-                edited.damaged))
+        if (std::optional<std::string> too_large = xmp_beyond_bounds(source.xmp))
+            edited.too_large.push_back(std::move(*too_large));
+        else if (auto xmp = edit_or_note(
+                     [&] { return edited_xmp(source.xmp, without_location, width, height); },
+                     "XMP", edited.damaged))
             out.xmp = std::move(*xmp);
     }
     if (!source.iptc.empty()) {
@@ -189,6 +200,8 @@ EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choi
     }
     out.comments = source.comments;
     out.texts = source.texts;
+    if (without_location)
+        std::erase_if(out.texts, [](const TextEntry& text) { return names_private_data(text.keyword); });
     return edited;
 }
 

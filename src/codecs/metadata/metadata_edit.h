@@ -4,6 +4,7 @@
 // left out and named, never an error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,20 +25,30 @@ struct EditedMetadata {
     std::vector<std::string> damaged;
     // The EXIF tags left out so that the block fits a JPEG segment (exif_encoding.h).
     std::vector<std::string> too_large_exif_tags;
+    // A note for each block left out unread for its size ("XMP left out: ...").
+    std::vector<std::string> too_large;
 };
+
+// Exiv2's XMP toolkit takes time that grows with the square of the properties under one
+// node (10,000 take seconds, 150,000 minutes): a packet beyond either bound is left out
+// unread, so that no file spends more than a fraction of a second on its XMP. Its
+// properties are counted as its XML elements and attributes, a bound on them.
+inline constexpr std::size_t kMaxXmpBytes = std::size_t{1} << 20;
+inline constexpr std::size_t kMaxXmpProperties = 5000;
 
 // `source` as the output of `width` x `height` upright pixels carries it:
 // - EXIF: Orientation 1 (where present), PixelXDimension/PixelYDimension set, the image
 //   width and length where present, the embedded thumbnail removed;
 // - XMP: tiff:Orientation 1 and tiff:ImageWidth/ImageLength, exif:PixelXDimension/
 //   PixelYDimension updated where present;
-// - IPTC, comments and text entries as they are.
-// KeepWithoutLocation also removes: the EXIF GPS directory, the maker notes (they hold
-// serial numbers and sometimes places), the camera's and lens's serial numbers and the
-// camera owner's name; XMP's exif:GPS* properties, photoshop:City/State/Country, the IPTC
-// core's Location and CountryCode, the IPTC extension's LocationCreated/LocationShown,
-// and the serial numbers and owner of the exifEX and aux schemas; IPTC's City,
-// SubLocation, ProvinceState, CountryCode, CountryName, LocationCode and LocationName.
+// - IPTC, comments and text entries as they are;
+// an XMP packet beyond kMaxXmpBytes or kMaxXmpProperties is left out and noted.
+// KeepWithoutLocation also removes what a property's name says is a place, a person's
+// contact details or what identifies one camera or image (private_names.h): in EXIF the
+// GPS directory, the maker notes (they hold serial numbers and sometimes places) and
+// each tag so named; in XMP, in any namespace, each property one of whose path steps is
+// so named (a structure or array goes whole: CreatorContactInfo, LocationShown); in IPTC
+// each dataset so named; PNG text entries whose keyword is so named.
 // Remove gives nothing. Thread-safe.
 EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choice, int width,
                                int height);

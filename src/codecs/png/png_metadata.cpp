@@ -158,7 +158,9 @@ MetadataBlocks png_metadata_blocks(png_structp png, png_infop info) {
         const bool international = text.compression >= PNG_ITXT_COMPRESSION_NONE;
         const std::size_t length = international ? text.itxt_length : text.text_length;
         std::string body = text.text != nullptr ? std::string(text.text, length) : std::string();
-        if (international && text.key == kXmpKeyword) {
+        // Some writers put the packet in tEXt or zTXt: it is the XMP all the same, edited as
+        // such, never copied past the edit as a text.
+        if (text.key == kXmpKeyword) {
             if (blocks.xmp.empty()) blocks.xmp = std::move(body);
             continue;
         }

@@ -1,6 +1,7 @@
-// The PNG chunks that carry metadata: eXIf, the XMP packet in iTXt "XML:com.adobe.xmp",
-// the other text chunks (tEXt, zTXt, iTXt) and iCCP, read into MetadataBlocks and written
-// back from them. A tEXt or zTXt "Comment" is a comment, as JPEG's COM is; comments are
+// The PNG chunks that carry metadata: eXIf, the XMP packet in a text chunk
+// "XML:com.adobe.xmp" (iTXt, or tEXt or zTXt as some writers have it; always written as
+// iTXt), the other text chunks (tEXt, zTXt, iTXt) and iCCP, read into MetadataBlocks and
+// written back from them. A tEXt or zTXt "Comment" is a comment, as JPEG's COM is; comments are
 // written as tEXt "Comment". IPTC, which PNG has
 // no chunk for, goes as ImageMagick and exiftool keep it: zTXt "Raw profile type iptc";
 // such raw profiles of EXIF, XMP and IPTC are read as those blocks.

@@ -49,10 +49,34 @@ bool carried_as_exif(const Exiv2::Exifdatum& datum) {
            Exiv2::ExifTags::isMakerGroup(group);
 }
 
+// Empties the first directory's XMP entry (tag 700) of `file`, a classic TIFF, by setting
+// its count to 0. The EXIF read has no use for the packet, a block of its own that the
+// metadata edit reads within its bounds (metadata_edit.h), and Exiv2 would parse it whole:
+// seconds for a large one, and a damaged packet would make the EXIF look damaged.
+void hide_xmp_packet(std::span<std::uint8_t> file) {
+    if (file.size() < 8 || (file[0] != 'I' && file[0] != 'M') || file[1] != file[0]) return;
+    const bool little = file[0] == 'I';
+    const auto u16 = [&](std::size_t at) -> std::uint32_t {
+        return little ? file[at] | file[at + 1] << 8 : file[at] << 8 | file[at + 1];
+    };
+    const auto u32 = [&](std::size_t at) {
+        return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    constexpr std::uint32_t kClassic = 42, kXmpTag = 700, kEntrySize = 12;
+    const std::size_t directory = u32(4);
+    if (u16(2) != kClassic || directory > file.size() - 2) return;
+    const std::size_t entries = u16(directory);
+    for (std::size_t entry = directory + 2;
+         entry + kEntrySize <= file.size() && entry < directory + 2 + entries * kEntrySize;
+         entry += kEntrySize)
+        if (u16(entry) == kXmpTag) std::fill_n(file.begin() + entry + 4, 4, 0);
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> tiff_exif_block(std::span<const std::uint8_t> file) {
+std::vector<std::uint8_t> tiff_exif_block(std::vector<std::uint8_t> file) {
     ready_exiv2();
+    hide_xmp_packet(file);
     Exiv2::ExifData tags;
     Exiv2::ByteOrder order = Exiv2::invalidByteOrder;
     {

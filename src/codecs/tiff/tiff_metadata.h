@@ -24,8 +24,9 @@ MetadataBlocks tiff_metadata_blocks(TIFF* tiff);
 // the tags that describe the file's own pixels (size, samples, strips or tiles,
 // compression, colours) and its other directories (pages, thumbnails) left out, as are
 // the XMP, IPTC and profile tags, which are blocks of their own. Empty when it has none.
-// Throws Error when Exiv2 cannot read the file's directories (damaged).
-std::vector<std::uint8_t> tiff_exif_block(std::span<const std::uint8_t> file);
+// Throws Error when Exiv2 cannot read the file's directories (damaged). Takes the file's
+// bytes to change them: its XMP packet is hidden from Exiv2, which would parse it.
+std::vector<std::uint8_t> tiff_exif_block(std::vector<std::uint8_t> file);
 
 // Sets the profile, XMP and IPTC tags of the directory being written.
 void set_metadata_tags(TIFF* tiff, const OutputMetadata& metadata);

@@ -19,6 +19,7 @@
 #include "batch/run/image_pipeline.h"
 #include "batch/run/output_path.h"
 #include "batch/sample_files.h"
+#include "codecs/metadata/metadata_edit.h"
 #include "codecs/open_source.h"
 #include "codecs/output_file.h"
 #include "codecs/registry.h"
@@ -344,6 +345,82 @@ TEST(OversizedMetadata, AnExifTagDroppedForItsSizeIsNamed) {
                 << fixture << " to " << extension;
         }
     }
+}
+
+// An XMP packet beyond the read bounds is left out unread and named, under either choice
+// that keeps metadata; one just within them is kept, and the other blocks stay.
+TEST(OversizedMetadata, AnXmpPacketBeyondTheReadBoundsIsLeftOutUnreadAndNamed) {
+    const auto packet = [](std::size_t properties, std::size_t text) {
+        std::string attributes;
+        for (std::size_t i = 0; i < properties; ++i)
+            attributes += " b:p" + std::to_string(i) + "=\"v\"";
+        return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+               "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+               "rdf:about=\"\" xmlns:b=\"http://example.com/b/\" xmlns:dc=\"http://purl.org/dc/"
+               "elements/1.1/\"" +
+               attributes + "><dc:format>" + std::string(text, 'x') +
+               "</dc:format></rdf:Description></rdf:RDF></x:xmpmeta>";
+    };
+    struct Case {
+        const char* what;
+        std::string packet;
+        std::string note;  // empty: the packet is kept
+    };
+    const Case cases[] = {
+        {"too many properties", packet(kMaxXmpProperties + 1, 1),
+         "XMP left out: more than 5000 properties (XML elements and attributes)"},
+        {"too large", packet(1, kMaxXmpBytes), "XMP left out: larger than 1 MiB"},
+        // Beside the properties, 14 nodes: x:xmpmeta, rdf:RDF, rdf:Description, dc:format
+        // and five attributes, and exiftool's <?xpacket?> pair with three.
+        {"just within", packet(kMaxXmpProperties - 20, 1), ""},
+    };
+    const ScratchFolder folder;
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path xmp = folder / "packet.xmp";
+        write_text_file(xmp, c.packet);
+        const fs::path source = folder / ("source" + std::to_string(n) + ".png");
+        fs::copy_file(metadata_fixture("tagged.png"), source);
+        output_of("exiftool -q -q -overwrite_original '-xmp<=" + xmp.string() + "' '" +
+                  source.string() + "'");
+        ASSERT_GE(decode_file(source).metadata.blocks.xmp.size(), c.packet.size()) << c.what;
+        for (const MetadataChoice choice :
+             {MetadataChoice::Keep, MetadataChoice::KeepWithoutLocation}) {
+            ImageSettings settings;
+            settings.metadata = choice;
+            const fs::path output = folder / ("output" + std::to_string(n++) + ".png");
+            const KeptRun run = run_one(source, output, settings);
+            ASSERT_EQ(run.outcome, ImageOutcome::Written) << c.what;
+            const Image written = decode_file(output);
+            EXPECT_EQ(run.notes,
+                      c.note.empty() ? std::vector<std::string>{} : std::vector{c.note})
+                << c.what;
+            EXPECT_EQ(written.metadata.blocks.xmp.empty(), !c.note.empty()) << c.what;
+            EXPECT_FALSE(written.metadata.blocks.exif.empty()) << c.what;
+            EXPECT_FALSE(written.metadata.blocks.iptc.empty()) << c.what;
+        }
+    }
+}
+
+// A TIFF's EXIF is read from the whole file without its XMP packet, which is a block of
+// its own: a damaged (or oversized) packet leaves only itself out.
+TEST(DamagedMetadata, ATiffsDamagedXmpLeavesItsExifWhole) {
+    const ScratchFolder folder;
+    const fs::path xmp = folder / "damaged.xmp";
+    write_text_file(xmp, "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF <<<");
+    const fs::path source = folder / "source.tif";
+    fs::copy_file(metadata_fixture("tagged.tif"), source);
+    output_of("exiftool -q -q -overwrite_original '-xmp<=" + xmp.string() + "' '" +
+              source.string() + "'");
+    ImageSettings settings;
+    settings.metadata = MetadataChoice::Keep;
+    settings.output_format = format_for_extension("jpg");
+    const fs::path output = folder / "output.jpg";
+    const KeptRun run = run_one(source, output, settings);
+    ASSERT_EQ(run.outcome, ImageOutcome::Written);
+    EXPECT_EQ(run.notes, std::vector<std::string>{"XMP left out: damaged"});
+    const auto rows = exiftool_table({"-IFD0:Make", "-XMP-dc:Title"}, {{"", "", output}});
+    EXPECT_EQ(rows, (std::vector<std::vector<std::string>>{{"Canon", "-"}}));
 }
 
 // The places of the IPTC core and extension schemas and every serial number go; the
