@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "base/error.h"
-#include "base/file_types.h"
 #include "batch/batch_texts.h"
 #include "batch/rule/validation.h"
 #include "batch/run/batch_summary.h"
@@ -61,7 +60,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     BatchRequest request;
     request.output_dir_text = path_bytes(shown_path_of(*w.edtDir)).toStdString();
     request.rule = read_resize_rule(w);
-    request.image.output_format = format_for_extension(chosen_output_extension(*w.cmbFormat));
+    request.image.output_format = chosen_output_format(*w.cmbFormat);
     request.image.keep_animations = w.cbKeepAnimations->isChecked();
     request.image.naming = w.pgNaming->naming();
     request.keep_going = w.cbKeepGoing->isChecked();

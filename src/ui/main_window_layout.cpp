@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "codecs/registry.h"
 #include "common/data_module.h"
 #include "ui/click_label.h"
 #include "ui/control_factory.h"
@@ -29,6 +30,7 @@
 #include "ui/output_settings_page.h"
 #include "ui/path_column_fit.h"
 #include "ui/preset_choice.h"
+#include "ui/qt_text.h"
 #include "ui/window_text.h"
 #include "ui/window_texts.h"
 
@@ -49,6 +51,14 @@ constexpr int kDesignListWidth = 480 - kSplitterHandleWidth;
 constexpr int kLargeTextPixels = 16;
 // Below this the left panel's lowest control would be cut off.
 constexpr int kLeftPanelMargin = 8;
+
+// The formats whose animations a run can keep, as their codecs name them: "GIF、WebP".
+QString animation_formats() {
+    QStringList names;
+    for (const Codec* codec : all_codecs())
+        if (codec->start_animation != nullptr) names << qt_text(codec->name);
+    return WindowText::listed(names);
+}
 
 template <typename Widget = QWidget>
 Widget* make_panel(QWidget* parent, const char* name, const QColor& colour = QColor()) {
@@ -151,7 +161,8 @@ void TfrmMain::build_layout() {
     btnAddFolder->setCursor(Qt::PointingHandCursor);
     Label9 = make_label(Panel1, "Label9", WindowText::tr("输出格式"), left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
-    cbKeepAnimations = make_check_box(Panel1, "cbKeepAnimations", WindowText::tr(kKeepAnimations),
+    cbKeepAnimations = make_check_box(Panel1, "cbKeepAnimations",
+                                      WindowText::tr(kKeepAnimations).arg(animation_formats()),
                                       left_band::kKeepAnimations, false);
     cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", WindowText::tr(kKeepGoing),
                                  left_band::kKeepGoing, false);

@@ -2,8 +2,6 @@
 
 #include <QComboBox>
 
-#include "base/file_types.h"
-#include "codecs/registry.h"
 #include "ui/qt_text.h"
 #include "ui/window_text.h"
 
@@ -26,6 +24,10 @@ void select_output_format(QComboBox& combo, std::string_view stored) {
 
 std::string chosen_output_extension(const QComboBox& combo) {
     return combo.currentData().toString().toStdString();
+}
+
+std::optional<ImageFormat> chosen_output_format(const QComboBox& combo) {
+    return format_for_extension(chosen_output_extension(combo));
 }
 
 }  // namespace pixmerle::ui

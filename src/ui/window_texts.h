@@ -23,9 +23,10 @@ inline constexpr char kRunCounts[] = QT_TRANSLATE_NOOP("Pixmerle", "完成 %1，
 // The left panel's box: a failed image does not end the run.
 inline constexpr char kKeepGoing[] = QT_TRANSLATE_NOOP("Pixmerle", "出错时继续");
 
-// The check box that keeps animations, its config.ini key (cfg/keepanimations: "1" or
-// "0"), and the tooltip of a row whose animated source was written as its first frame.
-inline constexpr char kKeepAnimations[] = QT_TRANSLATE_NOOP("Pixmerle", "保留动画（GIF、WebP）");
+// The check box that keeps animations (%1: the formats that hold them, "GIF、WebP"), its
+// config.ini key (cfg/keepanimations: "1" or "0"), and the tooltip of a row whose animated
+// source was written as its first frame.
+inline constexpr char kKeepAnimations[] = QT_TRANSLATE_NOOP("Pixmerle", "保留动画（%1）");
 inline constexpr char kKeepAnimationsKey[] = "keepanimations";
 inline constexpr char kFirstFrameOnlyTip[] = QT_TRANSLATE_NOOP("Pixmerle", "动画只写入了第一帧");
 
