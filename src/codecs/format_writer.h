@@ -63,8 +63,7 @@ WriteResult write_with(const Raster& raster, const std::filesystem::path& output
                                             writer.coding(options), options.metadata,
                                             *options.work);
         }
-        return writer.save(raster, output, writer.coding(options), options.metadata,
-                           *options.work);
+        return writer.save(raster, output, writer.coding(options), options.metadata, *options.work);
     });
 }
 

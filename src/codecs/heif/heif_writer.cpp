@@ -122,12 +122,14 @@ std::vector<std::uint8_t> encode_heif(const Raster& raster, const HeifCoding& se
 }  // namespace
 
 WriteResult write_heic(const Raster& raster, const std::filesystem::path& file_name,
-                       const HeifCoding& settings, OutputMetadata* metadata, const ImageWork& work) {
+                       const HeifCoding& settings, OutputMetadata* metadata,
+                       const ImageWork& work) {
     return write_whole_file(file_name, heic_bytes(raster, settings, metadata), work);
 }
 
 WriteResult write_avif(const Raster& raster, const std::filesystem::path& file_name,
-                       const HeifCoding& settings, OutputMetadata* metadata, const ImageWork& work) {
+                       const HeifCoding& settings, OutputMetadata* metadata,
+                       const ImageWork& work) {
     return write_whole_file(file_name, avif_bytes(raster, settings, metadata), work);
 }
 

@@ -19,10 +19,8 @@ PngCoding coding(const WriterOptions& options) {
     return {.level = options.encode.png_level, .alpha = options.alpha};
 }
 
-constexpr FormatWriter<PngCoding> kWriter = {.coding = coding,
-                                              .save = PNGSaveToFile,
-                                              .bytes = png_bytes,
-                                              .save_as_drawn = PNGSaveToFile};
+constexpr FormatWriter<PngCoding> kWriter = {
+    .coding = coding, .save = PNGSaveToFile, .bytes = png_bytes, .save_as_drawn = PNGSaveToFile};
 
 }  // namespace
 
