@@ -3,7 +3,7 @@
 // the same file's bytes in memory; both take the raster, the writer's coding (what it
 // reads of WriterOptions: a quality, a compression, kept alpha), the metadata to embed
 // (null unless the codec carries_metadata) and the image's work. The record names them in
-// a FormatWriter and plugs in
+// a FormatWriter constant and plugs in
 //     .write = write_with<kWriter>, .encode = encode_with<kWriter>
 // Both run within the options' writer threads (writer_threads.h), and the writer's errors
 // reach the user as writer_errors.h says.
@@ -41,7 +41,7 @@ struct FormatWriter {
 
 namespace format_writer_detail {
 
-template <FormatWriter writer, class Call>
+template <const auto& writer, class Call>
 decltype(auto) with_errors_of(Call&& call) {
     if constexpr (writer.error_prefix)
         return with_error_prefix(std::forward<Call>(call));
@@ -51,7 +51,7 @@ decltype(auto) with_errors_of(Call&& call) {
 
 }  // namespace format_writer_detail
 
-template <FormatWriter writer>
+template <const auto& writer>
 WriteResult write_with(const Raster& raster, const std::filesystem::path& output,
                        const WriterOptions& options) {
     const WriterThreadsScope threads(options.threads);
@@ -67,7 +67,7 @@ WriteResult write_with(const Raster& raster, const std::filesystem::path& output
     });
 }
 
-template <FormatWriter writer>
+template <const auto& writer>
 std::vector<std::uint8_t> encode_with(const Raster& raster, const WriterOptions& options) {
     const WriterThreadsScope threads(options.threads);
     return format_writer_detail::with_errors_of<writer>([&] {
