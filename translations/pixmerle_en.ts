@@ -286,8 +286,8 @@ Output: </translation>
         <translation>Done %1, skipped %2, failed %3</translation>
     </message>
     <message>
-        <source>保留动画（GIF、WebP）</source>
-        <translation>Keep animations (GIF, WebP)</translation>
+        <source>保留动画（%1）</source>
+        <translation>Keep animations (%1)</translation>
     </message>
     <message>
         <source>动画只写入了第一帧</source>

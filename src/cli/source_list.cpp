@@ -5,9 +5,9 @@
 #include <climits>
 #include <system_error>
 
-#include "base/file_types.h"
 #include "base/path_text.h"
 #include "cli/visible_text.h"
+#include "codecs/registry.h"
 
 namespace pixmerle::cli {
 namespace {

@@ -2,8 +2,8 @@
 // (its name, extensions and MIME types), how its files are recognised from their first
 // bytes, how one is opened for decoding (its header read, which tells what the decode
 // will cost), and how it is written. Each format's folder defines its record; the
-// registry (registry.h) holds them all. Nothing outside this layer, the file-type table
-// (base/file_types.h) and the registry switches on a format.
+// registry (registry.h) holds them all and derives the file-type lookups from them.
+// Nothing outside this layer switches on a format.
 #pragma once
 
 #include <cstddef>
@@ -93,6 +93,9 @@ struct Codec {
     ImageFormat format;
     // The format's name as the window shows it: "JPG", "PNG", "WebP", "TIFF", ...
     std::string_view name;
+    // Every extension its files take, lower case and without the dot; the first is the one
+    // a converted output takes ("jpg", then "jpeg").
+    std::span<const std::string_view> extensions;
     // Every MIME type a desktop may give its files, the format's own first.
     std::span<const std::string_view> mime_types;
 

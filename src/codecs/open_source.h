@@ -59,7 +59,7 @@ std::unique_ptr<AnimationReader> open_animation_source(const std::filesystem::pa
 std::unique_ptr<SourceDecoder> open_source_as(const std::filesystem::path& path,
                                               ImageFormat format);
 
-// The preview's choice by type text: an extension of the file-type table, compared
+// The preview's choice by type text: an extension of a codec (registry.h), compared
 // without regard to case; anything else has no decoder.
 std::optional<ImageFormat> format_for_type_text(std::string_view type_text);
 

@@ -226,8 +226,9 @@ std::vector<std::string> webp_chunks(const Bytes& file) {
 TEST(WebpWriter, LossyIsOneVp8ChunkAndLosslessOneVp8lChunk) {
     const ScratchFolder folder;
     const Raster raster = testing_rasters::gradient_raster(30, 20);
-    ASSERT_EQ(WEBPSaveToFile(raster, folder / "lossy.webp"), WriteResult::Written);
-    ASSERT_EQ(WEBPLosslessSaveToFile(raster, folder / "lossless.webp"), WriteResult::Written);
+    ASSERT_EQ(write_webp(raster, folder / "lossy.webp"), WriteResult::Written);
+    ASSERT_EQ(write_webp(raster, folder / "lossless.webp", {.lossless = true}),
+              WriteResult::Written);
     const Bytes lossy = read_bytes(folder / "lossy.webp");
     EXPECT_EQ(std::string(lossy.begin(), lossy.begin() + 4), "RIFF");
     EXPECT_EQ(webp_chunks(lossy), std::vector<std::string>{"VP8 "});
@@ -247,19 +248,19 @@ TEST(WebpWriter, SidesAbove16383AreAPrefixedError) {
             "错误：Image too large for WebP: width and height may be at most 16383 pixels");
     }
     raster.set_size(16383, 1);
-    EXPECT_EQ(WEBPLosslessSaveToFile(raster, folder / "widest.webp"), WriteResult::Written);
+    EXPECT_EQ(write_webp(raster, folder / "widest.webp", {.lossless = true}), WriteResult::Written);
 }
 
 TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
     const ScratchFolder folder;
     const Raster raster = testing_rasters::gradient_raster(30, 20);
     using HeifWriter = WriteResult (*)(const Raster&, const std::filesystem::path&,
-                                       const HeifCoding&, const OutputMetadata*, const ImageWork&);
+                                       const HeifCoding&, OutputMetadata*, const ImageWork&);
     const struct {
         HeifWriter write;
         const char* name;
         const char* brand;
-    } cases[] = {{HEICSaveToFile, "out.heic", "heic"}, {AVIFSaveToFile, "out.avif", "avif"}};
+    } cases[] = {{write_heic, "out.heic", "heic"}, {write_avif, "out.avif", "avif"}};
     for (const auto& c : cases) {
         ASSERT_EQ(c.write(raster, folder / c.name, {}, nullptr, ImageWork::unwatched()),
                   WriteResult::Written);
@@ -283,7 +284,7 @@ TEST(HeifWriter, BrandsNameTheCodingAndNoMetadataIsWritten) {
 
 TEST(TiffWriter, IsContiguousRgb8WithLzwAndHorizontalDifferencing) {
     const ScratchFolder folder;
-    ASSERT_EQ(TIFFSaveToFile(testing_rasters::gradient_raster(300, 200), folder / "out.tif"),
+    ASSERT_EQ(write_tiff(testing_rasters::gradient_raster(300, 200), folder / "out.tif"),
               WriteResult::Written);
     TiffLayout layout;
     const RgbImage back = tiff_pixels(folder / "out.tif", &layout);

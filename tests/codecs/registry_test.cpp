@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "codecs/decoder_fixtures.h"
@@ -11,21 +13,46 @@
 namespace pixmerle {
 namespace {
 
-TEST(Registry, HasOneCodecPerFormatInTheFileTypeTablesOrder) {
-    std::vector<ImageFormat> table_formats;
-    for (const FileType& type : kFileTypes)
-        if (std::ranges::find(table_formats, type.format) == table_formats.end())
-            table_formats.push_back(type.format);
-
-    std::vector<ImageFormat> codec_formats;
+// The file types derived from the records: the open dialog's order of extensions, the
+// first of each codec's the extension its converted outputs take.
+TEST(Registry, HasOneCodecPerFormatAndItsExtensionsInTheOpenDialogsOrder) {
+    std::vector<std::string_view> extensions;
+    std::set<ImageFormat> formats;
     for (const Codec* codec : all_codecs()) {
-        codec_formats.push_back(codec->format);
+        EXPECT_TRUE(formats.insert(codec->format).second) << codec->name;
+        EXPECT_EQ(&codec_for(codec->format), codec);
         EXPECT_FALSE(codec->name.empty());
         EXPECT_FALSE(codec->mime_types.empty()) << codec->name;
+        ASSERT_FALSE(codec->extensions.empty()) << codec->name;
+        EXPECT_EQ(output_extension(codec->format), codec->extensions.front());
+        extensions.insert(extensions.end(), codec->extensions.begin(), codec->extensions.end());
     }
-    EXPECT_EQ(codec_formats, table_formats);
-    for (const ImageFormat format : table_formats)
-        EXPECT_EQ(codec_for(format).format, format) << codec_for(format).name;
+    const std::vector<std::string_view> open_dialog_order = {
+        "jpg", "jpeg", "png", "bmp", "gif", "webp", "heic", "heif", "avif", "tif", "tiff"};
+    EXPECT_EQ(extensions, open_dialog_order);
+}
+
+TEST(Registry, ExtensionTextsNameTheirFormats) {
+    struct Case {
+        const char* text;
+        std::optional<ImageFormat> format;
+    };
+    const Case cases[] = {
+        {"jpg", ImageFormat::Jpeg},  {"JPEG", ImageFormat::Jpeg}, {"png", ImageFormat::Png},
+        {"bmp", ImageFormat::Bmp},   {"gif", ImageFormat::Gif},   {"webp", ImageFormat::Webp},
+        {"TIF", ImageFormat::Tiff},  {"tiff", ImageFormat::Tiff}, {"heic", ImageFormat::Heic},
+        {"heif", ImageFormat::Heic}, {"avif", ImageFormat::Avif}, {"jxl", std::nullopt},
+        {"", std::nullopt},          {".png", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(format_for_extension(c.text), c.format) << c.text;
+}
+
+TEST(Registry, FileNamesAreTypedByTheirLastExtensionWhateverItsCase) {
+    EXPECT_EQ(format_for_file_name("a/IMG_0001.JPEG"), ImageFormat::Jpeg);
+    EXPECT_EQ(format_for_file_name("photo.tar.Tif"), ImageFormat::Tiff);
+    EXPECT_EQ(format_for_file_name(".png"), ImageFormat::Png);
+    EXPECT_EQ(format_for_file_name("png"), std::nullopt);
+    EXPECT_EQ(format_for_file_name("photo.png.txt"), std::nullopt);
 }
 
 // Each codec knows its own files by their first bytes, and no other codec claims them.

@@ -8,7 +8,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "base/file_types.h"
 #include "codecs/registry.h"
 #include "imaging/pixels/raster.h"
 

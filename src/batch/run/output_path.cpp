@@ -4,8 +4,8 @@
 #include <system_error>
 
 #include "base/error.h"
-#include "base/file_types.h"
 #include "base/path_text.h"
+#include "codecs/registry.h"
 
 namespace pixmerle {
 

@@ -1,38 +1,36 @@
 #include "codecs/bmp/bmp_codec.h"
 
-#include "base/error.h"
 #include "codecs/bmp/bmp_decoder.h"
 #include "codecs/bmp/bmp_writer.h"
+#include "codecs/format_writer.h"
 #include "codecs/signature.h"
 
 namespace pixmerle {
 namespace {
 
+constexpr std::string_view kExtensions[] = {"bmp"};
 constexpr std::string_view kMimeTypes[] = {"image/bmp"};
 
 bool recognises(std::span<const std::uint8_t> head) { return starts_with_signature(head, "BM"); }
 
-// The BMP writer's errors have always reached the user as they are, without the prefix.
-WriteResult write(const Raster& raster, const std::filesystem::path& output,
-                  const WriterOptions& options) {
-    return BMPSaveToFile(raster, output, *options.work);
-}
+BmpCoding coding(const WriterOptions&) { return {}; }
 
-std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions&) {
-    return allocation_failure_as_error([&] { return bmp_bytes(raster); });
-}
+// The BMP writer's errors have always reached the user as they are, without the prefix.
+constexpr FormatWriter<BmpCoding> kWriter = {
+    .coding = coding, .save = BMPSaveToFile, .bytes = bmp_bytes, .error_prefix = false};
 
 }  // namespace
 
 const Codec kBmpCodec = {
     .format = ImageFormat::Bmp,
     .name = "BMP",
+    .extensions = kExtensions,
     .mime_types = kMimeTypes,
     .recognises = recognises,
     .open = stream_bmp,
     .decode = decode_bmp,
-    .write = write,
-    .encode = encode,
+    .write = write_with<kWriter>,
+    .encode = encode_with<kWriter>,
     .writer_need = {3, 0},
 };
 

@@ -51,7 +51,7 @@ void file_row(const Raster& raster, int y, std::uint8_t* target) {
 }  // namespace
 
 WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const ImageWork& work) {
+                          const BmpCoding&, OutputMetadata*, const ImageWork& work) {
     OutputFile output(file_name, work);
     if (!raster.empty()) {
         output.write(bmp_headers(raster));
@@ -74,7 +74,8 @@ WriteResult BMPSaveToFile(const Raster& raster, const std::filesystem::path& fil
     return output.publish();
 }
 
-std::vector<std::uint8_t> bmp_bytes(const Raster& raster) {
+std::vector<std::uint8_t> bmp_bytes(const Raster& raster, const BmpCoding&, OutputMetadata*,
+                                    const ImageWork&) {
     if (raster.empty()) return {};
     std::vector<std::uint8_t> bytes = bmp_headers(raster);
     bytes.resize(kHeadersSize + raster.stride() * static_cast<std::size_t>(raster.height()));

@@ -1,5 +1,6 @@
 #include "codecs/gif/gif_codec.h"
 
+#include "codecs/format_writer.h"
 #include "codecs/gif/gif_animation_reader.h"
 #include "codecs/gif/gif_animation_writer.h"
 #include "codecs/gif/gif_decoder.h"
@@ -11,6 +12,7 @@
 namespace pixmerle {
 namespace {
 
+constexpr std::string_view kExtensions[] = {"gif"};
 constexpr std::string_view kMimeTypes[] = {"image/gif"};
 
 bool recognises(std::span<const std::uint8_t> head) {
@@ -22,15 +24,10 @@ std::unique_ptr<SourceDecoder> open(SourceFile file) {
     return whole_image_decoder(std::move(file), header, decode_gif);
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output,
-                  const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return GIFSaveToFile(raster, output, options.alpha, *options.work); });
-}
+GifCoding coding(const WriterOptions& options) { return {.alpha = options.alpha}; }
 
-std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return gif_bytes(raster, options.alpha, *options.work); });
-}
+constexpr FormatWriter<GifCoding> kWriter = {
+    .coding = coding, .save = GIFSaveToFile, .bytes = gif_bytes};
 
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
                                                  const AnimationHeader& header,
@@ -47,12 +44,13 @@ constexpr const FormatOption* kGifOptions[] = {&kAlphaOption};
 const Codec kGifCodec = {
     .format = ImageFormat::Gif,
     .name = "GIF",
+    .extensions = kExtensions,
     .mime_types = kMimeTypes,
     .recognises = recognises,
     .open = open,
     .decode = decode_gif,
-    .write = write,
-    .encode = encode,
+    .write = write_with<kWriter>,
+    .encode = encode_with<kWriter>,
     .writer_need = {3, 16 << 20},
     .options = kGifOptions,
     .open_animation = open_gif_animation,

@@ -72,17 +72,18 @@ void append_image(std::vector<std::uint8_t>& out, const Raster& raster, bool tra
 
 }  // namespace
 
-WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name, bool alpha,
-                          const ImageWork& work) {
+WriteResult GIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
+                          const GifCoding& coding, OutputMetadata*, const ImageWork& work) {
     // Checked before the file is created.
     if (!raster.empty() && (raster.width() > kMaxSide || raster.height() > kMaxSide))
         throw Error(std::string(writer_texts::kGifTooLarge));
     OutputFile output(file_name, work);
-    output.write(gif_bytes(raster, alpha, work));
+    output.write(gif_bytes(raster, coding, nullptr, work));
     return output.publish();
 }
 
-std::vector<std::uint8_t> gif_bytes(const Raster& raster, bool alpha, const ImageWork& work) {
+std::vector<std::uint8_t> gif_bytes(const Raster& raster, const GifCoding& coding, OutputMetadata*,
+                                    const ImageWork& work) {
     // Without pixels there is nothing to describe, however long the other side.
     if (!raster.empty() && (raster.width() > kMaxSide || raster.height() > kMaxSide))
         throw Error(std::string(writer_texts::kGifTooLarge));
@@ -94,7 +95,7 @@ std::vector<std::uint8_t> gif_bytes(const Raster& raster, bool alpha, const Imag
         bytes.reserve(static_cast<std::size_t>(raster.width()) *
                           static_cast<std::size_t>(raster.height()) / 2 +
                       1024);
-        const bool transparency = alpha && has_hidden_pixels(raster);
+        const bool transparency = coding.alpha && has_hidden_pixels(raster);
         append_screen(bytes, raster.width(), raster.height(), transparency);
         if (transparency) append_transparency(bytes);
         append_image(bytes, raster, transparency, work);

@@ -1,14 +1,16 @@
 #include "codecs/heif/heif_codec.h"
 
+#include "codecs/format_writer.h"
 #include "codecs/heif/heif_decoder.h"
 #include "codecs/heif/heif_writer.h"
 #include "codecs/whole_image_decoder.h"
-#include "codecs/writer_errors.h"
 
 namespace pixmerle {
 namespace {
 
+constexpr std::string_view kHeicExtensions[] = {"heic", "heif"};
 constexpr std::string_view kHeicMimeTypes[] = {"image/heic", "image/heif"};
+constexpr std::string_view kAvifExtensions[] = {"avif"};
 constexpr std::string_view kAvifMimeTypes[] = {"image/avif"};
 
 bool recognises_heic(std::span<const std::uint8_t> head) {
@@ -27,24 +29,10 @@ HeifCoding coding(const WriterOptions& options) {
     return {.quality = options.encode.quality, .alpha = options.alpha};
 }
 
-WriteResult write_heic(const Raster& raster, const std::filesystem::path& output,
-                       const WriterOptions& options) {
-    return with_error_prefix([&] {
-        return HEICSaveToFile(raster, output, coding(options), options.metadata, *options.work);
-    });
-}
-WriteResult write_avif(const Raster& raster, const std::filesystem::path& output,
-                       const WriterOptions& options) {
-    return with_error_prefix([&] {
-        return AVIFSaveToFile(raster, output, coding(options), options.metadata, *options.work);
-    });
-}
-std::vector<std::uint8_t> encode_heic(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return heic_bytes(raster, coding(options), options.metadata); });
-}
-std::vector<std::uint8_t> encode_avif(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix([&] { return avif_bytes(raster, coding(options), options.metadata); });
-}
+constexpr FormatWriter<HeifCoding> kHeicWriter = {
+    .coding = coding, .save = write_heic, .bytes = heic_bytes};
+constexpr FormatWriter<HeifCoding> kAvifWriter = {
+    .coding = coding, .save = write_avif, .bytes = avif_bytes};
 
 }  // namespace
 
@@ -56,12 +44,13 @@ constexpr const FormatOption* kHeicOptions[] = {&kQualityOption, &kAlphaOption};
 const Codec kHeicCodec = {
     .format = ImageFormat::Heic,
     .name = "HEIC",
+    .extensions = kHeicExtensions,
     .mime_types = kHeicMimeTypes,
     .recognises = recognises_heic,
     .open = open,
     .decode = decode_heif,
-    .write = write_heic,
-    .encode = encode_heic,
+    .write = write_with<kHeicWriter>,
+    .encode = encode_with<kHeicWriter>,
     .writer_need = {20, 16 << 20},
     .options = kHeicOptions,
     .carries_metadata = true,
@@ -73,12 +62,13 @@ constexpr const FormatOption* kAvifOptions[] = {&kQualityOption, &kAlphaOption};
 const Codec kAvifCodec = {
     .format = ImageFormat::Avif,
     .name = "AVIF",
+    .extensions = kAvifExtensions,
     .mime_types = kAvifMimeTypes,
     .recognises = recognises_avif,
     .open = open,
     .decode = decode_heif,
-    .write = write_avif,
-    .encode = encode_avif,
+    .write = write_with<kAvifWriter>,
+    .encode = encode_with<kAvifWriter>,
     .writer_need = {23, 16 << 20},
     .options = kAvifOptions,
     .carries_metadata = true,

@@ -121,25 +121,25 @@ std::vector<std::uint8_t> encode_heif(const Raster& raster, const HeifCoding& se
 
 }  // namespace
 
-WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const HeifCoding& settings, const OutputMetadata* metadata,
-                           const ImageWork& work) {
+WriteResult write_heic(const Raster& raster, const std::filesystem::path& file_name,
+                       const HeifCoding& settings, OutputMetadata* metadata,
+                       const ImageWork& work) {
     return write_whole_file(file_name, heic_bytes(raster, settings, metadata), work);
 }
 
-WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const HeifCoding& settings, const OutputMetadata* metadata,
-                           const ImageWork& work) {
+WriteResult write_avif(const Raster& raster, const std::filesystem::path& file_name,
+                       const HeifCoding& settings, OutputMetadata* metadata,
+                       const ImageWork& work) {
     return write_whole_file(file_name, avif_bytes(raster, settings, metadata), work);
 }
 
 std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings,
-                                     const OutputMetadata* metadata) {
+                                     OutputMetadata* metadata, const ImageWork&) {
     return encode_heif(raster, settings, kHevc, metadata);
 }
 
 std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings,
-                                     const OutputMetadata* metadata) {
+                                     OutputMetadata* metadata, const ImageWork&) {
     return encode_heif(raster, settings, kAv1, metadata);
 }
 

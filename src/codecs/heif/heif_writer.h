@@ -25,20 +25,22 @@ struct HeifCoding {
 // ordinary errors, raised before any file is created.
 // With `metadata`, its profile ("prof" colour), EXIF and XMP items go with the image
 // (HEIF holds no IPTC block nor comments: those are not carried). The encode is one
-// library call: `work` is looked at once it returns (image_work.h).
-WriteResult HEICSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const HeifCoding& settings = {},
-                           const OutputMetadata* metadata = nullptr,
-                           const ImageWork& work = ImageWork::unwatched());
-WriteResult AVIFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const HeifCoding& settings = {},
-                           const OutputMetadata* metadata = nullptr,
-                           const ImageWork& work = ImageWork::unwatched());
+// library call: `work` is looked at once it returns, before the file is published
+// (image_work.h).
+WriteResult write_heic(const Raster& raster, const std::filesystem::path& file_name,
+                       const HeifCoding& settings = {}, OutputMetadata* metadata = nullptr,
+                       const ImageWork& work = ImageWork::unwatched());
+WriteResult write_avif(const Raster& raster, const std::filesystem::path& file_name,
+                       const HeifCoding& settings = {}, OutputMetadata* metadata = nullptr,
+                       const ImageWork& work = ImageWork::unwatched());
 
-// The files' bytes held in memory, with the same errors.
+// The files' bytes held in memory, with the same errors. Nothing is published, so the
+// work is not looked at (it is taken for the writer shape of format_writer.h).
 std::vector<std::uint8_t> heic_bytes(const Raster& raster, const HeifCoding& settings,
-                                     const OutputMetadata* metadata = nullptr);
+                                     OutputMetadata* metadata = nullptr,
+                                     const ImageWork& work = ImageWork::unwatched());
 std::vector<std::uint8_t> avif_bytes(const Raster& raster, const HeifCoding& settings,
-                                     const OutputMetadata* metadata = nullptr);
+                                     OutputMetadata* metadata = nullptr,
+                                     const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

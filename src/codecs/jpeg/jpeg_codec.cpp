@@ -1,30 +1,24 @@
 #include "codecs/jpeg/jpeg_codec.h"
 
+#include "codecs/format_writer.h"
 #include "codecs/jpeg/jpeg_decoder.h"
 #include "codecs/jpeg/jpeg_writer.h"
 #include "codecs/signature.h"
-#include "codecs/writer_errors.h"
 
 namespace pixmerle {
 namespace {
 
+constexpr std::string_view kExtensions[] = {"jpg", "jpeg"};
 constexpr std::string_view kMimeTypes[] = {"image/jpeg"};
 
 bool recognises(std::span<const std::uint8_t> head) {
     return starts_with_signature(head, "\xFF\xD8\xFF");
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output,
-                  const WriterOptions& options) {
-    return with_error_prefix([&] {
-        return JPGSaveToFile(raster, output, options.encode, options.metadata, *options.work);
-    });
-}
+EncodeSettings coding(const WriterOptions& options) { return options.encode; }
 
-std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return jpeg_bytes(raster, options.encode, options.metadata, *options.work); });
-}
+constexpr FormatWriter<EncodeSettings> kWriter = {
+    .coding = coding, .save = JPGSaveToFile, .bytes = jpeg_bytes};
 
 }  // namespace
 
@@ -37,12 +31,13 @@ constexpr const FormatOption* kJpegOptions[] = {&kQualityOption, &kSubsamplingOp
 const Codec kJpegCodec = {
     .format = ImageFormat::Jpeg,
     .name = "JPG",
+    .extensions = kExtensions,
     .mime_types = kMimeTypes,
     .recognises = recognises,
     .open = stream_jpeg,
     .decode = decode_jpeg,
-    .write = write,
-    .encode = encode,
+    .write = write_with<kWriter>,
+    .encode = encode_with<kWriter>,
     .writer_need = {3, 0},
     .options = kJpegOptions,
     .carries_metadata = true,

@@ -1,13 +1,14 @@
 #include "codecs/png/png_codec.h"
 
+#include "codecs/format_writer.h"
 #include "codecs/png/png_decoder.h"
 #include "codecs/png/png_writer.h"
 #include "codecs/signature.h"
-#include "codecs/writer_errors.h"
 
 namespace pixmerle {
 namespace {
 
+constexpr std::string_view kExtensions[] = {"png"};
 constexpr std::string_view kMimeTypes[] = {"image/png"};
 
 bool recognises(std::span<const std::uint8_t> head) {
@@ -18,26 +19,8 @@ PngCoding coding(const WriterOptions& options) {
     return {.level = options.encode.png_level, .alpha = options.alpha};
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output,
-                  const WriterOptions& options) {
-    const WriterThreadsScope threads(options.threads);
-    if (options.final_rows != nullptr) {
-        // DrawingAbandoned passes through as it is: the drawing's error is the one to tell.
-        return with_error_prefix([&] {
-            return PNGSaveToFile(raster, output, *options.final_rows, coding(options),
-                                 options.metadata, *options.work);
-        });
-    }
-    return with_error_prefix([&] {
-        return PNGSaveToFile(raster, output, coding(options), options.metadata, *options.work);
-    });
-}
-
-std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    const WriterThreadsScope threads(options.threads);
-    return with_error_prefix(
-        [&] { return png_bytes(raster, coding(options), options.metadata, *options.work); });
-}
+constexpr FormatWriter<PngCoding> kWriter = {
+    .coding = coding, .save = PNGSaveToFile, .bytes = png_bytes, .save_as_drawn = PNGSaveToFile};
 
 }  // namespace
 
@@ -48,12 +31,13 @@ constexpr const FormatOption* kPngOptions[] = {&kPngLevelOption, &kAlphaOption};
 const Codec kPngCodec = {
     .format = ImageFormat::Png,
     .name = "PNG",
+    .extensions = kExtensions,
     .mime_types = kMimeTypes,
     .recognises = recognises,
     .open = stream_png,
     .decode = decode_png,
-    .write = write,
-    .encode = encode,
+    .write = write_with<kWriter>,
+    .encode = encode_with<kWriter>,
     .writer_need = {3, 0, 1},
     .options = kPngOptions,
     .writes_as_drawn = true,

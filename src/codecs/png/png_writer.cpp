@@ -153,9 +153,9 @@ void encode_png(const Raster& raster, const PngCoding& coding, const OutputMetad
 }
 
 template <class WaitForRows>
-WriteResult save_png(const Raster& raster, const std::filesystem::path& file_name,
-                     const PngCoding& coding, const OutputMetadata* metadata,
-                     WaitForRows wait_for_rows, const ImageWork& work) {
+WriteResult write_png_file(const Raster& raster, const std::filesystem::path& file_name,
+                           const PngCoding& coding, const OutputMetadata* metadata,
+                           WaitForRows wait_for_rows, const ImageWork& work) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     OutputFile output(file_name, work);
     encode_png(raster, coding, metadata, output, wait_for_rows, work);
@@ -165,21 +165,21 @@ WriteResult save_png(const Raster& raster, const std::filesystem::path& file_nam
 }  // namespace
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const PngCoding& coding, const OutputMetadata* metadata,
+                          const PngCoding& coding, OutputMetadata* metadata,
                           const ImageWork& work) {
-    return save_png(
+    return write_png_file(
         raster, file_name, coding, metadata, [](int) {}, work);
 }
 
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                           const FinalRows& final_rows, const PngCoding& coding,
-                          const OutputMetadata* metadata, const ImageWork& work) {
-    return save_png(
+                          OutputMetadata* metadata, const ImageWork& work) {
+    return write_png_file(
         raster, file_name, coding, metadata, [&](int rows) { final_rows.wait_for(rows); }, work);
 }
 
 std::vector<std::uint8_t> png_bytes(const Raster& raster, const PngCoding& coding,
-                                    const OutputMetadata* metadata, const ImageWork& work) {
+                                    OutputMetadata* metadata, const ImageWork& work) {
     if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
     std::vector<std::uint8_t> bytes;
     MemoryOutput output{bytes};

@@ -30,7 +30,7 @@ struct PngCoding {
 // the image data, which stays as it is. `work` is told the rows filtered and looked at
 // between them (image_work.h).
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                          const PngCoding& coding = {}, const OutputMetadata* metadata = nullptr,
+                          const PngCoding& coding = {}, OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
 
 // The same for a raster still being drawn on another thread, already at its final size:
@@ -38,12 +38,12 @@ WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& fil
 // the rest are drawn. Throws DrawingAbandoned, leaving no file, if the drawing stops.
 WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
                           const FinalRows& final_rows, const PngCoding& coding = {},
-                          const OutputMetadata* metadata = nullptr,
+                          OutputMetadata* metadata = nullptr,
                           const ImageWork& work = ImageWork::unwatched());
 
 // The same file's bytes, held in memory. Throws as PNGSaveToFile does.
 std::vector<std::uint8_t> png_bytes(const Raster& raster, const PngCoding& coding,
-                                    const OutputMetadata* metadata = nullptr,
+                                    OutputMetadata* metadata = nullptr,
                                     const ImageWork& work = ImageWork::unwatched());
 
 }  // namespace pixmerle

@@ -1,17 +1,18 @@
 #include "codecs/tiff/tiff_codec.h"
 
 #include "codecs/file_bytes.h"
+#include "codecs/format_writer.h"
 #include "codecs/signature.h"
 #include "codecs/tiff/tiff_decoder.h"
 #include "codecs/tiff/tiff_metadata.h"
 #include "codecs/tiff/tiff_writer.h"
-#include "codecs/writer_errors.h"
 
 namespace pixmerle {
 namespace {
 
 using namespace std::string_view_literals;
 
+constexpr std::string_view kExtensions[] = {"tif", "tiff"};
 constexpr std::string_view kMimeTypes[] = {"image/tiff"};
 
 // Classic and BigTIFF headers, either byte order.
@@ -24,17 +25,8 @@ TiffCoding coding(const WriterOptions& options) {
     return {.compression = options.encode.tiff_compression, .alpha = options.alpha};
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output,
-                  const WriterOptions& options) {
-    return with_error_prefix([&] {
-        return TIFFSaveToFile(raster, output, coding(options), options.metadata, *options.work);
-    });
-}
-
-std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return tiff_bytes(raster, coding(options), options.metadata, *options.work); });
-}
+constexpr FormatWriter<TiffCoding> kWriter = {
+    .coding = coding, .save = write_tiff, .bytes = tiff_bytes};
 
 std::vector<std::uint8_t> read_exif(const std::filesystem::path& path) {
     return tiff_exif_block(read_file_bytes(path));
@@ -48,12 +40,13 @@ constexpr const FormatOption* kTiffOptions[] = {&kTiffCompressionOption, &kAlpha
 const Codec kTiffCodec = {
     .format = ImageFormat::Tiff,
     .name = "TIFF",
+    .extensions = kExtensions,
     .mime_types = kMimeTypes,
     .recognises = recognises,
     .open = stream_tiff,
     .decode = decode_tiff,
-    .write = write,
-    .encode = encode,
+    .write = write_with<kWriter>,
+    .encode = encode_with<kWriter>,
     // A fourth sample a pixel with alpha.
     .writer_need = {3, 0, 1},
     .options = kTiffOptions,

@@ -45,9 +45,8 @@ void set_tags(TIFF* tiff, const Raster& raster, const TiffCoding& coding) {
 
 }  // namespace
 
-WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const TiffCoding& coding, OutputMetadata* metadata,
-                           const ImageWork& work) {
+WriteResult write_tiff(const Raster& raster, const std::filesystem::path& file_name,
+                       const TiffCoding& coding, OutputMetadata* metadata, const ImageWork& work) {
     return write_whole_file(file_name, tiff_bytes(raster, coding, metadata, work), work);
 }
 

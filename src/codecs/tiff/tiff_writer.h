@@ -27,9 +27,9 @@ struct TiffCoding {
 // any file is created. With `metadata`, its profile, XMP, IPTC and EXIF tags are added
 // (tiff_metadata.h), and what could not be is listed in its left_out.
 // `work` is told the rows encoded and looked at between them (image_work.h).
-WriteResult TIFFSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const TiffCoding& coding = {}, OutputMetadata* metadata = nullptr,
-                           const ImageWork& work = ImageWork::unwatched());
+WriteResult write_tiff(const Raster& raster, const std::filesystem::path& file_name,
+                       const TiffCoding& coding = {}, OutputMetadata* metadata = nullptr,
+                       const ImageWork& work = ImageWork::unwatched());
 
 // The file's bytes held in memory, with the same errors.
 std::vector<std::uint8_t> tiff_bytes(const Raster& raster, const TiffCoding& coding,

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "codecs/format_writer.h"
 #include "codecs/signature.h"
 #include "codecs/webp/webp_animation.h"
 #include "codecs/webp/webp_decoder.h"
@@ -12,6 +13,7 @@
 namespace pixmerle {
 namespace {
 
+constexpr std::string_view kExtensions[] = {"webp"};
 constexpr std::string_view kMimeTypes[] = {"image/webp"};
 
 bool recognises(std::span<const std::uint8_t> head) {
@@ -31,17 +33,8 @@ WebpCoding coding(const WriterOptions& options) {
             .alpha = options.alpha};
 }
 
-WriteResult write(const Raster& raster, const std::filesystem::path& output,
-                  const WriterOptions& options) {
-    return with_error_prefix([&] {
-        return WEBPSaveToFile(raster, output, coding(options), options.metadata, *options.work);
-    });
-}
-
-std::vector<std::uint8_t> encode(const Raster& raster, const WriterOptions& options) {
-    return with_error_prefix(
-        [&] { return webp_bytes(raster, coding(options), options.metadata, *options.work); });
-}
+constexpr FormatWriter<WebpCoding> kWriter = {
+    .coding = coding, .save = write_webp, .bytes = webp_bytes};
 
 std::unique_ptr<AnimationWriter> start_animation(const std::filesystem::path& output,
                                                  const AnimationHeader& header,
@@ -57,12 +50,13 @@ constexpr const FormatOption* kWebpOptions[] = {&kQualityOption, &kLosslessOptio
 const Codec kWebpCodec = {
     .format = ImageFormat::Webp,
     .name = "WebP",
+    .extensions = kExtensions,
     .mime_types = kMimeTypes,
     .recognises = recognises,
     .open = open,
     .decode = decode_webp,
-    .write = write,
-    .encode = encode,
+    .write = write_with<kWriter>,
+    .encode = encode_with<kWriter>,
     // The picture's alpha plane (lossy) or its fourth byte (lossless).
     .writer_need = {3, 0, 1},
     .options = kWebpOptions,

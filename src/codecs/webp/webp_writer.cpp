@@ -110,18 +110,12 @@ void encode_webp(const Raster& raster, const WebpCoding& coding, const ImageWork
 
 }  // namespace
 
-WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const WebpCoding& coding, OutputMetadata* metadata,
-                           const ImageWork& work) {
+WriteResult write_webp(const Raster& raster, const std::filesystem::path& file_name,
+                       const WebpCoding& coding, OutputMetadata* metadata, const ImageWork& work) {
     EncodedWebp encoded;
     encode_webp(raster, coding, work, encoded);
     if (!has_chunks(metadata)) return write_whole_file(file_name, encoded.bytes(), work);
     return write_whole_file(file_name, with_metadata_chunks(encoded.bytes(), *metadata), work);
-}
-
-WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                                   OutputMetadata* metadata, const ImageWork& work) {
-    return WEBPSaveToFile(raster, file_name, {.lossless = true}, metadata, work);
 }
 
 std::vector<std::uint8_t> webp_bytes(const Raster& raster, const WebpCoding& coding,

@@ -23,16 +23,11 @@ namespace pixmerle {
 // its profile, EXIF and XMP are embedded; a chunk libwebpmux refuses is listed in its
 // left_out. libwebp's progress hook tells `work` how far the encode is and ends it early
 // on a stop (image_work.h).
-WriteResult WEBPSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                           const WebpCoding& coding = {}, OutputMetadata* metadata = nullptr,
-                           const ImageWork& work = ImageWork::unwatched());
+WriteResult write_webp(const Raster& raster, const std::filesystem::path& file_name,
+                       const WebpCoding& coding = {}, OutputMetadata* metadata = nullptr,
+                       const ImageWork& work = ImageWork::unwatched());
 
-// The same as lossless WebP (VP8L): the output of a lossless WebP source stays lossless.
-WriteResult WEBPLosslessSaveToFile(const Raster& raster, const std::filesystem::path& file_name,
-                                   OutputMetadata* metadata = nullptr,
-                                   const ImageWork& work = ImageWork::unwatched());
-
-// The file's bytes held in memory. Throws as WEBPSaveToFile does.
+// The file's bytes held in memory. Throws as write_webp does.
 std::vector<std::uint8_t> webp_bytes(const Raster& raster, const WebpCoding& coding,
                                      OutputMetadata* metadata = nullptr,
                                      const ImageWork& work = ImageWork::unwatched());

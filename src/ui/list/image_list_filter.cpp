@@ -1,8 +1,9 @@
 #include "ui/list/image_list_filter.h"
 
+#include <algorithm>
 #include <array>
+#include <string_view>
 
-#include "base/file_types.h"
 #include "codecs/registry.h"
 #include "ui/text/utf8_qstring.h"
 #include "ui/text/window_catalogue.h"
@@ -10,6 +11,15 @@
 namespace pixmerle::ui {
 
 namespace {
+
+// The formats that have a type check box, by their output extensions, in the boxes' order
+// (ImageTypeChoice's fields).
+constexpr std::array<std::string_view, 4> kTypeBoxExtensions = {"jpg", "png", "bmp", "gif"};
+
+bool has_type_box(const Codec& codec) {
+    return std::ranges::find(kTypeBoxExtensions, output_extension(codec.format)) !=
+           kTypeBoxExtensions.end();
+}
 
 // Read when asked for, so it is in the language installed by then.
 QString description() { return WindowText::tr("图片文件") + QLatin1Char('|'); }
@@ -24,13 +34,13 @@ QString patterns_of(const QStringList& extensions) {
 }  // namespace
 
 QStringList chosen_extensions(const ImageTypeChoice& choice) {
-    // The boxes, in the order of kTypeBoxFormats.
     const std::array checked = {choice.jpg, choice.png, choice.bmp, choice.gif};
-    static_assert(checked.size() == kTypeBoxFormats.size());
+    static_assert(checked.size() == kTypeBoxExtensions.size());
     QStringList extensions;
     for (std::size_t box = 0; box < checked.size(); ++box) {
         if (!checked[box]) continue;
-        for (const std::string_view extension : extensions_of(kTypeBoxFormats[box]))
+        for (const std::string_view extension :
+             extensions_of(*format_for_extension(kTypeBoxExtensions[box])))
             extensions << qt_text(extension);
     }
     return extensions;
@@ -38,15 +48,17 @@ QStringList chosen_extensions(const ImageTypeChoice& choice) {
 
 QStringList more_type_extensions() {
     QStringList extensions;
-    for (const FileType& type : kFileTypes)
-        if (!has_type_box(type.format)) extensions << qt_text(type.extension);
+    for (const Codec* codec : all_codecs()) {
+        if (has_type_box(*codec)) continue;
+        for (const std::string_view extension : codec->extensions) extensions << qt_text(extension);
+    }
     return extensions;
 }
 
 QString more_types_filter() {
     QStringList names;
     for (const Codec* codec : all_codecs())
-        if (!has_type_box(codec->format)) names << qt_text(codec->name);
+        if (!has_type_box(*codec)) names << qt_text(codec->name);
     return WindowText::tr("%1 图片").arg(WindowText::listed(names)) + QLatin1Char('|') +
            patterns_of(more_type_extensions());
 }

@@ -14,7 +14,8 @@ namespace pixmerle::ui {
 inline constexpr char kNoImageTypeWarning[] =
     QT_TRANSLATE_NOOP("Pixmerle", "请选择包含的图片类型。");
 
-// One field per box, in the order of the boxed formats (base/file_types.h: kTypeBoxFormats).
+// One field per type check box, in the boxes' order. Files of every other format are always
+// offered and always taken.
 struct ImageTypeChoice {
     bool jpg = true;  // "*.jpg;*.jpeg;"
     bool png = true;  // "*.png;"
@@ -31,7 +32,7 @@ QStringList chosen_extensions(const ImageTypeChoice& choice);
 QString build_image_filter(const ImageTypeChoice& choice);
 
 // The extensions of the formats that have no box, lower case and without the dot, in the
-// file-type table's order: files with them are taken from drops and the command line
+// registry's order: files with them are taken from drops and the command line
 // whatever the type boxes say.
 QStringList more_type_extensions();
 

@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 
-#include "base/file_types.h"
 #include "codecs/registry.h"
 #include "ui/text/utf8_qstring.h"
 #include "ui/text/window_catalogue.h"
@@ -26,6 +25,10 @@ void select_output_format(QComboBox& combo, std::string_view stored) {
 
 std::string chosen_output_extension(const QComboBox& combo) {
     return combo.currentData().toString().toStdString();
+}
+
+std::optional<ImageFormat> chosen_output_format(const QComboBox& combo) {
+    return format_for_extension(chosen_output_extension(combo));
 }
 
 }  // namespace pixmerle::ui

@@ -1,12 +1,16 @@
 // The output-format choice of the left panel: "原格式" keeps each source's format, every
 // other item converts all outputs to its format. Each item carries the extension that
-// config.ini stores for it (cfg/outputformat) and that the batch's writer choice reads.
+// config.ini stores for it (cfg/outputformat), one of the registry's: format_for_extension
+// (codecs/registry.h) reads it back.
 #pragma once
 
 #include <QCoreApplication>
 #include <QRect>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "codecs/registry.h"
 
 class QComboBox;
 class QWidget;
@@ -25,5 +29,8 @@ void select_output_format(QComboBox& combo, std::string_view stored);
 
 // The chosen item's extension: "" for "原格式", else "jpg", "png", ..., "tif".
 std::string chosen_output_extension(const QComboBox& combo);
+
+// The chosen item's format; none for "原格式".
+std::optional<ImageFormat> chosen_output_format(const QComboBox& combo);
 
 }  // namespace pixmerle::ui

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "base/error.h"
-#include "base/file_types.h"
 #include "batch/batch_texts.h"
 #include "batch/rule/validation.h"
 #include "batch/run/batch_summary.h"

@@ -14,8 +14,8 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "codecs/registry.h"
 #include "common/settings_file.h"
-#include "ui/settings/setting_binding.h"
 #include "ui/list/image_list_model.h"
 #include "ui/list/path_column_fit.h"
 #include "ui/settings/language_settings_page.h"
@@ -25,6 +25,8 @@
 #include "ui/settings/output_format_choice.h"
 #include "ui/settings/output_settings_page.h"
 #include "ui/settings/preset_choice.h"
+#include "ui/settings/setting_binding.h"
+#include "ui/text/utf8_qstring.h"
 #include "ui/text/window_catalogue.h"
 #include "ui/window/click_label.h"
 #include "ui/window/control_factory.h"
@@ -50,6 +52,14 @@ constexpr int kDesignListWidth = 480 - kSplitterHandleWidth;
 constexpr int kLargeTextPixels = 16;
 // Below this the left panel's lowest control would be cut off.
 constexpr int kLeftPanelMargin = 8;
+
+// The formats whose animations a run can keep, as their codecs name them: "GIF、WebP".
+QString animation_formats() {
+    QStringList names;
+    for (const Codec* codec : all_codecs())
+        if (codec->start_animation != nullptr) names << qt_text(codec->name);
+    return WindowText::listed(names);
+}
 
 template <typename Widget = QWidget>
 Widget* make_panel(QWidget* parent, const char* name, const QColor& colour = QColor()) {
@@ -153,7 +163,8 @@ void TfrmMain::build_layout() {
     lbFormatCaption = make_label(Panel1, "lbFormatCaption", label_of(*find_setting("format")),
                                  left_band::kFormatCaption);
     cmbFormat = make_output_format_combo(Panel1, "cmbFormat", left_band::kFormatChoice);
-    cbKeepAnimations = make_check_box(Panel1, "cbKeepAnimations", WindowText::tr(kKeepAnimations),
+    cbKeepAnimations = make_check_box(Panel1, "cbKeepAnimations",
+                                      WindowText::tr(kKeepAnimations).arg(animation_formats()),
                                       left_band::kKeepAnimations, false);
     cbKeepGoing = make_check_box(Panel1, "cbKeepGoing", label_of(*find_setting("keep-going")),
                                  left_band::kKeepGoing, false);

@@ -116,8 +116,7 @@ QString TfrmMain::output_path_tip(int row) const {
                             .rule = rule};
     try {
         const QString name = path_text(QByteArrayView(output_file_name(
-            to_fs_path(entry.path), format_for_extension(chosen_output_extension(*cmbFormat)),
-            naming.pattern, fields)));
+            to_fs_path(entry.path), chosen_output_format(*cmbFormat), naming.pattern, fields)));
         return shown_path(entry.subfolder.isEmpty() ? name
                                                     : entry.subfolder + QLatin1Char('/') + name);
     } catch (const Error&) {

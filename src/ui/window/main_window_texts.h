@@ -21,9 +21,9 @@ inline constexpr char kStopRun[] = QT_TRANSLATE_NOOP("Pixmerle", "停止");
 inline constexpr char kStoppingRun[] = QT_TRANSLATE_NOOP("Pixmerle", "正在停止…");
 inline constexpr char kRunCounts[] = QT_TRANSLATE_NOOP("Pixmerle", "完成 %1，跳过 %2，失败 %3");
 
-// The check box that keeps animations, and the tooltip of a row whose animated source was
-// written as its first frame.
-inline constexpr char kKeepAnimations[] = QT_TRANSLATE_NOOP("Pixmerle", "保留动画（GIF、WebP）");
+// The check box that keeps animations (%1: the formats that hold them, "GIF、WebP"), and
+// the tooltip of a row whose animated source was written as its first frame.
+inline constexpr char kKeepAnimations[] = QT_TRANSLATE_NOOP("Pixmerle", "保留动画（%1）");
 inline constexpr char kFirstFrameOnlyTip[] = QT_TRANSLATE_NOOP("Pixmerle", "动画只写入了第一帧");
 
 }  // namespace pixmerle::ui

@@ -13,6 +13,7 @@
 #include "batch/run/image_need.h"
 #include "batch/sample_files.h"
 #include "codecs/open_source.h"
+#include "codecs/registry.h"
 
 namespace pixmerle {
 namespace {

@@ -9,6 +9,7 @@
 #include "batch/run/output_path.h"
 #include "batch/sample_files.h"
 #include "codecs/open_source.h"
+#include "codecs/registry.h"
 
 namespace pixmerle {
 namespace {
@@ -42,21 +43,6 @@ TEST(OutputPath, ChosenFormatReplacesTheExtension) {
         EXPECT_EQ(output_path_for("/out", fs::path("/in") / c.source, c.chosen),
                   fs::path("/out") / c.output)
             << c.source;
-}
-
-TEST(OutputFormat, ExtensionTextsNameTheirFormats) {
-    struct Case {
-        const char* text;
-        std::optional<ImageFormat> format;
-    };
-    const Case cases[] = {
-        {"jpg", ImageFormat::Jpeg},  {"JPEG", ImageFormat::Jpeg}, {"png", ImageFormat::Png},
-        {"bmp", ImageFormat::Bmp},   {"gif", ImageFormat::Gif},   {"webp", ImageFormat::Webp},
-        {"TIF", ImageFormat::Tiff},  {"tiff", ImageFormat::Tiff}, {"heic", ImageFormat::Heic},
-        {"heif", ImageFormat::Heic}, {"avif", ImageFormat::Avif}, {"jxl", std::nullopt},
-        {"", std::nullopt},          {".png", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(format_for_extension(c.text), c.format) << c.text;
 }
 
 class ConversionRun : public ::testing::Test {
