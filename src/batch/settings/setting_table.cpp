@@ -32,6 +32,14 @@ std::string output_extensions(std::string_view last_separator) {
     return joined(extensions, last_separator);
 }
 
+// The display names of the formats that hold animations: "GIF or WebP".
+std::string animation_formats() {
+    std::vector<std::string_view> names;
+    for (const Codec* codec : all_codecs())
+        if (codec->open_animation != nullptr) names.push_back(codec->name);
+    return joined(names, " or ");
+}
+
 // The display names of the formats whose outputs carry no metadata: "BMP and GIF".
 std::string formats_without_metadata() {
     std::vector<std::string_view> names;
@@ -469,9 +477,10 @@ std::vector<SettingRow> make_rows() {
             kQualityOption.low, kQualityOption.high, SizeLimit::kDefaultMinQuality),
         choice(
             "animation", "MODE",
-            "keep: an animated GIF or WebP stays animated where the output "
-            "format holds animations; first: only its first frame is written "
-            "(the default; a line on standard error says so)",
+            "keep: an animated " + animation_formats() +
+                " stays animated where the output "
+                "format holds animations; first: only its first frame is written "
+                "(the default; a line on standard error says so)",
             std::nullopt, kAnimationChoices, kAnimationValues,
             [](auto& s) -> auto& { return s.image.keep_animations; }, animation_refusal),
         choice(

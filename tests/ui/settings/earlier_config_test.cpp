@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include "codecs/registry.h"
 #include "common/ini_file.h"
 #include "ui/settings/naming_settings_page.h"
 #include "ui/settings/output_settings_page.h"
