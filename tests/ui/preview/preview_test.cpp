@@ -192,6 +192,7 @@ TEST(PreviewFixtures, MatchTheBatchAndAnIndependentDecode) {
         {"decoders/alpha_lossy.webp", "decoders/alpha_lossy.webp.expected.png"},
         {"decoders/cmyk.tif", "decoders/cmyk.tif.expected.png"},
         {"decoders/alpha.heic", "decoders/alpha.heic.expected.png"},
+        {"decoders/cropped_turned.avif", "decoders/cropped_turned.avif.expected.png"},
         {"colour/display_p3.jpg", "colour/display_p3.jpg.expected.png"},
         {"orientation/o5.tif", "orientation/upright.png"},
     };
