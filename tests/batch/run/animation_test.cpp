@@ -93,6 +93,8 @@ TEST(KeptAnimation, FramesDelaysAndPlaysMatchPillowsComposition) {
         {"lossless.webp", std::nullopt, 40},
         {"lossy.webp", std::nullopt, 30},
         {"from_gif.webp", std::nullopt, 40},
+        // LZW codes of 12 bits, which giflib refuses.
+        {"wide_codes.gif", std::nullopt, 30},
         // GIF to lossy WebP: 4:2:0 chroma blurs orange on white in so small a canvas.
         {"disposal_background.gif", ImageFormat::Webp, 25},
         {"lossless.webp", ImageFormat::Gif, 30},
@@ -220,22 +222,22 @@ TEST(KeptAnimation, FirstFrameOnlyIsToldForAnimatedSourcesWrittenStill) {
     };
     ImageSettings to_png = keeping(ImageFormat::Png);
     const Case cases[] = {
-        {ImageSettings{}, {0, 2}},  // the default: every animation
-        {keeping(), {}},            // kept as animations
-        {to_png, {0, 2}},           // kept, but PNG holds no animation
+        {ImageSettings{}, {0, 2, 3}},  // the default: every animation
+        {keeping(), {}},               // kept as animations
+        {to_png, {0, 2, 3}},           // kept, but PNG holds no animation
     };
     int run = 0;
     for (const Case& c : cases) {
         ScratchFolder scratch;
         BatchRequest request;
         request.sources = {kFixtures / "disposal_none.gif", kFixtures / "single.gif",
-                           kFixtures / "lossy.webp"};
+                           kFixtures / "lossy.webp", kFixtures / "wide_codes.gif"};
         request.output_dir_text = scratch.path().string();
         request.rule = kHalf;
         request.jobs = 1;
         request.image = c.settings;
         FirstFrameListener listener;
-        EXPECT_EQ(run_batch(request, listener).written, 3);
+        EXPECT_EQ(run_batch(request, listener).written, 4);
         EXPECT_EQ(listener.told, c.told) << "case " << run++;
     }
 }
