@@ -25,8 +25,8 @@ inline constexpr std::array kFileTypes = {
     FileType{"png", ImageFormat::Png},   FileType{"bmp", ImageFormat::Bmp},
     FileType{"gif", ImageFormat::Gif},   FileType{"webp", ImageFormat::Webp},
     FileType{"heic", ImageFormat::Heic}, FileType{"heif", ImageFormat::Heic},
-    FileType{"avif", ImageFormat::Avif}, FileType{"tif", ImageFormat::Tiff},
-    FileType{"tiff", ImageFormat::Tiff},
+    FileType{"avif", ImageFormat::Avif}, FileType{"avifs", ImageFormat::Avif},
+    FileType{"tif", ImageFormat::Tiff},  FileType{"tiff", ImageFormat::Tiff},
 };
 
 // The formats that the open dialog has a type check box for, in the boxes' order (JPG,

@@ -1,5 +1,6 @@
 #include "codecs/heif/heif_codec.h"
 
+#include "codecs/heif/avif_sequence.h"
 #include "codecs/heif/heif_decoder.h"
 #include "codecs/heif/heif_writer.h"
 #include "codecs/whole_image_decoder.h"
@@ -69,12 +70,13 @@ const Codec kAvifCodec = {
     .name = "AVIF",
     .mime_types = kAvifMimeTypes,
     .recognises = recognises_avif,
-    .open = open,
-    .decode = decode_heif,
+    .open = open_avif,
+    .decode = decode_avif,
     .write = write_avif,
     .encode = encode_avif,
     .writer_need = {23, 16 << 20},
     .settings = kQualitySetting | kAlphaSetting,
+    .open_animation = open_avif_animation,
     .carries_metadata = true,
 };
 

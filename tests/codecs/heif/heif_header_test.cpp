@@ -102,8 +102,8 @@ TEST(HeifHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
          "Image is too large (60000 x 60000 pixels)"},
         {"a side beyond libheif's bound", claiming(40000, 100),
          "HEIF image exceeds the sizes the decoder reads"},
-        {"an image sequence", sequence_without_still_image(),
-         "AVIF image sequences (animations) are not supported"},
+        {"an image sequence without still image or tracks", sequence_without_still_image(),
+         "AVIF data holds no complete image"},
     };
     for (const auto& c : cases) {
         const fs::path path = folder / "bad.heic";
