@@ -2,6 +2,7 @@
 
 #include <avif/avif.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -13,7 +14,9 @@
 #include "codecs/read_at.h"
 #include "codecs/heif/heif_boxes.h"
 #include "codecs/heif/heif_decoder.h"
+#include "codecs/output_file.h"
 #include "codecs/whole_image_decoder.h"
+#include "codecs/writer_texts.h"
 #include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
@@ -188,7 +191,79 @@ class StillReader final : public AnimationReader {
     bool done_ = false;
 };
 
+struct EncoderDeleter {
+    void operator()(avifEncoder* encoder) const { avifEncoderDestroy(encoder); }
+};
+struct ImageDeleter {
+    void operator()(avifImage* image) const { avifImageDestroy(image); }
+};
+
+[[noreturn]] void throw_encoder_error(avifResult result) {
+    if (result == AVIF_RESULT_OUT_OF_MEMORY) throw Error(kOutOfResources);
+    throw Error(writer_texts::encoder_error("AVIF", avifResultToString(result)));
+}
+
+void check_encoding(avifResult result) {
+    if (result != AVIF_RESULT_OK) throw_encoder_error(result);
+}
+
+class AvifSequenceWriter final : public AnimationWriter {
+  public:
+    AvifSequenceWriter(const std::filesystem::path& output, int quality, bool alpha, int threads)
+        : output_(output), alpha_(alpha), encoder_(avifEncoderCreate()) {
+        if (!encoder_) throw Error(kOutOfResources);
+        // The quantizer libheif's AV1 encoder takes for the same quality, so that a kept
+        // animation and a still AVIF of one setting look alike.
+        const int quantizer = ((100 - quality) * 63 + 50) / 100;
+        encoder_->minQuantizer = encoder_->maxQuantizer = quantizer;
+        encoder_->minQuantizerAlpha = encoder_->maxQuantizerAlpha = quantizer;
+        encoder_->maxThreads = threads;
+        encoder_->timescale = 1000;  // delays in milliseconds
+    }
+
+    void add(const Raster& frame, int delay_ms) override {
+        const std::unique_ptr<avifImage, ImageDeleter> image(
+            avifImageCreate(static_cast<std::uint32_t>(frame.width()),
+                            static_cast<std::uint32_t>(frame.height()), 8,
+                            AVIF_PIXEL_FORMAT_YUV420));
+        if (!image) throw Error(kOutOfResources);
+        image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
+        image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;
+        image->matrixCoefficients = AVIF_MATRIX_COEFFICIENTS_BT601;
+        image->yuvRange = AVIF_RANGE_FULL;
+        avifRGBImage rgb;
+        avifRGBImageSetDefaults(&rgb, image.get());
+        rgb.format = AVIF_RGB_FORMAT_BGRA;
+        rgb.ignoreAlpha = alpha_ ? AVIF_FALSE : AVIF_TRUE;
+        rgb.pixels = const_cast<std::uint8_t*>(frame.data());
+        rgb.rowBytes = static_cast<std::uint32_t>(frame.stride());
+        check_encoding(avifImageRGBToYUV(image.get(), &rgb));
+        check_encoding(avifEncoderAddImage(encoder_.get(), image.get(),
+                                           static_cast<std::uint64_t>(std::max(delay_ms, 1)),
+                                           AVIF_ADD_IMAGE_FLAG_NONE));
+    }
+
+    WriteResult finish() override {
+        avifRWData data = AVIF_DATA_EMPTY;
+        const avifResult result = avifEncoderFinish(encoder_.get(), &data);
+        const std::unique_ptr<avifRWData, void (*)(avifRWData*)> owner(&data, avifRWDataFree);
+        check_encoding(result);
+        return write_whole_file(output_, {data.data, data.size});
+    }
+
+  private:
+    std::filesystem::path output_;
+    bool alpha_;
+    std::unique_ptr<avifEncoder, EncoderDeleter> encoder_;
+};
+
 }  // namespace
+
+std::unique_ptr<AnimationWriter> start_avif_sequence(const std::filesystem::path& output,
+                                                     const AvifSequenceCoding& coding) {
+    return std::make_unique<AvifSequenceWriter>(output, coding.quality, coding.alpha,
+                                                coding.threads);
+}
 
 Image decode_avif(std::span<const std::uint8_t> bytes) {
     try {

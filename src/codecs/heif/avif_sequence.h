@@ -1,10 +1,12 @@
-// AVIF image sequences (animations, ".avifs") read with libavif: libheif 1.15 reads only
-// still images, and refuses a file whose major brand is of sequences ("avis") even where
-// the file holds a still image beside its tracks. libheif stays the reader of every file
-// it reads; libavif takes the others of a sequence brand and the frames of the tracks.
+// AVIF image sequences (animations, ".avifs") read and written with libavif: libheif 1.15
+// reads only still images, and refuses a file whose major brand is of sequences ("avis")
+// even where the file holds a still image beside its tracks. libheif stays the reader of
+// every file it reads; libavif takes the others of a sequence brand and the frames of the
+// tracks, and writes kept animations with the AV1 encoder it was built with.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <span>
 
@@ -30,5 +32,18 @@ std::unique_ptr<SourceDecoder> open_avif(SourceFile file);
 // repetition count); any other AVIF is its one still image, decode_avif's. Throws Error
 // (reason) for tracks that libavif cannot parse in a file that has no still image.
 std::unique_ptr<AnimationReader> open_avif_animation(SourceFile file);
+
+struct AvifSequenceCoding {
+    int quality = 90;  // 1-100, as the still writer's
+    bool alpha = false;  // the frames' straight alpha is kept
+    int threads = 1;     // the encoder's
+};
+
+// Starts an AVIF sequence at `output` (4:2:0): each frame with its delay, and a still
+// image of the first beside the tracks, as libavif writes them. libavif 0.11 writes no
+// repetition count: viewers play a sequence for ever. Throws Error with the message the
+// user is shown, from the writer's calls.
+std::unique_ptr<AnimationWriter> start_avif_sequence(const std::filesystem::path& output,
+                                                     const AvifSequenceCoding& coding);
 
 }  // namespace pixmerle

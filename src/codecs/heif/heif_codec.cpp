@@ -47,6 +47,16 @@ std::vector<std::uint8_t> encode_avif(const Raster& raster, const WriterOptions&
     return with_error_prefix([&] { return avif_bytes(raster, coding(options), options.metadata); });
 }
 
+std::unique_ptr<AnimationWriter> start_avif_animation(const std::filesystem::path& output,
+                                                      const AnimationHeader&,
+                                                      const WriterOptions& options) {
+    return with_error_prefix([&] {
+        return start_avif_sequence(output, {.quality = options.encode.quality,
+                                            .alpha = options.alpha,
+                                            .threads = options.threads});
+    });
+}
+
 }  // namespace
 
 // libheif's planes and the x265 and AV1 encoders' frames take about 18 and 21 bytes a
@@ -77,6 +87,9 @@ const Codec kAvifCodec = {
     .writer_need = {23, 16 << 20},
     .settings = kQualitySetting | kAlphaSetting,
     .open_animation = open_avif_animation,
+    .start_animation = start_avif_animation,
+    // The frame's YUV planes and the AV1 encoder's frames held ahead.
+    .animation_writer_need = {40, 64 << 20},
     .carries_metadata = true,
 };
 

@@ -95,7 +95,8 @@ TEST(KeptAnimation, FramesDelaysAndPlaysMatchPillowsComposition) {
         {"from_gif.webp", std::nullopt, 40},
         // LZW codes of 12 bits, which giflib refuses.
         {"wide_codes.gif", std::nullopt, 30},
-        // An AVIF sequence (libavif) against avifdec's frames; AVIF is written still.
+        // An AVIF sequence (libavif) against avifdec's frames, kept as one and converted.
+        {"sequence.avifs", std::nullopt, 30},
         {"sequence.avifs", ImageFormat::Gif, 30},
         {"sequence.avifs", ImageFormat::Webp, 30},
         // GIF to lossy WebP: 4:2:0 chroma blurs orange on white in so small a canvas.
@@ -226,7 +227,7 @@ TEST(KeptAnimation, FirstFrameOnlyIsToldForAnimatedSourcesWrittenStill) {
     ImageSettings to_png = keeping(ImageFormat::Png);
     const Case cases[] = {
         {ImageSettings{}, {0, 2, 3, 4}},  // the default: every animation
-        {keeping(), {4}},                 // kept as animations, but AVIF is written still
+        {keeping(), {}},                  // kept as animations
         {to_png, {0, 2, 3, 4}},           // kept, but PNG holds no animation
     };
     int run = 0;
