@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/open_source.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/open_source.h"
 #include "imaging/pixels/decoder_image.h"
 #include "support/scratch_folder.h"
 

@@ -68,7 +68,8 @@ std::vector<std::uint8_t> read_sub_blocks(std::FILE* file) {
         const int length = std::fgetc(file);
         if (length == EOF) throw Error("GIF image data ends before its last pixel");
         const std::size_t at = blocks.size();
-        allocation_failure_as_error([&] { blocks.resize(at + 1 + static_cast<std::size_t>(length)); });
+        allocation_failure_as_error(
+            [&] { blocks.resize(at + 1 + static_cast<std::size_t>(length)); });
         blocks[at] = static_cast<std::uint8_t>(length);
         if (length == 0) return blocks;
         if (std::fread(blocks.data() + at + 1, 1, static_cast<std::size_t>(length), file) !=

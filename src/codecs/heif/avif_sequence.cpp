@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "base/error.h"
-#include "codecs/read_at.h"
 #include "codecs/heif/heif_boxes.h"
 #include "codecs/heif/heif_decoder.h"
 #include "codecs/output_file.h"
+#include "codecs/read_at.h"
 #include "codecs/whole_image_decoder.h"
 #include "codecs/writer_texts.h"
 #include "imaging/pixels/decoder_image.h"
@@ -40,7 +40,7 @@ using Decoder = std::unique_ptr<avifDecoder, DecoderDeleter>;
             throw Error("AVIF image data is damaged");
         case AVIF_RESULT_NOT_IMPLEMENTED:
         case AVIF_RESULT_NO_CODEC_AVAILABLE:
-            throw Error("AVIF image sequence uses a feature the decoder does not read");
+            throw Error("AVIF image uses a feature the decoder does not read");
         default:
             throw Error("AVIF data is damaged");
     }
@@ -50,8 +50,16 @@ void check(avifResult result) {
     if (result != AVIF_RESULT_OK) throw_avif_error(result);
 }
 
+// As decode_heif's header counts it: the file, the BGRA image, libavif's decoded planes (up
+// to 16 bits in 4:4:4 and alpha) and their conversion.
+std::uint64_t avif_decode_need(std::uint64_t file_bytes, std::uint64_t width,
+                               std::uint64_t height) {
+    return file_bytes + width * height * (4 + 12);
+}
+
 bool has_sequence_brand(std::span<const std::uint8_t> bytes) {
-    const std::optional<HeifBrands> brands = heif_brands(bytes.first(std::min(bytes.size(), kHeadBytes)));
+    const std::optional<HeifBrands> brands =
+        heif_brands(bytes.first(std::min(bytes.size(), kHeadBytes)));
     return brands && brands->sequence;
 }
 
@@ -97,12 +105,11 @@ Image first_image(std::span<const std::uint8_t> bytes) {
 WholeImageHeader first_image_header(SourceFile& file) {
     const std::vector<std::uint8_t> bytes = file.read_all();
     const Decoder decoder = parsed(bytes, AVIF_DECODER_SOURCE_AUTO);
-    const auto pixels = std::uint64_t{decoder->image->width} * decoder->image->height;
-    // As decode_heif's: the file, the BGRA image, the decoded planes and their conversion.
-    return {.width = static_cast<int>(decoder->image->width),
-            .height = static_cast<int>(decoder->image->height),
-            .decode_need = file.size() + pixels * 4 + pixels * 12,
-            .declares_opaque = decoder->alphaPresent == AVIF_FALSE};
+    return {
+        .width = static_cast<int>(decoder->image->width),
+        .height = static_cast<int>(decoder->image->height),
+        .decode_need = avif_decode_need(file.size(), decoder->image->width, decoder->image->height),
+        .declares_opaque = decoder->alphaPresent == AVIF_FALSE};
 }
 
 WholeImageHeader avif_header(SourceFile& file) {
@@ -128,8 +135,8 @@ class TrackReader final : public AnimationReader {
     const AnimationHeader& header() const override { return header_; }
 
     std::uint64_t decode_need() const override {
-        const auto pixels = static_cast<std::uint64_t>(header_.width) * header_.height;
-        return bytes_.size() + pixels * 4 + pixels * 12;
+        return avif_decode_need(bytes_.size(), static_cast<std::uint64_t>(header_.width),
+                                static_cast<std::uint64_t>(header_.height));
     }
 
     bool next(AnimationFrame& frame) override {
@@ -160,9 +167,9 @@ class StillReader final : public AnimationReader {
         const std::optional<DeclaredSize> shown =
             primary_shown_size(read_at_file(file_.get()), file_.size());
         std::rewind(file_.get());
-        const WholeImageHeader still =
-            shown ? WholeImageHeader{static_cast<int>(shown->width), static_cast<int>(shown->height)}
-                  : avif_header(file_);
+        const WholeImageHeader still = shown ? WholeImageHeader{static_cast<int>(shown->width),
+                                                                static_cast<int>(shown->height)}
+                                             : avif_header(file_);
         header_.width = still.width;
         header_.height = still.height;
         header_.frame_count = 1;
@@ -170,10 +177,9 @@ class StillReader final : public AnimationReader {
 
     const AnimationHeader& header() const override { return header_; }
 
-    // As decode_avif's header stage counts it.
     std::uint64_t decode_need() const override {
-        const auto pixels = static_cast<std::uint64_t>(header_.width) * header_.height;
-        return file_.size() + pixels * 4 + pixels * 12;
+        return avif_decode_need(file_.size(), static_cast<std::uint64_t>(header_.width),
+                                static_cast<std::uint64_t>(header_.height));
     }
 
     bool next(AnimationFrame& frame) override {
@@ -222,10 +228,9 @@ class AvifSequenceWriter final : public AnimationWriter {
     }
 
     void add(const Raster& frame, int delay_ms) override {
-        const std::unique_ptr<avifImage, ImageDeleter> image(
-            avifImageCreate(static_cast<std::uint32_t>(frame.width()),
-                            static_cast<std::uint32_t>(frame.height()), 8,
-                            AVIF_PIXEL_FORMAT_YUV420));
+        const std::unique_ptr<avifImage, ImageDeleter> image(avifImageCreate(
+            static_cast<std::uint32_t>(frame.width()), static_cast<std::uint32_t>(frame.height()),
+            8, AVIF_PIXEL_FORMAT_YUV420));
         if (!image) throw Error(kOutOfResources);
         image->colorPrimaries = AVIF_COLOR_PRIMARIES_BT709;
         image->transferCharacteristics = AVIF_TRANSFER_CHARACTERISTICS_SRGB;

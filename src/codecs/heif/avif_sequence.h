@@ -34,7 +34,7 @@ std::unique_ptr<SourceDecoder> open_avif(SourceFile file);
 std::unique_ptr<AnimationReader> open_avif_animation(SourceFile file);
 
 struct AvifSequenceCoding {
-    int quality = 90;  // 1-100, as the still writer's
+    int quality = 90;    // 1-100, as the still writer's
     bool alpha = false;  // the frames' straight alpha is kept
     int threads = 1;     // the encoder's
 };

@@ -69,8 +69,8 @@ Context new_context() {
 // means; both are checked against the pixel limit, since libheif allocates as it decodes.
 struct PrimaryImage {
     Handle handle;
-    DeclaredSize reported;                 // libheif's
-    std::optional<DeclaredSize> walked;    // the walk's, where it differs from libheif's
+    DeclaredSize reported;               // libheif's
+    std::optional<DeclaredSize> walked;  // the walk's, where it differs from libheif's
 };
 
 PrimaryImage primary_image(heif_context* context, const ReadAt& read, std::uint64_t size) {
@@ -82,7 +82,8 @@ PrimaryImage primary_image(heif_context* context, const ReadAt& read, std::uint6
                        std::nullopt};
     require_decodable_size(image.reported.width, image.reported.height);
     const std::optional<DeclaredSize> walked = primary_shown_size(read, size);
-    if (walked && (walked->width != image.reported.width || walked->height != image.reported.height)) {
+    if (walked &&
+        (walked->width != image.reported.width || walked->height != image.reported.height)) {
         require_decodable_size(walked->width, walked->height);
         image.walked = walked;
     }
@@ -287,7 +288,8 @@ WholeImageHeader heif_header(SourceFile& file) {
         heif_context_read_from_reader(context.get(), &kFileReader, &open, nullptr);
     std::rewind(file.get());
     check_read(read, std::span<const std::uint8_t>(head, head_size));
-    const PrimaryImage primary = primary_image(context.get(), read_at_file(file.get()), file.size());
+    const PrimaryImage primary =
+        primary_image(context.get(), read_at_file(file.get()), file.size());
     std::rewind(file.get());
     DeclaredSize shown = primary.reported;
     if (primary.walked) {

@@ -161,7 +161,8 @@ std::vector<std::uint8_t> with_stored_size(const char* fixture, bool first) {
         else
             std::stable_partition(listed.begin(), listed.end(), std::not_fn(is_ispe));
         std::uint8_t* out = at - count * index_bytes;
-        for (const auto& association : listed) out = std::copy(association.begin(), association.end(), out);
+        for (const auto& association : listed)
+            out = std::copy(association.begin(), association.end(), out);
     }
     return bytes;
 }

@@ -17,7 +17,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 void put_be32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 void put_chunk(Bytes& png, std::string_view type, const Bytes& data, bool good_crc = true) {
@@ -25,13 +26,14 @@ void put_chunk(Bytes& png, std::string_view type, const Bytes& data, bool good_c
     Bytes body(type.begin(), type.end());
     body.insert(body.end(), data.begin(), data.end());
     png.insert(png.end(), body.begin(), body.end());
-    const auto crc = static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
+    const auto crc =
+        static_cast<std::uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size())));
     put_be32(png, good_crc ? crc : ~crc);
 }
 
 struct Damage {
-    int filter = 0;                // the first row's filter type (0 to 4 are defined)
-    bool iend_first = false;       // an IEND before the IDAT
+    int filter = 0;           // the first row's filter type (0 to 4 are defined)
+    bool iend_first = false;  // an IEND before the IDAT
     bool bad_idat_crc = false;
 };
 
@@ -44,8 +46,20 @@ Bytes png_with(const Damage& damage) {
     header.insert(header.end(), {8, 2, 0, 0, 0});
     put_chunk(png, "IHDR", header);
     if (damage.iend_first) put_chunk(png, "IEND", {});
-    Bytes rows = {static_cast<std::uint8_t>(damage.filter), 10, 20, 30, 40, 50, 60,
-                  0, 70, 80, 90, 100, 110, 120};
+    Bytes rows = {static_cast<std::uint8_t>(damage.filter),
+                  10,
+                  20,
+                  30,
+                  40,
+                  50,
+                  60,
+                  0,
+                  70,
+                  80,
+                  90,
+                  100,
+                  110,
+                  120};
     Bytes packed(compressBound(static_cast<uLong>(rows.size())));
     uLongf size = static_cast<uLongf>(packed.size());
     compress(packed.data(), &size, rows.data(), static_cast<uLong>(rows.size()));
