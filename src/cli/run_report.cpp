@@ -1,11 +1,14 @@
 #include "cli/run_report.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/error.h"
 #include "base/path_text.h"
 #include "batch/batch_texts.h"
 #include "cli/visible_text.h"
+#include "codecs/open_source.h"
 
 namespace pixmerle::cli {
 
@@ -53,8 +56,11 @@ void RunReport::skipped(std::size_t index, SkipReason reason, std::size_t earlie
 }
 
 void RunReport::failed(std::size_t index, const std::string& message) {
+    // The line names the source once: a decoding message's own "Cannot decode image
+    // "<source>"." is left out, and so is the prefix the writers' messages carry.
     const std::string line =
-        error_line(utf8_from_path(sources_[index]) + ": " + std::string(image_failure(message)));
+        error_line(utf8_from_path(sources_[index]) + ": " +
+                   std::string(decode_reason(sources_[index], image_failure(message))));
     if (first_failure_.empty()) first_failure_ = line;
     // Without --keep-going the run ends here and its error is said once, after the run.
     if (!keep_going_) return;

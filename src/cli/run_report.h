@@ -6,7 +6,8 @@
 // because another process took its name during the run (`<source>: written as <output>:
 // its name was taken meanwhile`), and, with --keep-going, a line for each image that
 // fails.
-// Every failure's line names its source: `错误：<source>: <message>`.
+// Every failure's line names its source once: `错误：<source>: <message>`, a decoding
+// message without its own naming of the file (open_source.h: decode_reason).
 #pragma once
 
 #include <cstddef>

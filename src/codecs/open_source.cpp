@@ -11,8 +11,22 @@
 #include "codecs/source_file.h"
 
 namespace pixmerle {
+namespace {
+
+std::string decode_error_lead(const std::filesystem::path& path) {
+    return "Cannot decode image \"" + utf8_from_path(path) + "\". ";
+}
+
+}  // namespace
+
 Error decode_error(const std::filesystem::path& path, const Error& reason) {
-    return Error("Cannot decode image \"" + utf8_from_path(path) + "\". " + reason.what());
+    return Error(decode_error_lead(path) + reason.what());
+}
+
+std::string_view decode_reason(const std::filesystem::path& path, std::string_view message) {
+    const std::string lead = decode_error_lead(path);
+    if (message.starts_with(lead)) message.remove_prefix(lead.size());
+    return message;
 }
 
 namespace {

@@ -42,6 +42,10 @@ Image decode_file(const std::filesystem::path& path);
 // <reason's message>.
 Error decode_error(const std::filesystem::path& path, const Error& reason);
 
+// The reason alone of decode_error's `message` for the file at `path`, for a line that
+// names the file already; any other message as it is.
+std::string_view decode_reason(const std::filesystem::path& path, std::string_view message);
+
 // The batch's decode for one redraw: opens the file once, picks its codec by content and
 // reads its header (so its size, orientation and memory need are known), with
 // decode_file's two messages, the decoding one from whichever call meets the fault (here,

@@ -471,7 +471,7 @@ TEST_F(CommandLine, KeepGoingReportsEachFailureAndCountsWhatWasWritten) {
         EXPECT_EQ(names_in(out), (std::vector<std::string>{"a.png", "c.png"}));
         const std::string in = sources.string();
         for (const std::string& line :
-             {"错误：" + in + "/broken.jpg: Cannot decode image \"" + in + "/broken.jpg\". ",
+             {"错误：" + in + "/broken.jpg: Unknown image format\n",  // the file named once
               "错误：" + in + "/empty.png: \"" + in + "/empty.png\" is empty\n",
               // A folder is walked for images, never taken for one.
               "pixmerle-batch: no images to resize in the folder " + in + "/folder.png\n",

@@ -34,7 +34,7 @@ std::vector<std::string> source_fixtures() {
         if (name.ends_with(".expected.png") || ext == ".md" || ext == ".txt") continue;
         names.push_back(name);
     }
-    EXPECT_EQ(names.size(), 74u);
+    EXPECT_EQ(names.size(), 79u);
     return names;
 }
 

@@ -4,11 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/error.h"
-#include "codecs/open_source.h"
 #include "codecs/decoder_fixtures.h"
+#include "codecs/open_source.h"
 #include "imaging/pixels/decoder_image.h"
+#include "support/scratch_folder.h"
 
 namespace pixmerle {
 namespace {
@@ -98,6 +101,11 @@ const Fixture kFixtures[] = {
     {"plain.avif", ImageFormat::Avif, kHeif},
     {"alpha.avif", ImageFormat::Avif, kHeif},
     {"mirrored.avif", ImageFormat::Avif, kHeif},
+    {"turned90.avif", ImageFormat::Avif, kHeif},
+    {"turned270.avif", ImageFormat::Avif, kHeif},
+    {"mirrored_turned.avif", ImageFormat::Avif, kHeif},
+    {"cropped.avif", ImageFormat::Avif, kHeif},
+    {"cropped_turned.avif", ImageFormat::Avif, kHeif},
     {"mif1_brand.heic", ImageFormat::Heic, kHeif},
     {"lzw11.gif", ImageFormat::Gif, 0},
     {"empty_comment.gif", ImageFormat::Gif, 0},
@@ -193,6 +201,39 @@ TEST(DecodeFixtures, AnimationsStillDecodeIsTheirFirstComposedFrame) {
         ASSERT_EQ(still.width, frame.canvas->width);
         EXPECT_TRUE(still.bgra == frame.canvas->bgra);
     }
+}
+
+// An AVIF sequence whose still image libheif cannot read (its "pitm" box gone) is the
+// first frame of its tracks, which libavif decodes, in the header stage as in the decode;
+// avifenc's sequence, which has one, is read by libheif as before.
+TEST(DecodeFixtures, AvifSequenceWithoutStillImageIsItsFirstFrame) {
+    const std::filesystem::path fixture =
+        std::filesystem::path(PIXMERLE_FIXTURES_DIR) / "animations" / "sequence.avifs";
+    std::vector<std::uint8_t> bytes = testing::fixture_bytes("../animations/sequence.avifs");
+    constexpr std::string_view kPitm = "pitm";
+    std::copy_n("free", 4, std::search(bytes.begin(), bytes.end(), kPitm.begin(), kPitm.end()));
+    const testing::ScratchFolder folder;
+    const std::filesystem::path path = folder / "tracks.avifs";
+    testing::write_file(path, bytes);
+
+    const auto reader = open_animation_source(path);
+    ASSERT_EQ(reader->header().frame_count, 3);
+    AnimationFrame frame;
+    ASSERT_TRUE(reader->next(frame));
+    const Image still = decode_file(path);
+    ASSERT_EQ(still.width, frame.canvas->width);
+    EXPECT_TRUE(still.bgra == frame.canvas->bgra);
+    const auto source = open_source(path);
+    EXPECT_EQ(source->width(), 30);
+    EXPECT_EQ(source->height(), 20);
+    // libheif's still image of the fixture and libavif's first frame: two decoders of the
+    // same frame.
+    const Image by_libheif = decode_file(fixture);
+    ASSERT_EQ(by_libheif.bgra.size(), still.bgra.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < still.bgra.size(); ++i)
+        worst = std::max(worst, std::abs(still.bgra[i] - by_libheif.bgra[i]));
+    EXPECT_LE(worst, kHeif);
 }
 
 // An ALPH chunk in a file whose header declares no alpha is ignored, as libwebp's demuxer

@@ -28,7 +28,7 @@ TEST(Registry, HasOneCodecPerFormatAndItsExtensionsInTheOpenDialogsOrder) {
         extensions.insert(extensions.end(), codec->extensions.begin(), codec->extensions.end());
     }
     const std::vector<std::string_view> open_dialog_order = {
-        "jpg", "jpeg", "png", "bmp", "gif", "webp", "heic", "heif", "avif", "tif", "tiff"};
+        "jpg", "jpeg", "png", "bmp", "gif", "webp", "heic", "heif", "avif", "avifs", "tif", "tiff"};
     EXPECT_EQ(extensions, open_dialog_order);
 }
 

@@ -11,6 +11,7 @@
 #include "codecs/colour_table.h"
 #include "codecs/gif/gif_decoder.h"
 #include "codecs/gif/gif_library.h"
+#include "codecs/gif/lzw_decoder.h"
 #include "imaging/pixels/decoder_image.h"
 
 namespace pixmerle {
@@ -18,10 +19,12 @@ namespace {
 
 constexpr int kCentisecond = 10;  // milliseconds
 
-GifHandle open_at_start(SourceFile& file) {
+// giflib over `input`, which reads `file` from its start and outlives the handle.
+GifHandle open_at_start(SourceFile& file, GifInput& input) {
     std::rewind(file.get());
+    input = GifInput{{}, file.get()};
     int error = 0;
-    GifHandle gif(DGifOpen(file.get(), read_from_file, &error));
+    GifHandle gif(DGifOpen(&input, read_input, &error));
     if (!gif) throw_gif_error(error);
     return gif;
 }
@@ -60,10 +63,12 @@ Extension read_extension(GifFileType* gif) {
     return found;
 }
 
-// The first pass: the header, whether any frame restores the canvas it drew over.
+// The first pass: the header, whether any frame restores the canvas it drew over, and
+// whether any has codes wider than giflib reads (its data is then held while it decodes).
 struct Survey {
     AnimationHeader header;
     bool restores_previous = false;
+    bool wide_codes = false;
 };
 
 // Reads the pixel data of the current frame without decoding it.
@@ -76,7 +81,8 @@ void skip_frame_data(GifFileType* gif) {
 }
 
 Survey survey(SourceFile& file) {
-    const GifHandle handle = open_at_start(file);
+    GifInput input;
+    const GifHandle handle = open_at_start(file, input);
     GifFileType* gif = handle.get();
     Survey found;
     AnimationHeader& header = found.header;
@@ -94,7 +100,7 @@ Survey survey(SourceFile& file) {
                 continue;
             }
             if (record != IMAGE_DESC_RECORD_TYPE) continue;
-            check(gif, DGifGetImageHeader(gif));
+            const int own_code_size = read_image_header(gif, input);
             if (header.frame_count == 0) {
                 if (gif->Image.ColorMap == nullptr && gif->SColorMap == nullptr)
                     throw Error("GIF image has no colour table");
@@ -102,7 +108,11 @@ Survey survey(SourceFile& file) {
                 header.width = canvas.width;
                 header.height = canvas.height;
             }
-            skip_frame_data(gif);
+            if (own_code_size != 0)
+                read_sub_blocks(file.get());
+            else
+                skip_frame_data(gif);
+            found.wide_codes = found.wide_codes || own_code_size != 0;
             found.restores_previous = found.restores_previous || disposal == DISPOSE_PREVIOUS;
             disposal = DISPOSAL_UNSPECIFIED;
             ++header.frame_count;
@@ -124,14 +134,19 @@ class GifAnimationReader final : public AnimationReader {
         : file_(std::move(file)),
           header_(found.header),
           restores_previous_(found.restores_previous),
-          gif_(open_at_start(file_)) {}
+          wide_codes_(found.wide_codes),
+          gif_(open_at_start(file_, input_)) {}
 
     const AnimationHeader& header() const override { return header_; }
 
     std::uint64_t decode_need() const override {
         const auto pixels =
             static_cast<std::uint64_t>(header_.width) * static_cast<std::uint64_t>(header_.height);
-        return pixels * (restores_previous_ ? 8 : 4) + static_cast<std::uint64_t>(kMaxGifSide);
+        // A frame of wide codes: its data (at most the file) and a row of 16-bit indices.
+        const std::uint64_t wide_frame =
+            wide_codes_ ? file_.size() + static_cast<std::uint64_t>(kMaxGifSide) * 2 : 0;
+        return pixels * (restores_previous_ ? 8 : 4) + static_cast<std::uint64_t>(kMaxGifSide) +
+               wide_frame;
     }
 
     bool next(AnimationFrame& frame) override {
@@ -150,8 +165,7 @@ class GifAnimationReader final : public AnimationReader {
             }
             if (record == IMAGE_DESC_RECORD_TYPE) break;
         }
-        check(gif_.get(), DGifGetImageHeader(gif_.get()));
-        draw_frame(control);
+        draw_frame(control, read_image_header(gif_.get(), input_));
         ++decoded_;
         canvas_.opaque = false;
         frame.canvas = &canvas_;
@@ -176,7 +190,8 @@ class GifAnimationReader final : public AnimationReader {
         }
     }
 
-    void draw_frame(const GraphicsControlBlock& control) {
+    // Draws the frame whose header was just read; `own_code_size` as read_image_header gives it.
+    void draw_frame(const GraphicsControlBlock& control, int own_code_size) {
         GifFileType* gif = gif_.get();
         const GifImageDesc& desc = gif->Image;
         const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
@@ -196,24 +211,44 @@ class GifAnimationReader final : public AnimationReader {
         drawn_.width = std::min(desc.Width, canvas_.width - drawn_.left);
         drawn_.height = std::min(desc.Height, canvas_.height - drawn_.top);
 
-        line_.resize(static_cast<std::size_t>(desc.Width));
         const std::size_t stride = static_cast<std::size_t>(canvas_.width) * 4;
-        for (const int y : stored_row_order(desc.Height, desc.Interlace)) {
-            check(gif, DGifGetLine(gif, line_.data(), desc.Width));
-            if (y >= drawn_.height) continue;
-            std::uint8_t* out = canvas_.bgra.data() +
-                                static_cast<std::size_t>(drawn_.top + y) * stride +
-                                static_cast<std::size_t>(drawn_.left) * 4;
-            for (int x = 0; x < drawn_.width; ++x, out += 4) {
-                const GifPixelType index = line_[static_cast<std::size_t>(x)];
-                if (index != transparent) palette.write(out, index);
+        // Each row as the file stores it, read into `line` by `read_line` and drawn. Indices
+        // past the table's 256 (from codes wider than 8 bits) are opaque black, as in the
+        // still decode.
+        const auto draw_rows = [&](auto& line, auto read_line) {
+            line.resize(static_cast<std::size_t>(desc.Width));
+            for (const int y : stored_row_order(desc.Height, desc.Interlace)) {
+                read_line(line);
+                if (y >= drawn_.height) continue;
+                std::uint8_t* out = canvas_.bgra.data() +
+                                    static_cast<std::size_t>(drawn_.top + y) * stride +
+                                    static_cast<std::size_t>(drawn_.left) * 4;
+                for (int x = 0; x < drawn_.width; ++x, out += 4) {
+                    const int index = line[static_cast<std::size_t>(x)];
+                    if (index == transparent) continue;
+                    if (index > 255)
+                        ColourTable{}.write(out, 0);
+                    else
+                        palette.write(out, static_cast<std::uint8_t>(index));
+                }
             }
+        };
+        if (own_code_size != 0) {
+            const std::vector<std::uint8_t> data = read_sub_blocks(file_.get());
+            LzwDecoder lzw(data, own_code_size);
+            draw_rows(wide_line_, [&](std::vector<std::uint16_t>& out) { lzw.read(out); });
+        } else {
+            draw_rows(line_, [&](std::vector<GifPixelType>& out) {
+                check(gif, DGifGetLine(gif, out.data(), desc.Width));
+            });
         }
     }
 
     SourceFile file_;
     AnimationHeader header_;
     bool restores_previous_;
+    bool wide_codes_;
+    GifInput input_;  // what gif_ reads through
     GifHandle gif_;
     int decoded_ = 0;
     Image canvas_;
@@ -221,6 +256,7 @@ class GifAnimationReader final : public AnimationReader {
     int disposal_ = DISPOSAL_UNSPECIFIED;
     Rect drawn_;
     std::vector<GifPixelType> line_;
+    std::vector<std::uint16_t> wide_line_;  // a row of a frame with codes above 8 bits
 };
 
 }  // namespace

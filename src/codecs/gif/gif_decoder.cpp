@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,31 +16,6 @@
 
 namespace pixmerle {
 namespace {
-
-// What giflib reads from, from memory or from a file. The last single byte it read is
-// kept: giflib refuses an LZW minimum code size above 8 right after reading it.
-struct Reader {
-    std::span<const std::uint8_t> bytes;  // unless `file` is set
-    std::FILE* file = nullptr;
-    std::size_t offset = 0;
-    int last_single_byte = -1;  // -1 when the last read was of another length, or short
-};
-
-// giflib treats a short read as the end of the data.
-int read_source(GifFileType* gif, GifByteType* out, int length) {
-    auto& reader = *static_cast<Reader*>(gif->UserData);
-    const auto wanted = static_cast<std::size_t>(std::max(length, 0));
-    std::size_t count = 0;
-    if (reader.file != nullptr) {
-        count = std::fread(out, 1, wanted, reader.file);
-    } else {
-        count = std::min(wanted, reader.bytes.size() - reader.offset);
-        std::memcpy(out, reader.bytes.data() + reader.offset, count);
-    }
-    reader.offset += count;
-    reader.last_single_byte = wanted == 1 && count == 1 ? out[0] : -1;
-    return static_cast<int>(count);
-}
 
 // What the records before the first image descriptor say about it: the transparent
 // index of the graphic control extension, and an ICC profile in an "ICCRGBG1012"
@@ -132,22 +106,15 @@ struct FirstFrame {
 // Opens the GIF that `reader` reads and reads it up to the first frame's pixels: the
 // header stage and the whole decode both start here, so they agree on the canvas and on
 // every error up to it.
-FirstFrame read_to_first_frame(Reader& reader) {
+FirstFrame read_to_first_frame(GifInput& reader) {
     int open_error = 0;
     FirstFrame first;
-    first.gif.reset(DGifOpen(&reader, read_source, &open_error));
+    first.gif.reset(DGifOpen(&reader, read_input, &open_error));
     GifFileType* gif = first.gif.get();
     if (gif == nullptr) throw_gif_error(open_error);
 
     first.records = read_records_before_first_image(gif);
-    // giflib has read the whole image descriptor when it meets the code size it refuses.
-    if (DGifGetImageHeader(gif) == GIF_ERROR) {
-        const int code_size = reader.last_single_byte;
-        if (gif->Error != D_GIF_ERR_READ_FAILED || code_size <= 8) throw_gif_error(gif->Error);
-        if (code_size > kMaxLzwCodeSize)
-            throw Error("GIF image data is damaged: LZW code size " + std::to_string(code_size));
-        first.own_lzw_code_size = code_size;
-    }
+    first.own_lzw_code_size = read_image_header(gif, reader);
     const GifImageDesc& frame = gif->Image;
     first.map = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
     if (first.map == nullptr) throw Error("GIF image has no colour table");
@@ -162,7 +129,7 @@ FirstFrame read_to_first_frame(Reader& reader) {
 
 WholeImageHeader gif_header(SourceFile& file) {
     std::rewind(file.get());
-    Reader reader{{}, file.get()};
+    GifInput reader{{}, file.get()};
     const FirstFrame first = read_to_first_frame(reader);
     std::rewind(file.get());
     const auto width = static_cast<std::uint64_t>(first.canvas_width);
@@ -173,7 +140,7 @@ WholeImageHeader gif_header(SourceFile& file) {
 }
 
 Image decode_gif(std::span<const std::uint8_t> bytes) {
-    Reader reader{bytes};
+    GifInput reader{bytes};
     FirstFrame first = read_to_first_frame(reader);
     GifFileType* gif = first.gif.get();
     const GifImageDesc& frame = gif->Image;

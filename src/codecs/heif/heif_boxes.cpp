@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace pixmerle {
 namespace {
@@ -96,6 +97,83 @@ std::optional<std::pair<std::uint64_t, std::uint64_t>> child(const ReadAt& read,
 
 constexpr std::uint64_t kFullBoxHeader = 4;  // version and flags
 
+// The body of the top-level "meta" box past its version and flags, as begin and end.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> meta_children(const ReadAt& read,
+                                                                     std::uint64_t size) {
+    const auto meta = child(read, 0, size, "meta");
+    if (!meta || meta->second - meta->first < kFullBoxHeader) return std::nullopt;
+    return std::pair(meta->first + kFullBoxHeader, meta->second);
+}
+
+// Sequential big-endian reads through one box's body; a read past its end fails them all.
+class BoxReader {
+  public:
+    BoxReader(const ReadAt& read, std::uint64_t at, std::uint64_t end)
+        : read_(read), at_(at), end_(end) {}
+
+    std::uint32_t u8() { return number(1); }
+    std::uint32_t u16() { return number(2); }
+    std::uint32_t u32() { return number(4); }
+    bool ok() const { return ok_; }
+
+  private:
+    std::uint32_t number(std::uint64_t bytes) {
+        std::array<std::uint8_t, 4> buffer{};
+        if (!ok_ || end_ - at_ < bytes ||
+            !read_(at_, std::span(buffer).first(static_cast<std::size_t>(bytes)))) {
+            ok_ = false;
+            return 0;
+        }
+        at_ += bytes;
+        std::uint32_t value = 0;
+        for (std::uint64_t i = 0; i < bytes; ++i) value = value << 8 | buffer[i];
+        return value;
+    }
+
+    const ReadAt& read_;
+    std::uint64_t at_;
+    std::uint64_t end_;
+    bool ok_ = true;
+};
+
+struct Property {
+    std::string type;
+    std::uint64_t body;
+    std::uint64_t end;
+};
+
+// The property indices (from 1, into "ipco") that the "ipma" boxes list for `item`, in
+// their order.
+std::vector<std::uint32_t> associations_of(const ReadAt& read, std::uint64_t begin,
+                                           std::uint64_t end, std::uint32_t item) {
+    std::vector<std::uint32_t> found;
+    Boxes boxes(read, begin, end);
+    while (boxes.next()) {
+        if (boxes.type() != "ipma") continue;
+        BoxReader ipma(read, boxes.body(), boxes.end());
+        const std::uint32_t version_and_flags = ipma.u32();
+        const bool wide_items = version_and_flags >> 24 != 0;
+        const bool wide_indices = (version_and_flags & 1) != 0;
+        const std::uint32_t entries = ipma.u32();
+        for (std::uint32_t e = 0; e < entries && ipma.ok(); ++e) {
+            const std::uint32_t id = wide_items ? ipma.u32() : ipma.u16();
+            const std::uint32_t count = ipma.u8();
+            for (std::uint32_t a = 0; a < count && ipma.ok(); ++a) {
+                const std::uint32_t index = wide_indices ? ipma.u16() & 0x7fff : ipma.u8() & 0x7f;
+                if (id == item && ipma.ok()) found.push_back(index);
+            }
+        }
+    }
+    return found;
+}
+
+// A clean aperture side, numerator over denominator, rounded half up; 0 when undefined.
+std::uint32_t rounded_side(std::uint32_t numerator, std::uint32_t denominator) {
+    if (denominator == 0) return 0;
+    return static_cast<std::uint32_t>((2 * std::uint64_t{numerator} + denominator) /
+                                      (2 * std::uint64_t{denominator}));
+}
+
 }  // namespace
 
 std::optional<HeifBrands> heif_brands(std::span<const std::uint8_t> head) {
@@ -119,9 +197,9 @@ std::optional<HeifBrands> heif_brands(std::span<const std::uint8_t> head) {
 
 std::vector<DeclaredSize> declared_image_sizes(const ReadAt& read, std::uint64_t size) {
     std::vector<DeclaredSize> sizes;
-    const auto meta = child(read, 0, size, "meta");
-    if (!meta || meta->second - meta->first < kFullBoxHeader) return sizes;
-    const auto iprp = child(read, meta->first + kFullBoxHeader, meta->second, "iprp");
+    const auto meta = meta_children(read, size);
+    if (!meta) return sizes;
+    const auto iprp = child(read, meta->first, meta->second, "iprp");
     if (!iprp) return sizes;
     const auto ipco = child(read, iprp->first, iprp->second, "ipco");
     if (!ipco) return sizes;
@@ -134,6 +212,58 @@ std::vector<DeclaredSize> declared_image_sizes(const ReadAt& read, std::uint64_t
         sizes.push_back({big_endian32(ispe.data() + 4), big_endian32(ispe.data() + 8)});
     }
     return sizes;
+}
+
+std::optional<DeclaredSize> primary_shown_size(const ReadAt& read, std::uint64_t size) {
+    const auto meta = meta_children(read, size);
+    if (!meta) return std::nullopt;
+    const auto pitm = child(read, meta->first, meta->second, "pitm");
+    const auto iprp = child(read, meta->first, meta->second, "iprp");
+    if (!pitm || !iprp) return std::nullopt;
+    BoxReader primary(read, pitm->first, pitm->second);
+    const std::uint32_t pitm_version = primary.u32() >> 24;
+    const std::uint32_t item = pitm_version == 0 ? primary.u16() : primary.u32();
+    const auto ipco = child(read, iprp->first, iprp->second, "ipco");
+    if (!primary.ok() || !ipco) return std::nullopt;
+
+    std::vector<Property> properties;
+    Boxes boxes(read, ipco->first, ipco->second);
+    while (boxes.next())
+        properties.push_back({std::string(boxes.type()), boxes.body(), boxes.end()});
+
+    std::optional<DeclaredSize> declared;
+    // Each transform as it meets the image: a quarter turn swaps the sides, a crop takes
+    // its aperture; a mirror keeps them.
+    std::vector<const Property*> transforms;
+    for (const std::uint32_t index : associations_of(read, iprp->first, iprp->second, item)) {
+        if (index == 0 || index > properties.size()) continue;
+        const Property& property = properties[index - 1];
+        if (property.type == "ispe" && !declared) {
+            BoxReader ispe(read, property.body, property.end);
+            ispe.u32();
+            const std::uint32_t width = ispe.u32();
+            const std::uint32_t height = ispe.u32();
+            if (!ispe.ok()) return std::nullopt;
+            declared = DeclaredSize{width, height};
+        } else if (property.type == "irot" || property.type == "clap") {
+            transforms.push_back(&property);
+        }
+    }
+    if (!declared) return std::nullopt;
+    DeclaredSize shown = *declared;
+    for (const Property* transform : transforms) {
+        BoxReader body(read, transform->body, transform->end);
+        if (transform->type == "irot") {
+            if ((body.u8() & 1) != 0) std::swap(shown.width, shown.height);
+        } else {
+            const std::uint32_t width_n = body.u32(), width_d = body.u32();
+            const std::uint32_t height_n = body.u32(), height_d = body.u32();
+            shown.width = std::min(shown.width, rounded_side(width_n, width_d));
+            shown.height = std::min(shown.height, rounded_side(height_n, height_d));
+        }
+        if (!body.ok()) return std::nullopt;
+    }
+    return shown;
 }
 
 }  // namespace pixmerle

@@ -36,4 +36,11 @@ struct DeclaredSize {
 // `size` bytes that `read` gives.
 std::vector<DeclaredSize> declared_image_sizes(const ReadAt& read, std::uint64_t size);
 
+// The primary item's size as a viewer shows it: its "ispe" size, turned by each "irot"
+// and cut by each "clap" in the order the item lists its properties, wherever its "ispe"
+// stands among them (a transform listed before it still applies to the image it
+// declares). A crop is its rounded clean aperture, within the image it cuts. Nullopt
+// where the boxes do not tell (no primary item, no "ispe" for it, a damaged box).
+std::optional<DeclaredSize> primary_shown_size(const ReadAt& read, std::uint64_t size);
+
 }  // namespace pixmerle

@@ -1,6 +1,7 @@
 #include "codecs/heif/heif_codec.h"
 
 #include "codecs/format_writer.h"
+#include "codecs/heif/avif_sequence.h"
 #include "codecs/heif/heif_decoder.h"
 #include "codecs/heif/heif_writer.h"
 #include "codecs/whole_image_decoder.h"
@@ -10,7 +11,7 @@ namespace {
 
 constexpr std::string_view kHeicExtensions[] = {"heic", "heif"};
 constexpr std::string_view kHeicMimeTypes[] = {"image/heic", "image/heif"};
-constexpr std::string_view kAvifExtensions[] = {"avif"};
+constexpr std::string_view kAvifExtensions[] = {"avif", "avifs"};
 constexpr std::string_view kAvifMimeTypes[] = {"image/avif"};
 
 bool recognises_heic(std::span<const std::uint8_t> head) {
@@ -33,6 +34,16 @@ constexpr FormatWriter<HeifCoding> kHeicWriter = {
     .coding = coding, .save = write_heic, .bytes = heic_bytes};
 constexpr FormatWriter<HeifCoding> kAvifWriter = {
     .coding = coding, .save = write_avif, .bytes = avif_bytes};
+
+std::unique_ptr<AnimationWriter> start_avif_animation(const std::filesystem::path& output,
+                                                      const AnimationHeader&,
+                                                      const WriterOptions& options) {
+    return with_error_prefix([&] {
+        return start_avif_sequence(output, {.quality = options.encode.quality,
+                                            .alpha = options.alpha,
+                                            .threads = options.threads});
+    });
+}
 
 }  // namespace
 
@@ -65,12 +76,16 @@ const Codec kAvifCodec = {
     .extensions = kAvifExtensions,
     .mime_types = kAvifMimeTypes,
     .recognises = recognises_avif,
-    .open = open,
-    .decode = decode_heif,
+    .open = open_avif,
+    .decode = decode_avif,
     .write = write_with<kAvifWriter>,
     .encode = encode_with<kAvifWriter>,
     .writer_need = {23, 16 << 20},
     .options = kAvifOptions,
+    .open_animation = open_avif_animation,
+    .start_animation = start_avif_animation,
+    // The frame's YUV planes and the AV1 encoder's frames held ahead.
+    .animation_writer_need = {40, 64 << 20},
     .carries_metadata = true,
 };
 

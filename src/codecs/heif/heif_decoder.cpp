@@ -60,17 +60,46 @@ Context new_context() {
     return context;
 }
 
-// The primary image of a context that has read the file's boxes, its size checked: the
-// header stage and the whole decode both take it from here. libheif's size is the one it
-// decodes to, after its cropping and turns.
-Handle primary_image(heif_context* context) {
+// The primary image of a context that has read the file's boxes, and the sizes its
+// properties allow. libheif 1.15 decodes with every crop and turn applied in the order the
+// file lists them, but leaves those listed before the stored size ("ispe") out of the size
+// it reports: files that list them so (avifenc's) state the coded size, and libheif's own
+// encoder lists a turn before a size that is already turned. Where the boxes' walk
+// (primary_shown_size) and libheif's size differ, only the decode tells which the file
+// means; both are checked against the pixel limit, since libheif allocates as it decodes.
+struct PrimaryImage {
+    Handle handle;
+    DeclaredSize reported;               // libheif's
+    std::optional<DeclaredSize> walked;  // the walk's, where it differs from libheif's
+};
+
+PrimaryImage primary_image(heif_context* context, const ReadAt& read, std::uint64_t size) {
     heif_image_handle* primary = nullptr;
     check(heif_context_get_primary_image_handle(context, &primary));
-    Handle handle(primary);
-    // libheif allocates the whole picture when it decodes, so the limit comes first.
-    require_decodable_size(heif_image_handle_get_width(primary),
-                           heif_image_handle_get_height(primary));
-    return handle;
+    PrimaryImage image{Handle(primary),
+                       {static_cast<std::uint32_t>(heif_image_handle_get_width(primary)),
+                        static_cast<std::uint32_t>(heif_image_handle_get_height(primary))},
+                       std::nullopt};
+    require_decodable_size(image.reported.width, image.reported.height);
+    const std::optional<DeclaredSize> walked = primary_shown_size(read, size);
+    if (walked &&
+        (walked->width != image.reported.width || walked->height != image.reported.height)) {
+        require_decodable_size(walked->width, walked->height);
+        image.walked = walked;
+    }
+    return image;
+}
+
+// A decoded size is one that the primary image's properties allow: a file whose coded
+// image is of another size would give another size than its header stage.
+void require_allowed_size(const PrimaryImage& image, const heif_image* decoded) {
+    const auto width = static_cast<std::uint32_t>(heif_image_get_primary_width(decoded));
+    const auto height = static_cast<std::uint32_t>(heif_image_get_primary_height(decoded));
+    const auto is = [&](const DeclaredSize& allowed) {
+        return allowed.width == width && allowed.height == height;
+    };
+    if (!is(image.reported) && !(image.walked && is(*image.walked)))
+        throw Error("HEIF image size differs from its header");
 }
 
 // libheif reads the file's boxes through these (libheif 1.15 reads the coded data too,
@@ -98,6 +127,14 @@ heif_reader_grow_status file_reaches(std::int64_t target_size, void* userdata) {
 }
 
 constexpr heif_reader kFileReader{1, file_position, read_file, seek_file, file_reaches};
+
+// The image in its coded colours, only for its size.
+DecodedImage decode_as_stored(const heif_image_handle* handle) {
+    heif_image* decoded = nullptr;
+    check(heif_decode_image(handle, &decoded, heif_colorspace_undefined, heif_chroma_undefined,
+                            nullptr));
+    return DecodedImage(decoded);
+}
 
 DecodedImage decode_interleaved(const heif_image_handle* handle, bool alpha) {
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(
@@ -251,9 +288,19 @@ WholeImageHeader heif_header(SourceFile& file) {
         heif_context_read_from_reader(context.get(), &kFileReader, &open, nullptr);
     std::rewind(file.get());
     check_read(read, std::span<const std::uint8_t>(head, head_size));
-    const Handle handle = primary_image(context.get());
-    const int width = heif_image_handle_get_width(handle.get());
-    const int height = heif_image_handle_get_height(handle.get());
+    const PrimaryImage primary =
+        primary_image(context.get(), read_at_file(file.get()), file.size());
+    std::rewind(file.get());
+    DeclaredSize shown = primary.reported;
+    if (primary.walked) {
+        // Only the decode tells which of the two sizes the file means.
+        const DecodedImage decoded = decode_as_stored(primary.handle.get());
+        require_allowed_size(primary, decoded.get());
+        shown = {static_cast<std::uint32_t>(heif_image_get_primary_width(decoded.get())),
+                 static_cast<std::uint32_t>(heif_image_get_primary_height(decoded.get()))};
+    }
+    const auto width = static_cast<int>(shown.width);
+    const auto height = static_cast<int>(shown.height);
     const std::uint64_t pixels =
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     // The whole file, read in one go, and the decoded BGRA image. libheif holds the decoded
@@ -262,7 +309,7 @@ WholeImageHeader heif_header(SourceFile& file) {
     return {.width = width,
             .height = height,
             .decode_need = file.size() + pixels * 4 + pixels * 12,
-            .declares_opaque = heif_image_handle_has_alpha_channel(handle.get()) == 0};
+            .declares_opaque = heif_image_handle_has_alpha_channel(primary.handle.get()) == 0};
 }
 
 Image decode_heif(std::span<const std::uint8_t> bytes) {
@@ -271,18 +318,13 @@ Image decode_heif(std::span<const std::uint8_t> bytes) {
     check_read(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                           nullptr),
                bytes);
-    const Handle handle = primary_image(context.get());
-    const heif_image_handle* primary = handle.get();
+    const PrimaryImage shown = primary_image(context.get(), read_at_bytes(bytes), bytes.size());
+    const heif_image_handle* primary = shown.handle.get();
     const bool alpha = heif_image_handle_has_alpha_channel(primary) != 0;
     const DecodedImage decoded = decode_interleaved(primary, alpha);
-
-    // libheif takes the header's size from "ispe" and decodes to the coded size: a file on
-    // which they differ would give another size than its header stage.
+    require_allowed_size(shown, decoded.get());
     const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
-    if (width != heif_image_handle_get_width(primary) ||
-        height != heif_image_handle_get_height(primary))
-        throw Error("HEIF image size differs from its header");
     Image image = make_image(width, height);
     copy_pixels(decoded.get(), alpha, image);
     image.opaque = !alpha || every_alpha_opaque(image);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "base/error.h"
@@ -48,13 +49,22 @@ PngSession& session_of(png_structp png) {
     return *static_cast<PngSession*>(png_get_error_ptr(png));
 }
 
-[[noreturn]] void exit_on_error(png_structp png, png_const_charp message) {
-    PngSession& session = session_of(png);
-    std::snprintf(session.message, sizeof session.message, "%s", message);
-    std::longjmp(session.trap, 1);
+constexpr const char* kTruncated = "Unexpected end of PNG data";
+constexpr const char* kUnsupportedLayout = "Unsupported PNG pixel layout";
+
+// libpng's words that say something of their own; its others are about damaged data.
+bool tells_its_own(std::string_view message) {
+    return message == kTruncated || message == kUnsupportedLayout || message == "Not a PNG file";
 }
 
-constexpr const char* kTruncated = "Unexpected end of PNG data";
+[[noreturn]] void exit_on_error(png_structp png, png_const_charp message) {
+    PngSession& session = session_of(png);
+    const std::string_view given = message != nullptr ? message : "";
+    const std::string_view text = tells_its_own(given) ? given : kPngDataDamaged.text();
+    std::snprintf(session.message, sizeof session.message, "%.*s", static_cast<int>(text.size()),
+                  text.data());
+    std::longjmp(session.trap, 1);
+}
 
 void ignore_warning(png_structp, png_const_charp) {}
 
@@ -146,7 +156,7 @@ void request_bgra_rows(PngSession& session) {
     session.passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != static_cast<png_size_t>(png_get_image_width(png, info)) * 4)
-        png_error(png, "Unsupported PNG pixel layout");
+        png_error(png, kUnsupportedLayout);
 }
 
 // Interlaced images come back pass by pass; libpng merges each pass into the row.

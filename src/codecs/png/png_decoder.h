@@ -7,11 +7,16 @@
 #include <memory>
 #include <span>
 
+#include "base/user_text.h"
 #include "codecs/codec.h"
 #include "codecs/source_file.h"
 #include "imaging/pixels/image.h"
 
 namespace pixmerle {
+
+// What libpng's refusals of damaged data (a bad filter value, a misplaced chunk, a CRC
+// error, ...) read as.
+inline constexpr UserText kPngDataDamaged = N_("PNG 图像数据已损坏");
 
 // Throws Error(reason) for data that is not a complete PNG image; data that ends before
 // the last row is an error.

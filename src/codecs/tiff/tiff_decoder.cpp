@@ -170,8 +170,10 @@ class TiffRows final : public SourceDecoder {
 
         if (!reads_own_samples(tiff)) {
             char reason[1024] = {};
+            // libtiff's error, where it reported one (coefficients it cannot convert with),
+            // says more than the layout.
             if (!TIFFRGBAImageOK(tiff, reason) || !TIFFRGBAImageBegin(&state_, tiff, 1, reason))
-                throw Error(refusal(tiff, reason));
+                handle_.fail(refusal(tiff, reason));
             begun_ = true;
             // Rows as stored, top first: the orientation step, not libtiff, turns the image
             // (libtiff would only flip, never transpose).

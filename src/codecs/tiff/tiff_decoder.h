@@ -14,7 +14,8 @@
 
 namespace pixmerle {
 
-// Throws Error(reason) for data that is not a complete TIFF image. The size is checked
+// Throws Error(reason) for data that is not a complete TIFF image (libtiff's words for
+// damaged data in ours, tiff_handle.h). The size is checked
 // against the pixel limit from the first directory, before any pixel is decoded.
 Image decode_tiff(std::span<const std::uint8_t> bytes);
 

@@ -118,6 +118,33 @@ toff_t TiffHandle::size(thandle_t handle) {
     return self.writing_ ? self.output_.size() : self.input_size_;
 }
 
+namespace {
+
+// libtiff's words for damaged data, found anywhere in its message (which may lead with
+// the handle's name), and ours for them; the first that matches counts.
+struct Damage {
+    std::string_view libtiff;
+    UserText ours;
+};
+constexpr Damage kDamage[] = {
+    {"Sanity check on directory count failed", kTiffDirectoryDamaged},
+    {"Can not read TIFF directory", kTiffDirectoryDamaged},
+    {"Cannot read TIFF directory", kTiffDirectoryDamaged},
+    {"Seek error accessing TIFF directory", kTiffDirectoryDamaged},
+    {"Null count for", kTiffDirectoryDamaged},
+    {"Invalid values for YCbCrCoefficients", kTiffYcbcrCoefficients},
+    {"Read error", kTiffStripMissing},
+    {"Seek error", kTiffStripMissing},
+};
+
+std::string in_our_words(std::string message) {
+    for (const Damage& damage : kDamage)
+        if (message.find(damage.libtiff) != std::string::npos) return std::string(damage.ours);
+    return message;
+}
+
+}  // namespace
+
 // libtiff reports as errors some tags it then skips (a custom tag of a type it does not
 // know, a value it cannot read): the directory is read all the same, so those do not
 // refuse the file, and their text is kept only for an open that fails without another.
@@ -129,7 +156,7 @@ int TiffHandle::keep_message(TIFF*, void* handle, const char* module, const char
     if (!kept.empty()) return 1;
     char text[512];
     std::vsnprintf(text, sizeof text, format, arguments);
-    kept = text;
+    kept = in_our_words(text);
     return 1;
 }
 

@@ -1,6 +1,6 @@
 // libtiff over our own I/O: a TIFF handle that reads a byte span or an open file, or
 // writes into a growing buffer, with libtiff's messages kept per handle (never printed,
-// safe across threads).
+// safe across threads), those of damaged data in our words.
 #pragma once
 
 #include <tiffio.h>
@@ -12,7 +12,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/user_text.h"
+
 namespace pixmerle {
+
+// What libtiff's refusals of damaged data read as: a strip or tile it cannot read, a
+// directory it cannot read, YCbCr coefficients it cannot convert with.
+inline constexpr UserText kTiffStripMissing = N_("TIFF 数据已损坏：缺少一个条带或图块");
+inline constexpr UserText kTiffDirectoryDamaged = N_("TIFF 数据已损坏：无法读取其目录");
+inline constexpr UserText kTiffYcbcrCoefficients = N_("TIFF 数据已损坏：YCbCr 系数无效");
 
 class TiffHandle {
   public:

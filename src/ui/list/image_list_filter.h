@@ -38,7 +38,7 @@ QStringList more_type_extensions();
 
 // The open dialog's one more filter line, after the type boxes' one: those formats,
 // always offered, named as their codecs name them in the registry's order
-// ("WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.tif;*.tiff;").
+// ("WebP、HEIC、AVIF、TIFF 图片|*.webp;*.heic;*.heif;*.avif;*.avifs;*.tif;*.tiff;").
 QString more_types_filter();
 
 // The open dialog's whole filter for the type boxes' `boxes_filter` (build_image_filter):

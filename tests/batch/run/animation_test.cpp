@@ -93,6 +93,12 @@ TEST(KeptAnimation, FramesDelaysAndPlaysMatchPillowsComposition) {
         {"lossless.webp", std::nullopt, 40},
         {"lossy.webp", std::nullopt, 30},
         {"from_gif.webp", std::nullopt, 40},
+        // LZW codes of 12 bits, which giflib refuses.
+        {"wide_codes.gif", std::nullopt, 30},
+        // An AVIF sequence (libavif) against avifdec's frames, kept as one and converted.
+        {"sequence.avifs", std::nullopt, 30},
+        {"sequence.avifs", ImageFormat::Gif, 30},
+        {"sequence.avifs", ImageFormat::Webp, 30},
         // GIF to lossy WebP: 4:2:0 chroma blurs orange on white in so small a canvas.
         {"disposal_background.gif", ImageFormat::Webp, 25},
         {"lossless.webp", ImageFormat::Gif, 30},
@@ -220,22 +226,23 @@ TEST(KeptAnimation, FirstFrameOnlyIsToldForAnimatedSourcesWrittenStill) {
     };
     ImageSettings to_png = keeping(ImageFormat::Png);
     const Case cases[] = {
-        {ImageSettings{}, {0, 2}},  // the default: every animation
-        {keeping(), {}},            // kept as animations
-        {to_png, {0, 2}},           // kept, but PNG holds no animation
+        {ImageSettings{}, {0, 2, 3, 4}},  // the default: every animation
+        {keeping(), {}},                  // kept as animations
+        {to_png, {0, 2, 3, 4}},           // kept, but PNG holds no animation
     };
     int run = 0;
     for (const Case& c : cases) {
         ScratchFolder scratch;
         BatchRequest request;
         request.sources = {kFixtures / "disposal_none.gif", kFixtures / "single.gif",
-                           kFixtures / "lossy.webp"};
+                           kFixtures / "lossy.webp", kFixtures / "wide_codes.gif",
+                           kFixtures / "sequence.avifs"};
         request.output_dir_text = scratch.path().string();
         request.rule = kHalf;
         request.jobs = 1;
         request.image = c.settings;
         FirstFrameListener listener;
-        EXPECT_EQ(run_batch(request, listener).written, 3);
+        EXPECT_EQ(run_batch(request, listener).written, 5);
         EXPECT_EQ(listener.told, c.told) << "case " << run++;
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -101,8 +102,8 @@ TEST(HeifHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
          "Image is too large (60000 x 60000 pixels)"},
         {"a side beyond libheif's bound", claiming(40000, 100),
          "HEIF image exceeds the sizes the decoder reads"},
-        {"an image sequence", sequence_without_still_image(),
-         "AVIF image sequences (animations) are not supported"},
+        {"an image sequence without still image or tracks", sequence_without_still_image(),
+         "AVIF data holds no complete image"},
     };
     for (const auto& c : cases) {
         const fs::path path = folder / "bad.heic";
@@ -114,25 +115,110 @@ TEST(HeifHeader, BadHeaderFailsAtOpenWithTheDecodersError) {
     }
 }
 
+std::uint32_t get_be(const std::uint8_t* at, int bytes) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | at[i];
+    return value;
+}
+
+// `fixture` with each item's "ispe" moved first or last among the properties it lists in
+// "ipma", the others kept in their order: the same image, which no encoder writes with
+// its transforms before the stored size. The fixtures' "ipco" and "ipma" come first in
+// the file.
+std::vector<std::uint8_t> with_stored_size(const char* fixture, bool first) {
+    std::vector<std::uint8_t> bytes = fixture_bytes(fixture);
+    const auto box = [&](std::string_view type) {
+        const auto at = std::search(bytes.begin(), bytes.end(), type.begin(), type.end());
+        EXPECT_NE(at, bytes.end()) << fixture << " " << type;
+        return &*at - 4;  // at the box's size
+    };
+    // The index of "ispe" among the children of "ipco", from 1.
+    const std::uint8_t* ipco = box("ipco");
+    std::uint32_t ispe_index = 0;
+    for (std::uint32_t at = 8, index = 1; at < get_be(ipco, 4); ++index) {
+        if (std::string_view(reinterpret_cast<const char*>(ipco + at + 4), 4) == "ispe")
+            ispe_index = index;
+        at += get_be(ipco + at, 4);
+    }
+    EXPECT_NE(ispe_index, 0u) << fixture;
+    std::uint8_t* ipma = box("ipma");
+    const bool wide_items = ipma[8] != 0;
+    const int index_bytes = (ipma[11] & 1) != 0 ? 2 : 1;
+    const std::uint32_t entries = get_be(ipma + 12, 4);
+    std::uint8_t* at = ipma + 16;
+    for (std::uint32_t e = 0; e < entries; ++e) {
+        at += wide_items ? 4 : 2;
+        const int count = *at++;
+        std::vector<std::vector<std::uint8_t>> listed;
+        for (int a = 0; a < count; ++a, at += index_bytes)
+            listed.emplace_back(at, at + index_bytes);
+        const auto is_ispe = [&](const std::vector<std::uint8_t>& association) {
+            return (get_be(association.data(), index_bytes) & (index_bytes == 2 ? 0x7fff : 0x7f)) ==
+                   ispe_index;
+        };
+        if (first)
+            std::stable_partition(listed.begin(), listed.end(), is_ispe);
+        else
+            std::stable_partition(listed.begin(), listed.end(), std::not_fn(is_ispe));
+        std::uint8_t* out = at - count * index_bytes;
+        for (const auto& association : listed)
+            out = std::copy(association.begin(), association.end(), out);
+    }
+    return bytes;
+}
+
+// libheif 1.15 leaves a turn or crop listed before the stored size out of the size it
+// reports, and applies it when it decodes: wherever "ispe" stands, the header gives the
+// size the image decodes to, and the pixels are the fixture's (heif-convert's, which reads
+// the reordered files the same). (rotated.heic, from libheif's encoder, lists its turn
+// before a size already turned: the fixture table reads it as it is.)
+TEST(HeifHeader, TransformsListedBeforeTheStoredSizeCount) {
+    ScratchFolder folder;
+    for (const char* fixture : {"turned90.avif", "turned270.avif", "mirrored_turned.avif",
+                                "cropped.avif", "cropped_turned.avif", "mirrored.avif"}) {
+        const Image expected = decode_file(decoder_fixture(fixture));
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(std::string(fixture) + (first ? ": ispe first" : ": ispe last"));
+            const fs::path path = folder / fixture;
+            write_file(path, with_stored_size(fixture, first));
+            const auto source = open_source(path);
+            EXPECT_EQ(source->width(), expected.width);
+            EXPECT_EQ(source->height(), expected.height);
+            const Image image = decode_file(path);
+            ASSERT_EQ(image.width, expected.width);
+            ASSERT_EQ(image.height, expected.height);
+            EXPECT_TRUE(image.bgra == expected.bgra);
+        }
+    }
+}
+
 // libheif gives the header's size from "ispe" but decodes the coded image: where the two
 // differ the decode refuses the file, so no decode gives another size than its header.
+// A file whose turn is listed before its size is decoded at open to learn which size it
+// means (TransformsListedBeforeTheStoredSizeCount), and refused there.
 TEST(HeifHeader, DecodeToAnotherSizeThanTheHeaderIsRefused) {
     ScratchFolder folder;
-    for (const char* fixture : {"plain.heic", "rotated.heic", "plain.avif"}) {
-        const fs::path path = folder / fixture;
-        write_file(path, two_rows_short(fixture));
-        const auto source = open_source(path);
-        const Image expected = decode_file(decoder_fixture(fixture));
-        EXPECT_EQ(source->width(), expected.width) << fixture;
-        EXPECT_EQ(source->height(), expected.height - 2) << fixture;
-        try {
-            source->start(source->width(), source->height(), false);
-            ADD_FAILURE() << fixture << " was decoded";
-        } catch (const Error& error) {
-            EXPECT_TRUE(std::string_view(error.what())
-                            .ends_with(". HEIF image size differs from its header"))
-                << error.what();
+    const struct {
+        const char* fixture;
+        bool refused_at_open;
+    } cases[] = {{"plain.heic", false}, {"plain.avif", false}, {"rotated.heic", true}};
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.fixture;
+        write_file(path, two_rows_short(c.fixture));
+        const std::string refusal = ". HEIF image size differs from its header";
+        if (c.refused_at_open) {
+            EXPECT_TRUE(testing::message_of([&] { open_source(path); }).ends_with(refusal))
+                << c.fixture;
+            continue;
         }
+        const auto source = open_source(path);
+        const Image expected = decode_file(decoder_fixture(c.fixture));
+        EXPECT_EQ(source->width(), expected.width) << c.fixture;
+        EXPECT_EQ(source->height(), expected.height - 2) << c.fixture;
+        EXPECT_TRUE(testing::message_of([&] {
+                        source->start(source->width(), source->height(), false);
+                    }).ends_with(refusal))
+            << c.fixture;
     }
 }
 

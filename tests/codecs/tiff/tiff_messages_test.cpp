@@ -8,6 +8,7 @@
 
 #include "codecs/decoder_fixtures.h"
 #include "codecs/open_source.h"
+#include "codecs/tiff/tiff_handle.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {
@@ -96,6 +97,55 @@ TEST(TiffMessages, TagDataPastTheEndRefusesOnlyATagThePixelsNeed) {
     EXPECT_EQ(decode_error(folder / "palette.tif"),
               "Cannot decode image \"" + (folder / "palette.tif").string() +
                   "\". TIFF file is truncated: its ColorMap lies past the end");
+}
+
+void put_le32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t value) {
+    std::memcpy(bytes.data() + at, &value, 4);
+}
+
+// Damage that libtiff reports in its own words ("Read error at scanline 4294967295; got 0
+// bytes, expected N", "Sanity check on directory count failed", "memory: Can not read TIFF
+// directory count", "Invalid values for YCbCrCoefficients tag") read as sentences of ours.
+TEST(TiffMessages, DamageIsSaidInOurWords) {
+    ScratchFolder folder;
+    const std::vector<std::uint8_t> good = fixture_bytes("rgb8_lzw.tif");
+    std::uint32_t ifd = 0;
+    std::memcpy(&ifd, good.data() + 4, 4);
+
+    std::vector<std::uint8_t> strip_past_the_end = good;
+    put_le32(strip_past_the_end, entry_of(good, TIFFTAG_STRIPOFFSETS) + 8,
+             static_cast<std::uint32_t>(good.size() + 1000));
+    std::vector<std::uint8_t> entry_count = good;
+    entry_count[ifd] = entry_count[ifd + 1] = 0xff;
+    std::vector<std::uint8_t> directory_past_the_end = good;
+    put_le32(directory_past_the_end, 4, static_cast<std::uint32_t>(good.size() + 50));
+
+    const fs::path ycbcr = folder / "ycbcr.tif";
+    write_tiff(ycbcr, PHOTOMETRIC_YCBCR, 3, 8, SAMPLEFORMAT_UINT);
+    {
+        TIFF* tiff = TIFFOpen(ycbcr.c_str(), "r+");
+        ASSERT_NE(tiff, nullptr);
+        float coefficients[3] = {0, 0, 0};
+        TIFFSetField(tiff, TIFFTAG_YCBCRSUBSAMPLING, 1, 1);
+        TIFFSetField(tiff, TIFFTAG_YCBCRCOEFFICIENTS, coefficients);
+        TIFFRewriteDirectory(tiff);
+        TIFFClose(tiff);
+    }
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;  // empty: the file is there already
+        std::string reason;
+    } cases[] = {
+        {"strip.tif", strip_past_the_end, std::string(kTiffStripMissing)},
+        {"count.tif", entry_count, std::string(kTiffDirectoryDamaged)},
+        {"directory.tif", directory_past_the_end, std::string(kTiffDirectoryDamaged)},
+        {"ycbcr.tif", {}, std::string(kTiffYcbcrCoefficients)},
+    };
+    for (const auto& c : cases) {
+        const fs::path path = folder / c.name;
+        if (!c.bytes.empty()) write_file(path, c.bytes);
+        EXPECT_EQ(decode_error(path), "Cannot decode image \"" + path.string() + "\". " + c.reason);
+    }
 }
 
 }  // namespace

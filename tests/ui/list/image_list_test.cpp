@@ -49,9 +49,10 @@ TEST(ImageListFilter, EveryEntryBecomesALineOfTheQtDialog) {
     EXPECT_EQ(qt_name_filter(QStringLiteral("图片文件|*.jpg;*.jpeg;")),
               QStringLiteral("图片文件 (*.jpg *.jpeg)"));
     // The first line offers the checked boxes' types and every other readable type at once.
-    EXPECT_EQ(qt_name_filter(open_dialog_filter(QStringLiteral("图片文件|*.png;"))),
-              QStringLiteral("图片文件 (*.png *.webp *.heic *.heif *.avif *.tif *.tiff);;WebP、"
-                             "HEIC、AVIF、TIFF 图片 (*.webp *.heic *.heif *.avif *.tif *.tiff)"));
+    EXPECT_EQ(
+        qt_name_filter(open_dialog_filter(QStringLiteral("图片文件|*.png;"))),
+        QStringLiteral("图片文件 (*.png *.webp *.heic *.heif *.avif *.avifs *.tif *.tiff);;WebP、"
+                       "HEIC、AVIF、TIFF 图片 (*.webp *.heic *.heif *.avif *.avifs *.tif *.tiff)"));
 }
 
 // ---- size and type texts ------------------------------------------------------------

@@ -189,9 +189,11 @@ TEST(PreviewFixtures, MatchTheBatchAndAnIndependentDecode) {
         {"decoders/rgba8.png", "decoders/rgba8.png.expected.png"},
         {"decoders/rle8.bmp", "decoders/rle8.bmp.expected.png"},
         {"decoders/transparent.gif", "decoders/transparent.gif.expected.png"},
+        {"decoders/lzw11.gif", "decoders/lzw11.gif.expected.png"},  // codes giflib refuses
         {"decoders/alpha_lossy.webp", "decoders/alpha_lossy.webp.expected.png"},
         {"decoders/cmyk.tif", "decoders/cmyk.tif.expected.png"},
         {"decoders/alpha.heic", "decoders/alpha.heic.expected.png"},
+        {"decoders/cropped_turned.avif", "decoders/cropped_turned.avif.expected.png"},
         {"colour/display_p3.jpg", "colour/display_p3.jpg.expected.png"},
         {"orientation/o5.tif", "orientation/upright.png"},
     };
