@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -53,7 +54,8 @@ TEST_F(PictureSettingsTest, TurnChosenOnThePageShapesTheRunAndIsRemembered) {
     const fs::path source = sources / "wide.png";
     write_image_with(source, 40, 20, [](int x, int) { return half_and_half(x, 40); });
     const fs::path outputs = sources / "out";
-    dialogs.file_answers.push_back({qt_path(source)});
+    fs::create_directory(outputs);
+    dialogs.file_answers.push_back(QStringList{qt_path(source)});
     QTest::mouseClick(window->btnAdd, Qt::LeftButton);
     window->edtDir->setText(qt_path(outputs));
     window->PageControl1->setCurrentIndex(0);
@@ -89,7 +91,8 @@ TEST_F(PictureSettingsTest, TurnChosenOnThePageShapesTheRunAndIsRemembered) {
     const Preset* preset = find_preset(loaded.presets, "竖排");
     ASSERT_NE(preset, nullptr);
     EXPECT_EQ(preset->settings,
-              (std::vector<PresetSetting>{{"rotate", "90"}, {"flip", "vertical"}}));
+              (std::vector<PresetSetting>{
+                  {"percent", "50:50"}, {"rotate", "90"}, {"flip", "vertical"}}));
 }
 
 }  // namespace
