@@ -366,6 +366,10 @@ Output: </translation>
         <translation>Output quality</translation>
     </message>
     <message>
+        <source>画面</source>
+        <translation>Picture</translation>
+    </message>
+    <message>
         <source>保存为预设…</source>
         <translation>Save as preset…</translation>
     </message>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -187,6 +188,32 @@ TEST(Orientation, UprightLeavesTheRasterAsItIs) {
     orient_raster(raster, Orientation::Upright);
     EXPECT_EQ(raster.data(), before);
     EXPECT_EQ(raster.row(1)[4], 7);
+}
+
+// An EXIF turn followed by the user's is one turn: the same pixels as the two in a row,
+// for every pair, on a raster of distinct pixels and unequal sides.
+TEST(Orientation, FollowedByIsTheTwoTurnsInARow) {
+    Raster stored;
+    stored.set_size(5, 3);
+    for (std::size_t i = 0; i < stored.stride() * 3; ++i)
+        stored.data()[i] = static_cast<std::uint8_t>(i);
+    for (int a = 1; a <= 8; ++a) {
+        for (int b = 1; b <= 8; ++b) {
+            const auto first = static_cast<Orientation>(a);
+            const auto second = static_cast<Orientation>(b);
+            Raster twice;
+            Raster once;
+            Raster between;
+            orient_into(stored, first, between);
+            orient_into(between, second, twice);
+            orient_into(stored, followed_by(first, second), once);
+            ASSERT_EQ(once.width(), twice.width()) << a << " then " << b;
+            ASSERT_EQ(once.height(), twice.height()) << a << " then " << b;
+            EXPECT_TRUE(std::equal(once.data(), once.data() + once.stride() * once.height(),
+                                   twice.data()))
+                << a << " then " << b;
+        }
+    }
 }
 
 }  // namespace

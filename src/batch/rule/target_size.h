@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "batch/rule/resize_rule.h"
+#include "imaging/pixels/image_metadata.h"
 #include "imaging/pixels/pixel_size.h"
 #include "imaging/pixels/source_window.h"
 
@@ -24,6 +25,9 @@ struct TargetSize {
     int height = 0;
     // The part of the upright source drawn into width x height; nullopt: the whole source.
     std::optional<SourceWindow> window = std::nullopt;
+    // The user's turn of the upright source (--rotate, --flip), which the size and the
+    // window above are of: the rule applies to the turned image.
+    Orientation turn = Orientation::Upright;
 
     PixelSize size() const { return {width, height}; }
     bool operator==(const TargetSize&) const = default;

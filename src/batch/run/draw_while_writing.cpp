@@ -42,7 +42,7 @@ WriteResult draw_while_writing(std::unique_ptr<SourceDecoder> source, const Targ
                 if (!written.valid() && !no_thread) start_writer();
                 final_rows.reach(rows);
             },
-            colours, *options.work, alpha);
+            colours, *options.work, alpha, target.turn);
     } catch (...) {
         final_rows.abandon();
         if (written.valid()) written.wait();

@@ -24,22 +24,32 @@
 namespace pixmerle {
 namespace {
 
-// The output would hold what the source holds: every block and its colours kept, the
-// rule leaves the image, never enlarged, uncut at its `own` size, and the source's content
-// is of the writer's format (a PNG named .jpg is drawn as a JPEG); a size limit or a chosen
-// coding asks for an encode of its own. Without kept transparency a source's alpha is laid
-// over white, so a format that can hold alpha is copied only with transparency kept (that
-// the source has none is known only once it is decoded). The one test of the copy: the
-// run copies what this passes and the dry run plans it as a copy.
+// The output would hold what the source holds: every block and its colours kept, the rule leaves
+// the image, never enlarged, uncut and unturned at its `own` size, and the source's content is of
+// the writer's format (a PNG named .jpg is drawn as a JPEG); a size limit or a chosen coding asks
+// for an encode of its own. Without kept transparency a source's alpha is laid over white, so a
+// format that can hold alpha is copied only with transparency kept (that the source has none is
+// known only once it is decoded). The one test of the copy: the run copies what this passes and the
+// dry run plans it as a copy.
 bool left_as_it_is(const PreparedImage& image, const ResizeRule& rule, PixelSize own) {
     const ImageSettings& settings = image.settings;
     const bool alpha_as_it_is = settings.keep_transparency ||
                                 !reads(*image.writer, kAlphaOption) ||
                                 (image.source && image.source->declares_opaque());
     return settings.metadata == MetadataChoice::Keep && settings.keep_colours && rule.no_enlarge &&
-           !image.target.window && image.target.size() == own && !settings.size_limit &&
+           !image.target.window && image.target.turn == Orientation::Upright &&
+           image.target.size() == own && !settings.size_limit &&
            settings.encode == EncodeSettings{} && alpha_as_it_is &&
            content_format(image.source_path) == image.writer->format;
+}
+
+// The target of the rule for an upright image of `shown` pixels turned as `settings` say.
+TargetSize turned_target(const ResizeRule& rule, PixelSize shown, const ImageSettings& settings) {
+    const Orientation turn = turn_of(settings);
+    const PixelSize turned = oriented_size(shown.width, shown.height, turn);
+    TargetSize target = compute_target_size(rule, turned.width, turned.height);
+    target.turn = turn;
+    return target;
 }
 
 }  // namespace
@@ -75,7 +85,7 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
             } catch (const Error& error) {
                 throw decode_error(source, error);
             }
-            image.target = compute_target_size(rule, header.width, header.height);
+            image.target = turned_target(rule, {header.width, header.height}, image.settings);
             image.copies_source = left_as_it_is(image, rule, {header.width, header.height});
             image.animation = std::move(animation);
             return;
@@ -85,7 +95,7 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
     animation.reset();
     image.source = open_source(source);
     const PixelSize shown = shown_size(*image.source);
-    image.target = compute_target_size(rule, shown.width, shown.height);
+    image.target = turned_target(rule, shown, image.settings);
     image.copies_source = !image.first_frame_only && left_as_it_is(image, rule, shown);
 }
 
@@ -207,7 +217,7 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
     const auto redraw_at = [&](PixelSize size) {
         const std::unique_ptr<SourceDecoder> source = open_source(image.source_path);
         redraw_for_viewing(*source, image.target.window, size, raster, {}, colours, *options.work,
-                           alpha);
+                           alpha, image.target.turn);
         if (options.metadata != nullptr) {
             // The blocks as edited for the rule's size, made true of this one: the edit
             // leaves what it already made upright and filtered as it is, and sets the size.
@@ -288,7 +298,7 @@ ImageOutcome draw_and_write(PreparedImage image, Raster& raster, const ImageWork
                                     writer, options, colours, alpha, complete_all);
     } else {
         redraw_for_viewing(*image.source, image.target.window, image.target.size(), raster, {},
-                           colours, work, alpha);
+                           colours, work, alpha, image.target.turn);
         complete_all(*image.source, options);
         image.source.reset();
         result = settings.size_limit

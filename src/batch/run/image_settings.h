@@ -10,6 +10,7 @@
 #include "batch/run/output_name.h"
 #include "codecs/encode_settings.h"
 #include "codecs/metadata/metadata_edit.h"
+#include "imaging/colour/orientation.h"
 
 namespace pixmerle {
 
@@ -43,9 +44,19 @@ struct ImageSettings {
     bool keep_colours = false;
     // Each output's modification time is set to its source's.
     bool keep_file_date = false;
+    // Turned after the EXIF turn: a rotation clockwise (Upright, RotateRight, Rotate180 or
+    // RotateLeft), then a mirror (Upright, MirrorX or MirrorY). The size rule applies to
+    // the turned image.
+    Orientation rotation = Orientation::Upright;
+    Orientation flip = Orientation::Upright;
     // The output's name pattern and what a taken name does (output_name.h).
     OutputNaming naming;
 };
+
+// The user's whole turn of each upright source: its rotation, then its mirror.
+inline Orientation turn_of(const ImageSettings& settings) {
+    return followed_by(settings.rotation, settings.flip);
+}
 
 // The name pattern states a size that the size limit may still make smaller: a name is
 // settled before its output is encoded, so the two cannot go together.

@@ -171,6 +171,22 @@ constexpr SettingChoice kSubsamplingChoices[] = {
     {"420", N_("4:2:0（照片）")},
     {"444", N_("4:4:4（截图、彩色文字）")},
 };
+// Clockwise, as the window's choices say.
+constexpr SettingChoice kRotateChoices[] = {
+    {"0", N_("不旋转")},
+    {"90", N_("顺时针 90°")},
+    {"180", N_("180°")},
+    {"270", N_("逆时针 90°")},
+};
+constexpr Orientation kRotateValues[] = {Orientation::Upright, Orientation::RotateRight,
+                                         Orientation::Rotate180, Orientation::RotateLeft};
+constexpr SettingChoice kFlipChoices[] = {
+    {"none", N_("不翻转")},
+    {"horizontal", N_("水平翻转（左右）")},
+    {"vertical", N_("垂直翻转（上下）")},
+};
+constexpr Orientation kFlipValues[] = {Orientation::Upright, Orientation::MirrorX,
+                                       Orientation::MirrorY};
 constexpr SettingChoice kTiffCompressionChoices[] = {
     {"lzw", N_("LZW")},
     {"deflate", N_("Deflate")},
@@ -361,6 +377,19 @@ std::vector<SettingRow> make_rows() {
             "with any rule, an image it would make larger on either side\n"
             "keeps its own size (--fill cuts it to the box without scaling)",
             N_("不放大小图"), [](auto& s) -> auto& { return s.rule.no_enlarge; }),
+        choice(
+            "rotate", "90|180|270",
+            "turn every image clockwise by this many degrees, after\n"
+            "the turn its EXIF orientation asks for; the size rule\n"
+            "applies to the turned image (default: 0)",
+            N_("旋转"), kRotateChoices, kRotateValues,
+            [](auto& s) -> auto& { return s.image.rotation; }, one_of_names),
+        choice(
+            "flip", "horizontal|vertical",
+            "mirror every image left to right (horizontal) or top to\n"
+            "bottom (vertical), after --rotate (default: none)",
+            N_("翻转"), kFlipChoices, kFlipValues, [](auto& s) -> auto& { return s.image.flip; },
+            one_of_names),
         row_of(
             "output", SettingKind::Text, SettingPlace::CommandLine, "DIR",
             "folder for the resized files, created when missing;\n"

@@ -39,6 +39,29 @@ SourceWalk walk_for(Orientation orientation, std::ptrdiff_t w, std::ptrdiff_t h)
     return {0, 1, w};
 }
 
+// Where a shown pixel comes from, as a signed permutation of the centred coordinates:
+// stored x = xx * x + xy * y, stored y = yx * x + yy * y (walk_for's steps, by sign).
+struct Turn {
+    int xx, xy, yx, yy;
+    constexpr bool operator==(const Turn&) const = default;
+};
+
+// Indexed by the orientation's value less one.
+constexpr Turn kTurns[] = {
+    {1, 0, 0, 1},   {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1},
+    {0, 1, 1, 0},   {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0},
+};
+
+constexpr Turn matrix_of(Orientation orientation) {
+    return kTurns[static_cast<int>(orientation) - 1];
+}
+
+// `outer` then `inner`: where the pixel `inner` fetches from lies where `outer` fetches it.
+constexpr Turn composed(Turn outer, Turn inner) {
+    return {outer.xx * inner.xx + outer.xy * inner.yx, outer.xx * inner.xy + outer.xy * inner.yy,
+            outer.yx * inner.xx + outer.yy * inner.yx, outer.yx * inner.xy + outer.yy * inner.yy};
+}
+
 // Tiles keep the strided reads of a quarter turn within a few cache lines per row.
 constexpr int kTile = 32;
 
@@ -64,6 +87,13 @@ void copy_oriented(const std::uint8_t* source, SourceWalk walk, std::uint8_t* ta
 double from_other_end(double start, double length, int size) { return size - start - length; }
 
 }  // namespace
+
+Orientation followed_by(Orientation first, Orientation second) {
+    const Turn both = composed(matrix_of(first), matrix_of(second));
+    int value = 1;
+    while (kTurns[value - 1] != both) ++value;  // the eight are closed under composition
+    return static_cast<Orientation>(value);
+}
 
 SourceWindow stored_window(const SourceWindow& shown_window, PixelSize shown,
                            Orientation orientation) {

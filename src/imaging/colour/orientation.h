@@ -14,6 +14,11 @@ constexpr PixelSize oriented_size(int width, int height, Orientation orientation
     return swaps_sides(orientation) ? PixelSize{height, width} : PixelSize{width, height};
 }
 
+// The orientation that shows what `first` shows, then turned by `second`: `second`
+// applied to the image `first` makes upright, in one step (an EXIF turn followed by the
+// user's rotation or mirror).
+Orientation followed_by(Orientation first, Orientation second);
+
 // Where `shown_window`, a window of the upright image of `shown` pixels, lies in the
 // image as stored with `orientation`: the window a redraw as stored must cut so that,
 // once turned upright, it shows `shown_window`.

@@ -69,18 +69,18 @@ PixelSize whole_source_drawn(const SourceStream& source, const SourceWindow& cut
 }
 
 // The redraw of `cut` (nullopt: the whole source) as stored into `raster` at `stored`,
-// then turned upright and converted by `colours`; rows_final, work and alpha as
+// then turned by `orientation` and converted by `colours`; rows_final, work and alpha as
 // redraw_for_viewing says.
 void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, PixelSize stored,
-                Raster& raster, const RowsFinal& rows_final, ColourOutput colours,
-                const ImageWork& work, AlphaResult alpha) {
+                Orientation orientation, Raster& raster, const RowsFinal& rows_final,
+                ColourOutput colours, const ImageWork& work, AlphaResult alpha) {
     const ImageMetadata& metadata = source.metadata();
     raster.set_size(stored.width, stored.height);
     const PixelSize started = cut ? whole_source_drawn(source, *cut, stored) : stored;
     source.start(started.width, started.height, true);
     work.check_stop();  // a whole-image decode cannot be stopped inside: its result is dropped
     const bool final_when_drawn =
-        metadata.orientation == Orientation::Upright &&
+        orientation == Orientation::Upright &&
         (metadata.icc_profile.empty() || !kept_profile(metadata, colours).empty());
     const RowsFinal& while_drawn = final_when_drawn ? rows_final : RowsFinal{};
     if (cut) {
@@ -93,7 +93,8 @@ void redraw_cut(SourceStream& source, const std::optional<SourceWindow>& cut, Pi
         redraw(source, raster, while_drawn, work, alpha);
     }
     if (final_when_drawn) return;
-    finish_for_viewing(metadata, raster, colours);
+    orient_raster(raster, orientation);
+    convert_to_srgb(metadata, raster, colours);
     work.check_stop();
     if (rows_final && !raster.empty()) rows_final(raster.height());
 }
@@ -108,12 +109,15 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
 
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
                         PixelSize shown, Raster& raster, const RowsFinal& rows_final,
-                        ColourOutput colours, const ImageWork& work, AlphaResult alpha) {
-    const Orientation orientation = source.metadata().orientation;
+                        ColourOutput colours, const ImageWork& work, AlphaResult alpha,
+                        Orientation turn) {
+    const Orientation orientation = followed_by(source.metadata().orientation, turn);
     std::optional<SourceWindow> cut;
-    if (window) cut = stored_window(*window, shown_size(source), orientation);
-    redraw_cut(source, cut, oriented_size(shown.width, shown.height, orientation), raster,
-               rows_final, colours, work, alpha);
+    if (window)
+        cut = stored_window(*window, oriented_size(source.width(), source.height(), orientation),
+                            orientation);
+    redraw_cut(source, cut, oriented_size(shown.width, shown.height, orientation), orientation,
+               raster, rows_final, colours, work, alpha);
 }
 
 }  // namespace pixmerle

@@ -69,11 +69,14 @@ void redraw_for_viewing(SourceStream& source, PixelSize shown, Raster& raster,
 // The same with a `window` of the shown image (in its upright pixels; nullopt: the whole
 // image) filling `shown`: a cut and a scale in one redraw. The decoder's reduced scale is
 // chosen for the scale of the window, not of the whole image. `colours` as
-// finish_for_viewing's.
+// finish_for_viewing's. With a `turn`, the shown image is the upright one turned by it
+// (followed_by: one turn of the redrawn raster for both), and `window` and `shown` are of
+// that image.
 void redraw_for_viewing(SourceStream& source, const std::optional<SourceWindow>& window,
                         PixelSize shown, Raster& raster, const RowsFinal& rows_final,
                         ColourOutput colours = ColourOutput::Srgb,
                         const ImageWork& work = ImageWork::unwatched(),
-                        AlphaResult alpha = AlphaResult::OverWhite);
+                        AlphaResult alpha = AlphaResult::OverWhite,
+                        Orientation turn = Orientation::Upright);
 
 }  // namespace pixmerle

@@ -210,7 +210,7 @@ void ImageListModel::remove_rows(std::vector<int> rows) {
 QString ImageListModel::new_size_cell(const ImageEntry& entry) const {
     const auto found = probed_.constFind(entry.path);
     if (found == probed_.constEnd() || !found.value()) return {};
-    return new_size_text(*found.value(), rule_);
+    return new_size_text(*found.value(), rule_, turn_);
 }
 
 // One change across the rows: cheaper for the view than one per row, and only the rows
@@ -221,8 +221,9 @@ void ImageListModel::new_sizes_changed() {
                          {Qt::DisplayRole});
 }
 
-void ImageListModel::set_rule(const ResizeRule& rule) {
+void ImageListModel::set_rule(const ResizeRule& rule, Orientation turn) {
     rule_ = rule;
+    turn_ = turn;
     new_sizes_changed();
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "batch/rule/resize_rule.h"
+#include "imaging/pixels/image_metadata.h"
 #include "ui/list/image_list_entry.h"
 #include "ui/preview/size_probe.h"
 
@@ -78,8 +79,9 @@ class ImageListModel : public QAbstractTableModel {
     // false (and no change) when `row` does not exist.
     bool set_written_as(int row, const QString& output);
 
-    // The rule the new-size column shows; every row's cell changes.
-    void set_rule(const ResizeRule& rule);
+    // The rule the new-size column shows, applied to each image turned by `turn`; every
+    // row's cell changes.
+    void set_rule(const ResizeRule& rule, Orientation turn = Orientation::Upright);
     // Source sizes found (size_probe.h), kept by path for every row of that path, now and
     // when appended again later; the new-size cells change.
     void add_probed_sizes(const std::vector<ProbedSize>& sizes);
@@ -100,6 +102,7 @@ class ImageListModel : public QAbstractTableModel {
 
     std::vector<ImageEntry> entries_;
     ResizeRule rule_;
+    Orientation turn_ = Orientation::Upright;
     QHash<QString, std::optional<PixelSize>> probed_;  // nullopt: unreadable header
     std::function<QString(int row)> output_tip_;
 };

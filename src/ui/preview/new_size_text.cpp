@@ -2,6 +2,7 @@
 
 #include "base/error.h"
 #include "batch/rule/target_size.h"
+#include "imaging/colour/orientation.h"
 #include "ui/text/window_catalogue.h"
 
 namespace pixmerle::ui {
@@ -13,14 +14,16 @@ QString size_text(PixelSize size) {
 
 }  // namespace
 
-QString new_size_text(PixelSize source, const ResizeRule& rule) {
+QString new_size_text(PixelSize source, const ResizeRule& rule, Orientation turn) {
     const QString from = size_text(source);
+    const PixelSize turned = oriented_size(source.width, source.height, turn);
     try {
-        const TargetSize target = compute_target_size(rule, source.width, source.height);
+        const TargetSize target = compute_target_size(rule, turned.width, turned.height);
+        // A size kept but its sides swapped is told as the new size it is.
         if (rule.no_enlarge && target.size() == source && !target.window) {
             ResizeRule enlarging = rule;
             enlarging.no_enlarge = false;
-            if (compute_target_size(enlarging, source.width, source.height) != target)
+            if (compute_target_size(enlarging, turned.width, turned.height) != target)
                 return from + WindowText::tr(kKeptSizeMark);
         }
         return from + QStringLiteral(" → ") + size_text(target.size());

@@ -8,13 +8,16 @@
 #include <QString>
 
 #include "batch/rule/resize_rule.h"
+#include "imaging/pixels/image_metadata.h"
 #include "imaging/pixels/pixel_size.h"
 
 namespace pixmerle::ui {
 
 inline constexpr char kKeptSizeMark[] = QT_TRANSLATE_NOOP("Pixmerle", "（保持原尺寸）");
 
-// `source`: the upright size of the image (both sides > 0).
-QString new_size_text(PixelSize source, const ResizeRule& rule);
+// `source`: the upright size of the image (both sides > 0); the rule applies to it turned
+// by `turn` (--rotate, --flip), as a run's does.
+QString new_size_text(PixelSize source, const ResizeRule& rule,
+                      Orientation turn = Orientation::Upright);
 
 }  // namespace pixmerle::ui

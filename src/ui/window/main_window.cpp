@@ -36,6 +36,7 @@
 #include "ui/settings/naming_settings_page.h"
 #include "ui/settings/output_format_choice.h"
 #include "ui/settings/output_settings_page.h"
+#include "ui/settings/picture_settings_page.h"
 #include "ui/settings/preset_choice.h"
 #include "ui/settings/window_settings.h"
 #include "ui/text/window_catalogue.h"
@@ -117,6 +118,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     for (QCheckBox* box : {cbKeepAnimations, cbKeepGoing, cbKeepTransparency})
         connect(box, &QCheckBox::clicked, this, &TfrmMain::remember_settings_now);
     connect(pgOutputSettings, &OutputSettingsPage::edited, this, &TfrmMain::remember_settings_now);
+    connect(pgPicture, &PictureSettingsPage::edited, this, &TfrmMain::remember_settings_now);
     connect(pgNaming, &NamingSettingsPage::edited, this, &TfrmMain::remember_settings_now);
     connect(metadataSettings, &MetadataSettings::edited, this,
             &TfrmMain::remember_settings_now);
@@ -194,8 +196,12 @@ void TfrmMain::connect_new_sizes() {
         if (imageList->count() > 0) size_probe_->request(paths_of(0, imageList->count() - 1));
     });
     connect(size_probe_.get(), &SizeProbe::probed, imageList, &ImageListModel::add_probed_sizes);
-    on_resize_rule_change(*this, this, [this] { imageList->set_rule(read_resize_rule(*this)); });
-    imageList->set_rule(read_resize_rule(*this));
+    const auto show_rule = [this] {
+        imageList->set_rule(read_resize_rule(*this), pgPicture->turn());
+    };
+    on_resize_rule_change(*this, this, show_rule);
+    connect(pgPicture, &PictureSettingsPage::turned, this, show_rule);
+    show_rule();
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

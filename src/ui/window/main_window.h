@@ -64,6 +64,7 @@ class MetadataSettings;
 class MoreSettingsDialog;
 class NamingSettingsPage;
 class OutputSettingsPage;
+class PictureSettingsPage;
 class PresetChoice;
 class ClickLabel;
 class FileDialogs;
@@ -110,6 +111,8 @@ class TfrmMain : public QWidget, public ResizePages {
     QCheckBox* cbKeepTransparency = nullptr;
     // The quality and size-limit page of dlgMoreSettings (output_settings_page.h).
     OutputSettingsPage* pgOutputSettings = nullptr;
+    // The page of the turn after the EXIF one (picture_settings_page.h).
+    PictureSettingsPage* pgPicture = nullptr;
     // Animated GIF and WebP sources stay animated (cfg/keepanimations).
     QCheckBox* cbKeepAnimations = nullptr;
     // "出错时继续": a failed image does not end the run; remembered in config.ini.

@@ -24,6 +24,7 @@
 #include "ui/settings/naming_settings_page.h"
 #include "ui/settings/output_format_choice.h"
 #include "ui/settings/output_settings_page.h"
+#include "ui/settings/picture_settings_page.h"
 #include "ui/settings/preset_choice.h"
 #include "ui/settings/setting_binding.h"
 #include "ui/text/utf8_qstring.h"
@@ -173,13 +174,15 @@ void TfrmMain::build_layout() {
         Panel1, "cbKeepTransparency", label_of(*find_setting("keep-transparency")), left_band::kKeepTransparency,
         false);
     dlgMoreSettings = new MoreSettingsDialog(this);
-    // The dialog's pages in tab order: naming, colour and date, the output quality, then the
-    // language.
+    // The dialog's pages in tab order: naming, colour and date, the output quality, the
+    // picture, then the language.
     pgNaming = new NamingSettingsPage(dlgMoreSettings);
     dlgMoreSettings->add_page(WindowText::tr("命名"), pgNaming);
     metadataSettings = new MetadataSettings(Panel1, *dlgMoreSettings);
     pgOutputSettings = new OutputSettingsPage;
     dlgMoreSettings->add_page(WindowText::tr("输出质量"), pgOutputSettings);
+    pgPicture = new PictureSettingsPage;
+    dlgMoreSettings->add_page(WindowText::tr("画面"), pgPicture);
     dlgMoreSettings->add_page(WindowText::tr("语言"),
                               new LanguageSettingsPage(services_.dm, dlgMoreSettings));
     btnMoreSettings = new QPushButton(WindowText::tr("更多设置…"), Panel1);

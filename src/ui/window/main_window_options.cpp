@@ -15,6 +15,7 @@
 #include "ui/settings/naming_settings_page.h"
 #include "ui/settings/output_format_choice.h"
 #include "ui/settings/output_settings_page.h"
+#include "ui/settings/picture_settings_page.h"
 #include "ui/settings/resize_pages.h"
 #include "ui/window/main_window.h"
 
@@ -93,7 +94,8 @@ SettingBindings TfrmMain::setting_bindings() {
     bindings.push_back(animation_binding(row("animation"), cbKeepAnimations));
     bindings.push_back(bind_check_box(row("keep-going"), cbKeepGoing));
     for (const SettingBindings& part :
-         {pgOutputSettings->bindings({}), pgNaming->bindings({}), metadataSettings->bindings({})})
+         {pgOutputSettings->bindings({}), pgNaming->bindings({}), metadataSettings->bindings({}),
+          pgPicture->bindings({})})
         bindings.insert(bindings.end(), part.begin(), part.end());
     return bindings;
 }
