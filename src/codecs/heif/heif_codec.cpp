@@ -54,6 +54,7 @@ const Codec kHeicCodec = {
     .writer_need = {20, 16 << 20},
     .options = kHeicOptions,
     .carries_metadata = true,
+    .read_exif = read_heif_exif,
 };
 
 // What its writer reads.
@@ -72,6 +73,7 @@ const Codec kAvifCodec = {
     .writer_need = {23, 16 << 20},
     .options = kAvifOptions,
     .carries_metadata = true,
+    .read_exif = read_heif_exif,
 };
 
 }  // namespace pixmerle
