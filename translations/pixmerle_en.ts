@@ -171,9 +171,19 @@
     </message>
     <message>
         <source>{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，
-{n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名</source>
+{n} 列表序号（{n:4} 至少 4 位），{rule} 尺寸规则，
+{folder} 原文件所在文件夹，{camera} 相机型号，
+{date} 和 {time} 拍摄日期和时间（无 EXIF 时用文件时间；
+可写成 {date:%Y%m%d}）；未写 {ext} 时自动加上扩展名</source>
         <translation>{name} source name, {ext} extension, {width}×{height} new size,
-{n} place in the list, {rule} size rule; without {ext} the extension is added</translation>
+{n} place in the list ({n:4}: at least 4 digits), {rule} size rule,
+{folder} the source&apos;s folder, {camera} camera model,
+{date} and {time} when taken (the file&apos;s time without EXIF;
+also {date:%Y%m%d}); without {ext} the extension is added</translation>
+    </message>
+    <message>
+        <source>保存到原图片所在的文件夹时，文件名格式不能只是 {name}：修改后的图片会与原图片同名。请加上其他内容，例如 {name}_small。</source>
+        <translation>When the images are saved beside their sources, the file name pattern cannot be {name} alone: each resized image would have its source&apos;s name. Add to it, for example {name}_small.</translation>
     </message>
     <message>
         <source>文件名格式不能为空。</source>
@@ -192,8 +202,8 @@
         <translation>The file name pattern cannot contain control characters.</translation>
     </message>
     <message>
-        <source>文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。</source>
-        <translation>The file name pattern may use only {name}, {ext}, {width}, {height}, {n} and {rule}.</translation>
+        <source>文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 或 {n:位数}、{rule}、{folder}、{date} 或 {date:格式}、{time} 或 {time:格式} 和 {camera}；格式可用 %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B。</source>
+        <translation>The file name pattern may use only {name}, {ext}, {width}, {height}, {n} or {n:WIDTH}, {rule}, {folder}, {date} or {date:FORMAT}, {time} or {time:FORMAT} and {camera}; a FORMAT may use %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B.</translation>
     </message>
     <message>
         <source>文件名格式中的“{”和“}”必须成对出现。</source>

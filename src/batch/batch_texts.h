@@ -31,6 +31,8 @@ inline constexpr CountedText kSummaryCountTail = NP_(" 张图片的大小", " �
 inline constexpr std::string_view kSummaryBreak = "\n\r\n\r";
 inline constexpr UserText kSummaryFolder = N_("修改后的图片所在路径：");
 inline constexpr UserText kSummaryNote = N_("注意：已存在同名文件会跳过，忽略修改出。");
+// The summary's folder when each output went beside its source.
+inline constexpr UserText kSummaryBesideSources = N_("各原图片所在的文件夹");
 // The line added after the summary when not every image was written: each count that is
 // not 0, in this order, joined by kOutcomeJoin.
 inline constexpr UserText kOutcomeSkippedHead = N_("已跳过 ");

@@ -176,7 +176,10 @@ BatchArguments Parser::parse() {
         apply_preset(*preset);
     }
     if (!rule_given_) throw UsageError("choose the new size with " + rule_options(" or "));
-    if (!given_.contains("--output")) throw UsageError("--output DIR is required");
+    if (result.beside && given_.contains("--output"))
+        throw UsageError("--beside writes each output beside its source: --output cannot go with it");
+    if (!result.beside && !given_.contains("--output"))
+        throw UsageError("--output DIR (or --beside) is required");
     if (result.files.empty() && !result.files_from) throw UsageError("no image files given");
     if (result.json && !result.dry_run) throw UsageError("--json needs --dry-run");
     if (result.nul_separated && !result.files_from) throw UsageError("-0 needs --files-from");
@@ -310,7 +313,8 @@ std::string usage_text() {
     std::string text =
         "usage: pixmerle-batch (--percent W[:H] | --size WxH | --width N | --height N |\n"
         "                       --fit WxH | --fill WxH | --long-edge N | --short-edge N)\n"
-        "                      [--no-enlarge] --output DIR [OPTION...] FILE|FOLDER...\n"
+        "                      [--no-enlarge] (--output DIR | --beside) [OPTION...]\n"
+        "                      FILE|FOLDER...\n"
         "Resizes every FILE with a high-quality bicubic redraw and writes it under its\n"
         "own name into DIR, in the format its extension names; the images under each\n"
         "FOLDER keep their place under DIR/<FOLDER's name>.\n"

@@ -11,6 +11,7 @@
 
 #include "base/error.h"
 #include "base/path_text.h"
+#include "batch/batch_texts.h"
 #include "batch/run/batch_run.h"
 #include "batch/run/batch_summary.h"
 #include "cli/batch_arguments.h"
@@ -124,9 +125,10 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
                                .keep_going = arguments.keep_going,
                                .image = arguments.image,
                                .dry_run = arguments.dry_run,
-                               .subfolders = std::move(sources.subfolders)};
+                               .subfolders = std::move(sources.subfolders),
+                               .beside = arguments.beside};
     if (arguments.dry_run) return plan(request, arguments);
-    if (!make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
+    if (!arguments.beside && !make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
 
     BatchRunOutcome outcome;
     std::string first_failure;
@@ -143,7 +145,10 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
         return kStoppedOnError;
     }
     print_line(stdout,
-               batch_summary_text(outcome.written, cli::visible_text(arguments.output_dir_text)));
+               batch_summary_text(outcome.written,
+                                  arguments.beside
+                                      ? std::string(pixmerle::texts::kSummaryBesideSources)
+                                      : cli::visible_text(arguments.output_dir_text)));
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 

@@ -320,7 +320,7 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         {{},
          "choose the new size with --percent, --size, --width, --height, --fit, --fill, "
          "--long-edge or --short-edge"},
-        {{"--percent", "50", file}, "--output DIR is required"},
+        {{"--percent", "50", file}, "--output DIR (or --beside) is required"},
         {{"--percent", "50", "--output", o}, "no image files given"},
         {{"--width", "10", "--height", "10", "--output", o, file},
          "give only one of --percent, --size, --width, --height, --fit, --fill, --long-edge and "

@@ -243,5 +243,30 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     EXPECT_EQ(window->pgNaming->cmbIfExists->currentIndex(), 1);
 }
 
+// 保存到原图片所在的文件夹 writes beside the source, with no output folder, and only under a
+// name that is not the source's own; the photo's tokens name it once its header is read.
+TEST_F(FoldersAndNamesTest, BesideTheSourcesUnderANameOfItsOwn) {
+    NamingSettingsPage& page = *window->pgNaming;
+    EXPECT_FALSE(page.cbBeside->isChecked());
+    const fs::path a = image("a.png");
+    dialogs.file_answers.push_back(QStringList{qt_path(a)});
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    window->edtDir->clear();
+    QTest::mouseClick(page.cbBeside, Qt::LeftButton);
+
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    EXPECT_FALSE(window->batch_running());
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].text, source_name_beside_warning().toStdString());
+
+    sink.messages.clear();
+    page.edtNamePattern->setText("{name}_{folder}_{camera}");
+    run();
+    const std::string name = "a_" + sources.filename().string() + "_unknown-camera.png";
+    EXPECT_TRUE(fs::exists(sources / name)) << name;
+    EXPECT_TRUE(fs::is_empty(outputs));
+    EXPECT_EQ(read_ini_value(config_file(), kConfigSection, "beside"), "yes");
+}
+
 }  // namespace
 }  // namespace pixmerle::ui

@@ -19,6 +19,7 @@
 #include "batch/run/output_name.h"
 #include "batch/run/output_path.h"
 #include "batch/run/output_publisher.h"
+#include "batch/run/photo_facts.h"
 #include "codecs/writer_threads.h"
 #include "imaging/pixels/raster.h"
 #include "platform/available_memory.h"
@@ -50,6 +51,7 @@ class Run {
           root_(OutputRoot::open(path_from_utf8(request.output_dir_text))),
           rule_label_(rule_label(request.rule)),
           name_needs_size_(pattern_uses_size(request.image.naming.pattern)),
+          name_needs_photo_(pattern_uses_photo(request.image.naming.pattern)),
           writer_threads_(writer_threads),
           held_need_(request.sources.size()),
           first_frame_only_(request.sources.size()),
@@ -140,13 +142,34 @@ class Run {
 
     const std::filesystem::path& subfolder(std::size_t index) const {
         static const std::filesystem::path none;
-        return request_.subfolders.empty() ? none : request_.subfolders[index];
+        return request_.subfolders.empty() || request_.beside ? none : request_.subfolders[index];
+    }
+
+    // The text of the folder the image's output goes to, before its subfolder: the output
+    // folder, or beside its source, the source's own folder.
+    std::string folder_text_of(std::size_t index) const {
+        if (!request_.beside) return request_.output_dir_text;
+        const std::filesystem::path folder = request_.sources[index].parent_path();
+        return folder.empty() ? std::string(".") : utf8_from_path(folder);
+    }
+
+    // The folder under which the image's output goes, held open: the output folder, or
+    // beside its source, the source's folder, opened as the picker reaches it and held by
+    // each of its images until written, so each output is made where its name was checked.
+    const OutputRoot& root_of(std::size_t index) {
+        if (!request_.beside) return root_;
+        const std::string text = folder_text_of(index);
+        if (!beside_root_ || beside_root_->path != path_from_utf8(text))
+            beside_root_ = OutputRoot::open(path_from_utf8(text));
+        return *beside_root_;
     }
 
     // A subfolder's temporaries that killed runs left go before its first image is looked
-    // at, as the output folder's go before the run. `found`: the subfolder as looked at.
+    // at, as the output folder's go before the run (beside their sources: each source
+    // folder's). `found`: the subfolder as looked at.
     void clean_subfolder(std::size_t index, const BeneathFolder& found) {
-        const std::filesystem::path& folder = subfolder(index);
+        const std::filesystem::path folder =
+            request_.beside ? path_from_utf8(folder_text_of(index)) : subfolder(index);
         if (request_.dry_run || folder.empty() || !found.complete || !found.folder ||
             !cleaned_.insert(folder.native()).second)
             return;
@@ -190,17 +213,20 @@ class Run {
         admitted.image.settings = request_.image;
         try {
             allocation_failure_as_error([&] {
+                const OutputRoot& root = root_of(index);
                 const BeneathFolder found =
-                    open_output_subfolder(root_, subfolder(index), SubfolderUse::Check);
+                    open_output_subfolder(root, subfolder(index), SubfolderUse::Check);
+                if (request_.beside) admitted.image.folder = root.folder;
                 if (request_.dry_run) {
-                    check_output_root(root_);
+                    check_output_root(root);
                     if (found.folder) check_files_can_be_created_in(*found.folder);
                 }
                 clean_subfolder(index, found);
                 const HeldFolder* place = found.folder.get();
-                if (!name_needs_size_ && !settle_name(admitted, place)) return;
+                const bool name_needs_header = name_needs_size_ || name_needs_photo_;
+                if (!name_needs_header && !settle_name(admitted, place)) return;
                 open_image(admitted.image, request_.sources[index], request_.rule);
-                if (name_needs_size_ && !settle_name(admitted, place)) return;
+                if (name_needs_header && !settle_name(admitted, place)) return;
                 admitted.need = image_need(admitted.image);
             });
         } catch (const Error& e) {
@@ -218,11 +244,14 @@ class Run {
         PreparedImage& image = admitted.image;
         NameFields fields{.row = index + 1, .rows = request_.sources.size(), .rule = rule_label_};
         if (image.sized()) fields.size = image.target.size();
+        std::optional<PhotoFacts> photo;
+        if (name_needs_photo_) photo = photo_facts(image);
+        if (photo) fields.photo = &*photo;
         image.unnumbered_name =
             output_file_name(request_.sources[index], request_.image.output_format,
                              request_.image.naming.pattern, fields);
         const auto path_of = [&](const std::string& name) {
-            return output_path_in(request_.output_dir_text, subfolder(index), name);
+            return output_path_in(folder_text_of(index), subfolder(index), name);
         };
         image.output = path_of(image.unnumbered_name);
         if (place != nullptr) check_name_fits(*place, image.unnumbered_name);
@@ -312,7 +341,7 @@ class Run {
             });
             try {
                 result = allocation_failure_as_error([&] {
-                    image.image.folder = output_folder_of(image.index);
+                    if (!request_.beside) image.image.folder = output_folder_of(image.index);
                     return draw_and_write(std::move(image.image), raster, work, &notes, &reduced);
                 });
             } catch (const Error& e) {
@@ -386,8 +415,11 @@ class Run {
     std::stop_token stop_;
     const std::uint64_t budget_;
     const OutputRoot root_;
+    // Beside their sources: the folder of the source the picker last reached.
+    std::optional<OutputRoot> beside_root_;
     const std::string rule_label_;
     const bool name_needs_size_;
+    const bool name_needs_photo_;
     const int writer_threads_;
     // Every output name given out so far, with the source it went to (the picker's alone).
     // Kept as plain text: a path object would hold a list of its parts for each of them.

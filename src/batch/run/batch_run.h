@@ -13,7 +13,7 @@
 //   whole budget is still done. Images start in list order.
 // - Output names: each source's comes from the pattern (output_name.h), in the source's
 //   subfolder; it is settled in list order, before the source is opened unless the
-//   pattern needs the output's size.
+//   pattern needs the output's size or the photo's data (photo_facts.h).
 // - Same output name: of the sources whose output names agree, the first in the list is
 //   the only one that may write it; every later one is skipped (SameNameEarlier), whatever
 //   the worker count and whether or not the first one succeeds. With IfExists::Number the
@@ -24,7 +24,9 @@
 // - Subfolders are created as their first output is written (output_folder.h). The run
 //   holds the output folder open and opens each subfolder from it: every output is made
 //   and named relative to those descriptors, so nothing lands outside the output folder
-//   whatever is swapped for a link meanwhile.
+//   whatever is swapped for a link meanwhile. Beside their sources, each source's folder
+//   is opened once as its first image is named and held by its images until they are
+//   written: a folder swapped for a link after that moves no output.
 // - Dry run: every source's name is settled and its header read as in a run, and nothing
 //   is written or created; an image that would be written is planned (as a copy where
 //   the run would copy it), failures do not stop it.
@@ -123,6 +125,10 @@ struct BatchRequest {
     // Empty, or one per source: the folder its output goes to under the output folder,
     // relative and free of ".." (empty: the output folder itself).
     std::vector<std::filesystem::path> subfolders = {};
+    // Each output goes into its source's own folder (held open as the output folder is),
+    // output_dir_text and subfolders unused; the name pattern must then differ from the
+    // source's own name (pattern_names_source), which the caller checks.
+    bool beside = false;
 };
 
 struct BatchRunOutcome {

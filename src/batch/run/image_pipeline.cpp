@@ -12,6 +12,7 @@
 #include "batch/batch_texts.h"
 #include "batch/run/draw_while_writing.h"
 #include "batch/run/output_path.h"
+#include "batch/run/photo_facts.h"
 #include "batch/run/redraw_animation.h"
 #include "batch/run/size_limit.h"
 #include "codecs/open_source.h"
@@ -100,20 +101,6 @@ void open_image(PreparedImage& image, const std::filesystem::path& source, const
 }
 
 namespace {
-
-// The EXIF that the source's codec reads only when asked (Codec::read_exif); empty, with
-// the reason in `notes` when it cannot be read.
-std::vector<std::uint8_t> exif_on_request(const std::filesystem::path& source,
-                                          std::vector<std::string>& notes) {
-    try {
-        const std::optional<ImageFormat> format = content_format(source);
-        if (!format || codec_for(*format).read_exif == nullptr) return {};
-        return codec_for(*format).read_exif(source);
-    } catch (const Error& error) {
-        notes.push_back(std::string("EXIF left out: ") + error.what());
-        return {};
-    }
-}
 
 // The metadata and profile an output of `writer` embeds, edited for `target`; its
 // damaged blocks added to `notes`.

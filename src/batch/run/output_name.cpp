@@ -1,6 +1,7 @@
 #include "batch/run/output_name.h"
 
 #include <array>
+#include <charconv>
 #include <string>
 
 #include "base/error.h"
@@ -8,7 +9,7 @@
 namespace pixmerle {
 namespace {
 
-enum class Token { Name, Ext, Width, Height, Row, Rule };
+enum class Token { Name, Ext, Width, Height, Row, Rule, Folder, Date, Time, Camera };
 
 struct TokenName {
     std::string_view text;
@@ -19,7 +20,12 @@ constexpr std::array kTokens = {
     TokenName{"name", Token::Name},   TokenName{"ext", Token::Ext},
     TokenName{"width", Token::Width}, TokenName{"height", Token::Height},
     TokenName{"n", Token::Row},       TokenName{"rule", Token::Rule},
+    TokenName{"folder", Token::Folder}, TokenName{"date", Token::Date},
+    TokenName{"time", Token::Time},   TokenName{"camera", Token::Camera},
 };
+
+constexpr std::string_view kDefaultDate = "%Y-%m-%d";
+constexpr std::string_view kDefaultTime = "%H-%M-%S";
 
 std::optional<Token> token_named(std::string_view text) {
     for (const TokenName& entry : kTokens)
@@ -27,8 +33,42 @@ std::optional<Token> token_named(std::string_view text) {
     return std::nullopt;
 }
 
-// Calls `literal(text)` and `token(Token)` for the pattern's pieces in order; returns the
-// first problem met, if any.
+// {n:WIDTH}'s width, 1 to kMaxCounterWidth; nullopt for anything else.
+std::optional<int> counter_width(std::string_view text) {
+    int width = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
+    if (error != std::errc() || end != text.data() + text.size() || width < 1 ||
+        width > kMaxCounterWidth)
+        return std::nullopt;
+    return width;
+}
+
+// A date's FORMAT: not empty, each "%" followed by one of kDateConversions.
+bool date_format_usable(std::string_view format) {
+    if (format.empty()) return false;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i == format.size() || kDateConversions.find(format[i]) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}
+
+bool takes_argument(Token token, std::string_view argument) {
+    switch (token) {
+        case Token::Row:
+            return counter_width(argument).has_value();
+        case Token::Date:
+        case Token::Time:
+            return date_format_usable(argument);
+        default:
+            return false;
+    }
+}
+
+// Calls `literal(text)` and `token(Token, argument)` for the pattern's pieces in order (the
+// argument: the text after a token's ":", empty without one); returns the first problem
+// met, if any.
 template <class Literal, class OnToken>
 std::optional<PatternProblem> walk(std::string_view pattern, Literal&& literal, OnToken&& token) {
     while (!pattern.empty()) {
@@ -38,19 +78,37 @@ std::optional<PatternProblem> walk(std::string_view pattern, Literal&& literal, 
         literal(pattern.substr(0, open));
         if (open == std::string_view::npos) break;
         if (close == std::string_view::npos) return PatternProblem::UnclosedBrace;
-        const std::optional<Token> named = token_named(pattern.substr(open + 1, close - open - 1));
+        const std::string_view inside = pattern.substr(open + 1, close - open - 1);
+        const std::size_t colon = inside.find(':');
+        const std::optional<Token> named = token_named(inside.substr(0, colon));
         if (!named) return PatternProblem::UnknownToken;
-        token(*named);
+        const std::string_view argument =
+            colon == std::string_view::npos ? std::string_view() : inside.substr(colon + 1);
+        if (colon != std::string_view::npos && !takes_argument(*named, argument))
+            return PatternProblem::UnknownToken;
+        token(*named, argument);
         pattern.remove_prefix(close + 1);
     }
     return std::nullopt;
 }
 
-std::string padded(std::size_t value, std::size_t of) {
+std::string padded(std::size_t value, std::size_t width) {
     std::string text = std::to_string(value);
-    const std::size_t width = std::to_string(of).size();
     if (text.size() < width) text.insert(0, width - text.size(), '0');
     return text;
+}
+
+std::string formatted(const std::tm& time, std::string_view argument, std::string_view fallback) {
+    const std::string format(argument.empty() ? fallback : argument);
+    // Each conversion gives at most a month's or a weekday's full name.
+    std::string text(format.size() * 16 + 1, '\0');
+    text.resize(std::strftime(text.data(), text.size(), format.c_str(), &time));
+    return text;
+}
+
+bool camera_character(unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+           c == '-' || c >= 0x80;
 }
 
 }  // namespace
@@ -62,7 +120,7 @@ std::optional<PatternProblem> pattern_problem(std::string_view pattern) {
     for (const char c : pattern)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return PatternProblem::Control;
     return walk(
-        pattern, [](std::string_view) {}, [](Token) {});
+        pattern, [](std::string_view) {}, [](Token, std::string_view) {});
 }
 
 std::string_view pattern_problem_text(PatternProblem problem) {
@@ -76,7 +134,10 @@ std::string_view pattern_problem_text(PatternProblem problem) {
         case PatternProblem::Control:
             return "the pattern must not contain control characters";
         case PatternProblem::UnknownToken:
-            return "the pattern's tokens are {name}, {ext}, {width}, {height}, {n} and {rule}";
+            return "the pattern's tokens are {name}, {ext}, {width}, {height}, {n} or {n:WIDTH},\n"
+                   "{rule}, {folder}, {date} or {date:FORMAT}, {time} or {time:FORMAT} and\n"
+                   "{camera}; a FORMAT's conversions are %Y %y %m %d %e %j %H %I %M %S %p\n"
+                   "%a %A %b %B";
         case PatternProblem::UnclosedBrace:
             return "each \"{\" of the pattern needs its \"}\"";
     }
@@ -87,8 +148,42 @@ bool pattern_uses_size(std::string_view pattern) {
     bool uses = false;
     walk(
         pattern, [](std::string_view) {},
-        [&](Token token) { uses = uses || token == Token::Width || token == Token::Height; });
+        [&](Token token, std::string_view) {
+            uses = uses || token == Token::Width || token == Token::Height;
+        });
     return uses;
+}
+
+bool pattern_uses_photo(std::string_view pattern) {
+    bool uses = false;
+    walk(
+        pattern, [](std::string_view) {},
+        [&](Token token, std::string_view) {
+            uses = uses || token == Token::Date || token == Token::Time || token == Token::Camera;
+        });
+    return uses;
+}
+
+bool pattern_names_source(std::string_view pattern) {
+    return pattern == "{name}" || pattern == "{name}.{ext}";
+}
+
+std::string camera_name(std::string_view make, std::string_view model) {
+    const bool model_says_make = !make.empty() && model.substr(0, make.size()) == make;
+    const std::string both =
+        model_says_make || make.empty() ? std::string(model) : std::string(make) + " " + std::string(model);
+    std::string name;
+    bool gap = false;
+    for (const char c : both) {
+        if (!camera_character(static_cast<unsigned char>(c))) {
+            gap = !name.empty();
+            continue;
+        }
+        if (gap) name += '_';
+        gap = false;
+        name += c;
+    }
+    return name.empty() ? std::string(kUnknownCamera) : name;
 }
 
 std::string expand_name_pattern(std::string_view pattern, const NameFields& fields) {
@@ -96,7 +191,7 @@ std::string expand_name_pattern(std::string_view pattern, const NameFields& fiel
     bool has_extension = false;
     walk(
         pattern, [&](std::string_view text) { name += text; },
-        [&](Token token) {
+        [&](Token token, std::string_view argument) {
             switch (token) {
                 case Token::Name:
                     name += fields.name;
@@ -112,10 +207,28 @@ std::string expand_name_pattern(std::string_view pattern, const NameFields& fiel
                     name += fields.size ? std::to_string(fields.size->height) : "{height}";
                     break;
                 case Token::Row:
-                    name += padded(fields.row, fields.rows);
+                    name += padded(fields.row, argument.empty()
+                                                   ? std::to_string(fields.rows).size()
+                                                   : static_cast<std::size_t>(*counter_width(argument)));
                     break;
                 case Token::Rule:
                     name += fields.rule;
+                    break;
+                case Token::Folder:
+                    name += fields.folder;
+                    break;
+                case Token::Date:
+                case Token::Time:
+                    if (fields.photo == nullptr)
+                        name += "{" + std::string(token == Token::Date ? "date" : "time") +
+                                (argument.empty() ? "" : ":") + std::string(argument) + "}";
+                    else
+                        name += formatted(fields.photo->taken, argument,
+                                          token == Token::Date ? kDefaultDate : kDefaultTime);
+                    break;
+                case Token::Camera:
+                    name += fields.photo ? camera_name(fields.photo->make, fields.photo->model)
+                                         : "{camera}";
                     break;
             }
         });

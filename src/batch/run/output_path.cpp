@@ -9,6 +9,14 @@
 
 namespace pixmerle {
 
+std::string source_folder_name(const std::filesystem::path& source) {
+    std::error_code ignored;
+    std::filesystem::path whole = std::filesystem::absolute(source, ignored);
+    if (whole.empty()) whole = source;
+    const std::filesystem::path folder = whole.lexically_normal().parent_path().filename();
+    return folder.empty() ? std::string(kRootFolder) : utf8_from_path(folder);
+}
+
 std::string output_file_name(const std::filesystem::path& source, std::optional<ImageFormat> chosen,
                              std::string_view pattern, NameFields fields) {
     if (!source.has_filename())
@@ -18,6 +26,8 @@ std::string output_file_name(const std::filesystem::path& source, std::optional<
     const NameParts parts = split_extension(file_name);
     fields.name = parts.name;
     fields.extension = chosen ? output_extension(*chosen) : parts.extension;
+    const std::string folder = source_folder_name(source);
+    fields.folder = folder;
     return expand_name_pattern(pattern, fields);
 }
 

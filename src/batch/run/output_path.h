@@ -17,8 +17,13 @@
 
 namespace pixmerle {
 
+// The name of the folder that holds `source` ({folder}): its last part once the path is made
+// absolute; kRootFolder for a file in the root folder.
+std::string source_folder_name(const std::filesystem::path& source);
+
 // The output's file name for `source` by `pattern` (free of problems); `fields` gives the
-// row, the size and the rule, the name and extension come from `source` and `chosen`.
+// row, the size, the rule and the photo's data, the name, extension and folder come from
+// `source` and `chosen`.
 // Throws Error when `source` names no file ("Trip/") or the pattern gives no plain file name.
 std::string output_file_name(const std::filesystem::path& source, std::optional<ImageFormat> chosen,
                              std::string_view pattern, NameFields fields = {});

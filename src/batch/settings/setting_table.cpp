@@ -401,6 +401,11 @@ std::vector<SettingRow> make_rows() {
                 s.output_dir_text = std::string(value);
             },
             [](const RunSettings& s) { return text_unless_empty(s.output_dir_text); }),
+        flag(
+            "beside", SettingPlace::Presets,
+            "write each output into its source's own folder, in place of\n"
+            "--output (the --name pattern must differ from {name})",
+            N_("保存到原图片所在的文件夹"), [](auto& s) -> auto& { return s.beside; }),
         row_of(
             "format", SettingKind::Choice, SettingPlace::Presets, "EXT",
             "write every image as " + output_extensions(" or ") +
@@ -539,7 +544,8 @@ std::vector<SettingRow> make_rows() {
             N_("保留原文件的修改日期"), [](auto& s) -> auto& { return s.image.keep_file_date; }),
         row_of(
             "name", SettingKind::Text, SettingPlace::Presets, "PATTERN",
-            "output names: {name} {ext} {width} {height} {n} {rule};\n"
+            "output names: {name} {ext} {width} {height} {n} {n:4} {rule}\n"
+            "{folder} {camera} {date} {time} {date:%Y%m%d};\n"
             "\".{ext}\" is added when missing (default: {name})",
             N_("文件名格式"),
             [](const SettingRow& self, RunSettings& s, std::string_view value) {
@@ -642,6 +648,10 @@ std::string formats_reading_text(const FormatOption& option) {
 void check_together(const RunSettings& settings) {
     const std::optional<SizeLimit>& limit = settings.image.size_limit;
     if (limit && limit->max_bytes == 0) throw SettingError("--min-quality needs --max-size");
+    if (settings.beside && pattern_names_source(settings.image.naming.pattern))
+        throw SettingError(
+            "--beside: the --name pattern must differ from {name}, or an output would take its "
+            "source's name (for one, --name {name}_small)");
     if (names_a_size_the_limit_may_change(settings.image))
         throw SettingError(
             "--name: {width} and {height} cannot go with --max-size, which may write a smaller "

@@ -34,6 +34,7 @@ struct RunSettings {
     std::uint64_t memory_budget = 0;  // bytes; 0: the run's default
     bool keep_going = false;          // a failed image does not end the run
     bool recursive = true;            // a folder given is walked into its subfolders
+    bool beside = false;              // each output in its source's own folder
 };
 
 // A value a row refuses; what() is the whole message in the command line's words:

@@ -65,6 +65,7 @@ const Codec kHeicCodec = {
     .writer_need = {20, 16 << 20},
     .options = kHeicOptions,
     .carries_metadata = true,
+    .read_exif = read_heif_exif,
 };
 
 // What its writer reads.
@@ -87,6 +88,7 @@ const Codec kAvifCodec = {
     // The frame's YUV planes and the AV1 encoder's frames held ahead.
     .animation_writer_need = {40, 64 << 20},
     .carries_metadata = true,
+    .read_exif = read_heif_exif,
 };
 
 }  // namespace pixmerle

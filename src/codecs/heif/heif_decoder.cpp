@@ -15,6 +15,7 @@
 #include "base/error.h"
 #include "base/pixel_limits.h"
 #include "codecs/codec.h"
+#include "codecs/file_bytes.h"
 #include "codecs/heif/av1_decoder_plugin.h"
 #include "codecs/heif/heif_boxes.h"
 #include "imaging/colour/nclx_profile.h"
@@ -310,6 +311,16 @@ WholeImageHeader heif_header(SourceFile& file) {
             .height = height,
             .decode_need = file.size() + pixels * 4 + pixels * 12,
             .declares_opaque = heif_image_handle_has_alpha_channel(primary.handle.get()) == 0};
+}
+
+std::vector<std::uint8_t> read_heif_exif(const std::filesystem::path& path) {
+    const std::vector<std::uint8_t> bytes = read_file_bytes(path);
+    require_declared_sizes_decodable(read_at_bytes(bytes), bytes.size());
+    const Context context = new_context();
+    check_read(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                          nullptr),
+               bytes);
+    return metadata_blocks_of(primary_image(context.get()).get()).exif;
 }
 
 Image decode_heif(std::span<const std::uint8_t> bytes) {

@@ -6,8 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "base/file_types.h"
 #include "codecs/source_file.h"
@@ -32,5 +34,10 @@ Image decode_heif(std::span<const std::uint8_t> bytes);
 // Throws decode_heif's errors for what it reads, the pixel limit included. Leaves the file
 // at its start.
 WholeImageHeader heif_header(SourceFile& file);
+
+// The primary image's EXIF item in the file at `path` as MetadataBlocks::exif holds it, the
+// file read whole and its boxes by libheif, nothing decoded (Codec::read_exif). Throws
+// decode_heif's errors for what it reads, and the file's read error.
+std::vector<std::uint8_t> read_heif_exif(const std::filesystem::path& path);
 
 }  // namespace pixmerle

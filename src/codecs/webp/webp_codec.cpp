@@ -65,6 +65,7 @@ const Codec kWebpCodec = {
     // The encoder's canvases and candidate frames, and the frames encoded so far.
     .animation_writer_need = {28, 0},
     .carries_metadata = true,
+    .read_exif = read_webp_exif,
 };
 
 }  // namespace pixmerle

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "codecs/file_bytes.h"
 #include "codecs/webp/webp_orientation.h"
 #include "imaging/pixels/decoder_image.h"
 
@@ -185,6 +186,10 @@ WholeImageHeader webp_header(SourceFile& file) {
     std::rewind(file.get());
     return {features.width,           features.height,        need,
             coded_lossless(features), !declares_alpha(bytes), orientation};
+}
+
+std::vector<std::uint8_t> read_webp_exif(const std::filesystem::path& path) {
+    return metadata_blocks_of(read_file_bytes(path)).exif;
 }
 
 void drop_undeclared_alpha(std::span<std::uint8_t> bgra) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <vector>
 
 #include "codecs/source_file.h"
 #include "codecs/whole_image_decoder.h"
@@ -32,5 +34,8 @@ void drop_undeclared_alpha(std::span<std::uint8_t> bgra);
 // (webp_orientation.h, which reads the chunk headers and the EXIF chunk). Throws decode_webp's
 // errors for what it reads, the pixel limit included. Leaves the file at its start.
 WholeImageHeader webp_header(SourceFile& file);
+
+// The EXIF chunk of the file at `path` as MetadataBlocks::exif holds it (Codec::read_exif).
+std::vector<std::uint8_t> read_webp_exif(const std::filesystem::path& path);
 
 }  // namespace pixmerle

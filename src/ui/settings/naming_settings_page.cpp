@@ -30,7 +30,10 @@ NamingSettingsPage::NamingSettingsPage(QWidget* parent) : QWidget(parent) {
     form->addRow(label_of(row("name")), edtNamePattern);
     auto* tokens =
         new QLabel(WindowText::tr("{name} 原文件名，{ext} 扩展名，{width}×{height} 新尺寸，\n"
-                                  "{n} 列表序号，{rule} 尺寸规则；未写 {ext} 时自动加上扩展名"),
+                                  "{n} 列表序号（{n:4} 至少 4 位），{rule} 尺寸规则，\n"
+                                  "{folder} 原文件所在文件夹，{camera} 相机型号，\n"
+                                  "{date} 和 {time} 拍摄日期和时间（无 EXIF 时用文件时间；\n"
+                                  "可写成 {date:%Y%m%d}）；未写 {ext} 时自动加上扩展名"),
                    this);
     form->addRow(QString(), tokens);
     cmbIfExists = make_choice_box(row("if-exists"), this, "cmbIfExists");
@@ -39,6 +42,9 @@ NamingSettingsPage::NamingSettingsPage(QWidget* parent) : QWidget(parent) {
     cbSubfolders->setObjectName(QStringLiteral("cbSubfolders"));
     cbSubfolders->setChecked(true);
     form->addRow(QString(), cbSubfolders);
+    cbBeside = new QCheckBox(label_of(row("beside")), this);
+    cbBeside->setObjectName(QStringLiteral("cbBeside"));
+    form->addRow(QString(), cbBeside);
 
     connect(edtNamePattern, &QLineEdit::editingFinished, this, &NamingSettingsPage::edited);
     connect(edtNamePattern, &QLineEdit::textChanged, this, &NamingSettingsPage::namingChanged);
@@ -47,9 +53,15 @@ NamingSettingsPage::NamingSettingsPage(QWidget* parent) : QWidget(parent) {
         emit namingChanged();
     });
     connect(cbSubfolders, &QCheckBox::clicked, this, &NamingSettingsPage::edited);
+    connect(cbBeside, &QCheckBox::clicked, this, [this] {
+        emit edited();
+        emit namingChanged();
+    });
 }
 
 bool NamingSettingsPage::include_subfolders() const { return cbSubfolders->isChecked(); }
+
+bool NamingSettingsPage::beside() const { return cbBeside->isChecked(); }
 
 OutputNaming NamingSettingsPage::naming() const {
     return {edtNamePattern->text().toStdString(),
@@ -64,7 +76,14 @@ SettingBindings NamingSettingsPage::bindings(const Changed& changed) {
     };
     return {bind_line_edit(row("name"), edtNamePattern, default_pattern(), told),
             bind_choice_box(row("if-exists"), cmbIfExists, told),
-            bind_opposite_check_box(row("no-recursive"), cbSubfolders, changed)};
+            bind_opposite_check_box(row("no-recursive"), cbSubfolders, changed),
+            bind_check_box(row("beside"), cbBeside, told)};
+}
+
+QString source_name_beside_warning() {
+    return WindowText::tr(
+        "保存到原图片所在的文件夹时，文件名格式不能只是 {name}：修改后的图片会与原图片同名。"
+        "请加上其他内容，例如 {name}_small。");
 }
 
 QString size_in_name_under_limit_warning() {
@@ -85,7 +104,9 @@ QString pattern_problem_warning(PatternProblem problem) {
             return WindowText::tr("文件名格式不能包含控制字符。");
         case PatternProblem::UnknownToken:
             return WindowText::tr(
-                "文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。");
+                "文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 或 {n:位数}、{rule}、"
+                "{folder}、{date} 或 {date:格式}、{time} 或 {time:格式} 和 {camera}；"
+                "格式可用 %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B。");
         case PatternProblem::UnclosedBrace:
             return WindowText::tr("文件名格式中的“{”和“}”必须成对出现。");
     }

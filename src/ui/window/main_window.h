@@ -239,7 +239,8 @@ class TfrmMain : public QWidget, public ResizePages {
     BusyState busy_;
     SettingBindings settings_;
     std::unique_ptr<BatchRelay> run_;
-    std::string run_output_dir_text_;  // the folder text the running batch was given
+    std::string run_output_dir_text_;  // the folder text the running batch was given, or
+                                       // beside their sources, the summary's words for it
     int run_done_ = 0;
     bool run_keep_going_ = false;
     bool stopping_ = false;

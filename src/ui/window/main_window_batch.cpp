@@ -67,6 +67,7 @@ BatchRequest read_batch_request(const TfrmMain& w) {
     request.rule = read_resize_rule(w);
     request.image = settings.image;
     request.keep_going = settings.keep_going;
+    request.beside = w.pgNaming->beside();
     bool in_subfolders = false;
     for (int row = 0; row < w.imageList->count(); ++row) {
         const ImageEntry& entry = w.imageList->entry(row);
@@ -86,7 +87,8 @@ void TfrmMain::btnBatchClick() {
     BatchRequest request = read_batch_request(*this);
     CheckResult check;
     try {
-        check = check_batch_request(request.output_dir_text,
+        // Beside their sources the outputs need no output folder.
+        check = check_batch_request(request.beside ? std::string(".") : request.output_dir_text,
                                     static_cast<int>(request.sources.size()), request.rule);
     } catch (const Error& error) {
         ShowError(error.what());
@@ -107,6 +109,10 @@ void TfrmMain::btnBatchClick() {
         ShowWarning(pattern_problem_warning(*problem).toStdString());
         return;
     }
+    if (request.beside && pattern_names_source(request.image.naming.pattern)) {
+        ShowWarning(source_name_beside_warning().toStdString());
+        return;
+    }
     if (names_a_size_the_limit_may_change(request.image)) {
         ShowWarning(size_in_name_under_limit_warning().toStdString());
         return;
@@ -121,7 +127,8 @@ void TfrmMain::start_run(BatchRequest request) {
         imageList->set_written_as(row, {});
     }
     busy_.begin(Activity::Batch);
-    run_output_dir_text_ = request.output_dir_text;
+    run_output_dir_text_ = request.beside ? std::string(texts::kSummaryBesideSources)
+                                          : request.output_dir_text;
     run_keep_going_ = request.keep_going;
     run_done_ = 0;
     stopping_ = false;

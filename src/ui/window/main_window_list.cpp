@@ -117,6 +117,9 @@ QString TfrmMain::output_path_tip(int row) const {
     try {
         const QString name = path_text(QByteArrayView(output_file_name(
             to_fs_path(entry.path), chosen_output_format(*cmbFormat), naming.pattern, fields)));
+        if (pgNaming->beside())
+            return shown_path(path_text(to_fs_path(entry.path).parent_path()) +
+                              QLatin1Char('/') + name);
         return shown_path(entry.subfolder.isEmpty() ? name
                                                     : entry.subfolder + QLatin1Char('/') + name);
     } catch (const Error&) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "base/error.h"
 #include "batch/run/batch_run.h"
@@ -51,6 +52,41 @@ TEST(NamePattern, TokensAndTheExtensionRule) {
     EXPECT_FALSE(pattern_uses_size("{name}_{n}_{rule}"));
 }
 
+TEST(NamePattern, PhotoTokensTheirFormatsAndFallbacks) {
+    PhotoFacts photo{.make = "Canon", .model = "Canon EOS R5"};
+    photo.taken = {.tm_sec = 5, .tm_min = 30, .tm_hour = 14, .tm_mday = 8, .tm_mon = 0,
+                   .tm_year = 124, .tm_wday = 1, .tm_yday = 7};
+    const NameFields fields{.row = 7, .rows = 120, .photo = &photo};
+    const std::pair<const char*, const char*> cases[] = {
+        {"{date}_{time}", "2024-01-08_14-30-05.jpg"},
+        {"{date:%Y%m%d}-{time:%H%M}", "20240108-1430.jpg"},
+        {"{date:%y.%j}", "24.008.jpg"},
+        {"{camera}_{n:4}", "Canon_EOS_R5_0007.jpg"},
+        {"{n:1}-{n}", "7-007.jpg"},
+        {"{folder}-{name}", "DCIM-a.jpg"},
+    };
+    for (const auto& [pattern, name] : cases) {
+        EXPECT_FALSE(pattern_problem(pattern)) << pattern;
+        EXPECT_EQ(output_file_name("/card/DCIM/a.jpg", std::nullopt, pattern, fields), name);
+    }
+    EXPECT_EQ(output_file_name("/a.jpg", std::nullopt, "{folder}", {}), "root.jpg");
+    // Before the header is read, the photo's tokens stay as written.
+    EXPECT_EQ(output_file_name("a.jpg", std::nullopt, "{date:%Y}{camera}", {}),
+              "{date:%Y}{camera}.jpg");
+    EXPECT_TRUE(pattern_uses_photo("{name}_{time}"));
+    EXPECT_FALSE(pattern_uses_photo("{name}_{folder}_{n:3}"));
+
+    const std::tuple<const char*, const char*, const char*> cameras[] = {
+        {"NIKON CORPORATION", "NIKON Z 6", "NIKON_CORPORATION_NIKON_Z_6"},
+        {"", " EOS/R:5* ", "EOS_R_5"},
+        {"Huawei", "", "Huawei"},
+        {"", "", "unknown-camera"},
+        {"..", "??", "unknown-camera"},
+        {"Sony", "ILCE-7M4", "Sony_ILCE-7M4"},
+    };
+    for (const auto& [make, model, name] : cameras) EXPECT_EQ(camera_name(make, model), name);
+}
+
 TEST(NamePattern, PatternsThatCannotNameAFileAreRefused) {
     const std::pair<const char*, PatternProblem> cases[] = {
         {"", PatternProblem::Empty},
@@ -60,6 +96,13 @@ TEST(NamePattern, PatternsThatCannotNameAFileAreRefused) {
         {"a\tb", PatternProblem::Control},
         {"{name}\n", PatternProblem::Control},
         {"{size}", PatternProblem::UnknownToken},
+        {"{name:x}", PatternProblem::UnknownToken},
+        {"{n:0}", PatternProblem::UnknownToken},
+        {"{n:13}", PatternProblem::UnknownToken},
+        {"{n:4x}", PatternProblem::UnknownToken},
+        {"{date:}", PatternProblem::UnknownToken},
+        {"{date:%D}", PatternProblem::UnknownToken},
+        {"{time:%H%}", PatternProblem::UnknownToken},
         {"{name", PatternProblem::UnclosedBrace},
         {"name}", PatternProblem::UnclosedBrace},
     };
