@@ -80,6 +80,11 @@ class ImageListModel : public QAbstractTableModel {
 
     // The rule the new-size column shows; every row's cell changes.
     void set_rule(const ResizeRule& rule);
+    // A size limit is in force: the new sizes are shown as "at most".
+    void set_size_limited(bool limited);
+    // The rows whose image the rule cannot make (size_is_impossible), of those whose size
+    // is known.
+    int impossible_count() const;
     // Source sizes found (size_probe.h), kept by path for every row of that path, now and
     // when appended again later; the new-size cells change.
     void add_probed_sizes(const std::vector<ProbedSize>& sizes);
@@ -100,6 +105,7 @@ class ImageListModel : public QAbstractTableModel {
 
     std::vector<ImageEntry> entries_;
     ResizeRule rule_;
+    bool size_limited_ = false;
     QHash<QString, std::optional<PixelSize>> probed_;  // nullopt: unreadable header
     std::function<QString(int row)> output_tip_;
 };

@@ -1,7 +1,8 @@
 // What the list's new-size column says of one image under the rule being typed:
 // "4032 x 3024 → 1920 x 1440"; "800 x 600（保持原尺寸）" when never-enlarge keeps the
 // source's size; only the source's size while the rule's fields do not yet make a rule
-// (or give a size beyond the raster limit).
+// ("4032 x 3024 → 无法生成" when they do but the size is beyond the raster limit). Under a
+// size limit the new size is an upper bound: "4032 x 3024 → 至多 1920 x 1440".
 #pragma once
 
 #include <QCoreApplication>
@@ -13,8 +14,15 @@
 namespace pixmerle::ui {
 
 inline constexpr char kKeptSizeMark[] = QT_TRANSLATE_NOOP("Pixmerle", "（保持原尺寸）");
+inline constexpr char kAtMost[] = QT_TRANSLATE_NOOP("Pixmerle", "至多 %1");
+inline constexpr char kImpossibleSize[] = QT_TRANSLATE_NOOP("Pixmerle", "无法生成（尺寸过大）");
 
-// `source`: the upright size of the image (both sides > 0).
-QString new_size_text(PixelSize source, const ResizeRule& rule);
+// `source`: the upright size of the image (both sides > 0); `size_limited`: a size limit
+// is in force, which may make the output smaller.
+QString new_size_text(PixelSize source, const ResizeRule& rule, bool size_limited);
+
+// The rule's fields make a rule, yet no output can be made of `source` under it (its size
+// is beyond the raster limit): the run would fail that image.
+bool size_is_impossible(PixelSize source, const ResizeRule& rule);
 
 }  // namespace pixmerle::ui

@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "common/messages.h"
+#include "ui/text/utf8_qstring.h"
 #include "ui/text/window_catalogue.h"
 
 namespace pixmerle::ui {
@@ -73,7 +74,7 @@ QString size_in_name_under_limit_warning() {
         "为了符合大小限制，图片可能会比文件名所写的尺寸更小。");
 }
 
-QString pattern_problem_warning(PatternProblem problem) {
+QString pattern_problem_warning(PatternProblem problem, std::string_view pattern) {
     switch (problem) {
         case PatternProblem::Empty:
             return WindowText::tr("文件名格式不能为空。");
@@ -85,7 +86,8 @@ QString pattern_problem_warning(PatternProblem problem) {
             return WindowText::tr("文件名格式不能包含控制字符。");
         case PatternProblem::UnknownToken:
             return WindowText::tr(
-                "文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。");
+                       "文件名格式中的“%1”无法识别：只能使用 {name}、{ext}、{width}、{height}、{n} 和 {rule}。")
+                .arg(qt_text(unknown_token(pattern).value_or(std::string())));
         case PatternProblem::UnclosedBrace:
             return WindowText::tr("文件名格式中的“{”和“}”必须成对出现。");
     }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <string_view>
 
 #include "batch/run/output_name.h"
 #include "ui/settings/setting_binding.h"
@@ -44,8 +45,9 @@ class NamingSettingsPage : public QWidget {
     void edited();
 };
 
-// The warning the window shows for a pattern that cannot name files.
-QString pattern_problem_warning(PatternProblem problem);
+// The warning the window shows for `pattern`, which cannot name files for `problem`; an
+// unknown token is named.
+QString pattern_problem_warning(PatternProblem problem, std::string_view pattern);
 
 // The warning for a pattern with the size under a size limit
 // (names_a_size_the_limit_may_change).

@@ -31,6 +31,7 @@
 #include "ui/settings/output_settings_page.h"
 #include "ui/settings/preset_choice.h"
 #include "ui/settings/window_settings.h"
+#include "ui/text/utf8_qstring.h"
 #include "ui/text/window_catalogue.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_texts.h"
@@ -102,15 +103,21 @@ void TfrmMain::btnBatchClick() {
         case CheckOutcome::Passed:
             break;
     }
-    if (const std::optional<PatternProblem> problem =
-            pattern_problem(pgNaming->naming().pattern)) {
-        ShowWarning(pattern_problem_warning(*problem).toStdString());
+    const std::string pattern = pgNaming->naming().pattern;
+    if (const std::optional<PatternProblem> problem = pattern_problem(pattern)) {
+        ShowWarning(pattern_problem_warning(*problem, pattern).toStdString());
         return;
     }
     if (names_a_size_the_limit_may_change(request.image)) {
         ShowWarning(size_in_name_under_limit_warning().toStdString());
         return;
     }
+    // Said before the run rather than found image by image.
+    if (const int impossible = imageList->impossible_count();
+        impossible > 0 && !AskYesNo(WindowText::tr(kImpossibleSizesQuestion)
+                                        .arg(impossible)
+                                        .toStdString()))
+        return;
     remember_rule();
     start_run(std::move(request));
 }
@@ -133,6 +140,7 @@ void TfrmMain::start_run(BatchRequest request) {
     set_elided(lbBatchFile, QString());
     btnStop->setEnabled(true);
     btnStop->show();
+    btnOpenOutput->hide();
     pnlBatch->show();
     connect(run_.get(), &BatchRelay::imageStarted, this, &TfrmMain::show_row_started);
     connect(run_.get(), &BatchRelay::imageProgress, this, &TfrmMain::show_row_progress);
@@ -153,8 +161,17 @@ void TfrmMain::btnStopClick() {
     set_elided(lbBatchFile, WindowText::tr(kStoppingRun));
 }
 
+void TfrmMain::btnOpenOutputClick() {
+    try {
+        services_.open_url(run_output_dir_text_);
+    } catch (const Error& error) {
+        ShowError(WindowText::utf8(kOpenFailedPrefix) + error.what());
+    }
+}
+
 void TfrmMain::show_row_started(int row) {
     in_progress_.emplace_back(row, 0.0);
+    imageList->set_status(row, WindowText::tr(kStatusWorking));
     show_run_progress();
 }
 
@@ -199,7 +216,8 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
         case RowOutcome::Failed:
             imageList->set_status(row, WindowText::tr(kStatusFailed), error);
             break;
-        case RowOutcome::Abandoned:  // stays pending: nothing was written for it
+        case RowOutcome::Abandoned:  // pending again: nothing was written for it
+            imageList->set_status(row, WindowText::tr(kStatusPending));
             show_run_progress();
             return;
     }
@@ -212,8 +230,12 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
 void TfrmMain::end_run(const BatchRunOutcome& outcome) {
     // Deleted from the event loop: this is called from one of the run's own signals.
     run_.release()->deleteLater();
+    for (const auto& [row, done] : in_progress_)
+        imageList->set_status(row, WindowText::tr(kStatusPending));
     in_progress_.clear();
     btnStop->hide();
+    btnOpenOutput->setToolTip(qt_text(run_output_dir_text_));
+    btnOpenOutput->show();
     set_elided(lbBatchFile, counts_text(outcome));
     if (!close_requested_) {
         if (outcome.first_error && !run_keep_going_) {
