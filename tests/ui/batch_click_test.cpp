@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -599,7 +600,13 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
                 marked_working.insert(top_left.row());
         });
     EXPECT_TRUE(window->pnlBatch->isHidden());
+    // Scrolled to the right, the list stays there while it follows the rows.
+    QScrollBar* across = window->ListView1->horizontalScrollBar();
+    across->setValue(across->maximum());
+    const int scrolled = across->value();
     run_batch();
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(across->value(), scrolled);
     EXPECT_EQ(marked_working.size(), static_cast<std::size_t>(total));
     EXPECT_EQ(statuses(), QStringList(total, "已完成"));
     // The strip then offers the output folder.
@@ -614,8 +621,9 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     EXPECT_EQ(window->lbBatchCount->text(), QStringLiteral("40 / 40"));
     // The row done last is in view.
     ASSERT_GE(last_told, 0);
-    const QRect last_row = window->ListView1->visualRect(window->imageList->index(last_told, 0));
-    EXPECT_TRUE(window->ListView1->viewport()->rect().intersects(last_row));
+    const int last_row_top = window->ListView1->rowViewportPosition(last_told);
+    EXPECT_GE(last_row_top, 0);
+    EXPECT_LT(last_row_top, window->ListView1->viewport()->height());
 }
 
 TEST_F(BatchTest, StopAbandonsTheImagesInProgressAndSummarisesWhatWasLeft) {

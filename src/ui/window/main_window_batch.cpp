@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -224,7 +225,11 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
     ++run_done_;
     lbBatchCount->setText(count_text(run_done_, run_->total()));
     show_run_progress();
+    // Down to the row, never back to the left: the columns the user scrolled to stay.
+    QScrollBar* across = ListView1->horizontalScrollBar();
+    const int scrolled = across->value();
     ListView1->scrollTo(imageList->index(row, 0));
+    across->setValue(scrolled);
 }
 
 void TfrmMain::end_run(const BatchRunOutcome& outcome) {
