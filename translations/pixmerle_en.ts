@@ -38,6 +38,44 @@
         <translation>Close</translation>
     </message>
     <message>
+        <source>至多 %1</source>
+        <translation>at most %1</translation>
+    </message>
+    <message>
+        <source>无法生成（尺寸过大）</source>
+        <translation>impossible (too large)</translation>
+    </message>
+    <message>
+        <source>%1：否</source>
+        <translation>%1: no</translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>更多设置：%1</source>
+        <translation>More settings: %1</translation>
+    </message>
+    <message>
+        <source>图片正在处理中。停止处理并关闭窗口吗？
+选择“否”继续处理。</source>
+        <translation>Images are being resized. Stop and close the window?
+Choose No to go on.</translation>
+    </message>
+    <message>
+        <source>正在处理…</source>
+        <translation>Working…</translation>
+    </message>
+    <message>
+        <source>打开文件夹</source>
+        <translation>Open folder</translation>
+    </message>
+    <message>
+        <source>有 %1 张图片的新尺寸超出像素上限，将会失败。仍然开始吗？</source>
+        <translation>%1 images would be larger than the pixel limit under this rule and fail. Start anyway?</translation>
+    </message>
+    <message>
         <source>（保持原尺寸）</source>
         <translation> (size kept)</translation>
     </message>
@@ -202,8 +240,8 @@ also {date:%Y%m%d}); without {ext} the extension is added</translation>
         <translation>The file name pattern cannot contain control characters.</translation>
     </message>
     <message>
-        <source>文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 或 {n:位数}、{rule}、{folder}、{date} 或 {date:格式}、{time} 或 {time:格式} 和 {camera}；格式可用 %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B。</source>
-        <translation>The file name pattern may use only {name}, {ext}, {width}, {height}, {n} or {n:WIDTH}, {rule}, {folder}, {date} or {date:FORMAT}, {time} or {time:FORMAT} and {camera}; a FORMAT may use %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B.</translation>
+        <source>文件名格式中的“%1”无法识别：只能使用 {name}、{ext}、{width}、{height}、{n} 或 {n:位数}、{rule}、{folder}、{date} 或 {date:格式}、{time} 或 {time:格式} 和 {camera}；格式可用 %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B。</source>
+        <translation>The file name pattern’s “%1” is not a token: it may use only {name}, {ext}, {width}, {height}, {n} or {n:WIDTH}, {rule}, {folder}, {date} or {date:FORMAT}, {time} or {time:FORMAT} and {camera}; a FORMAT may use %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B.</translation>
     </message>
     <message>
         <source>文件名格式中的“{”和“}”必须成对出现。</source>

@@ -39,7 +39,8 @@ bool FileHandoffServer::listen(const QString& socket_path) {
 void FileHandoffServer::take_connection() {
     while (QLocalSocket* socket = server_.nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        // Paths are never empty, so the empty one that closes the message ends it.
+        // Paths are never empty, so the empty one that closes the message ends it (alone,
+        // it is an empty list: a second start without files).
         auto message = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, this, [this, socket, message] {
             *message += socket->readAll();
@@ -52,7 +53,7 @@ void FileHandoffServer::take_connection() {
                 socket->abort();
                 return;
             }
-            if (!message->endsWith(QByteArray(2, '\0'))) return;
+            if (*message != QByteArray(1, '\0') && !message->endsWith(QByteArray(2, '\0'))) return;
             socket->write(QByteArray(1, kReceipt));
             socket->flush();
             emit filesArrived(split_paths(*message));

@@ -1,6 +1,7 @@
 // The files of a second start, handed to the copy that runs. The running copy listens on
 // a local socket beside its session lock; a later copy sends one message (each path as
-// its file system bytes followed by a NUL byte, then one more NUL byte) and waits for one byte of
+// its file system bytes followed by a NUL byte, then one more NUL byte; a lone NUL byte when
+// it has no files, to bring the window to the front) and waits for one byte of
 // receipt. Only the lock's owner listens, so an old socket left by a killed copy is
 // removed before listening. A message longer than kMaxHandoffBytes is dropped unread, so
 // a client that never ends its message cannot fill the memory of the running copy.

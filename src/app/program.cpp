@@ -85,7 +85,9 @@ int run_program(int argc, char** argv, MessageSink& sink) {
     std::optional<InstanceLock> lock;
     std::filesystem::path lock_file;
     if (another_copy_runs(lock, lock_file)) {
-        if (files.isEmpty() || !hand_over_files(handoff_socket_path(lock_file), files)) {
+        // Handed over even when empty: the running copy then comes to the front.
+        const bool handed = hand_over_files(handoff_socket_path(lock_file), files);
+        if (files.isEmpty() || !handed) {
             ShowInfo(ui::WindowText::tr(kAlreadyRunning).toStdString());
         }
         return 0;
@@ -100,8 +102,13 @@ int run_program(int argc, char** argv, MessageSink& sink) {
         ShowError(*settings_failure);
         return 1;
     }
+    // A signal while a start-up box was open ends the program here.
+    const auto signalled = [&termination] {
+        return termination ? termination->status() : std::nullopt;
+    };
     if (DM.SettingsProblem) {
         ShowWarning(ui::WindowText::tr(kSettingsUnreadable).toStdString() + *DM.SettingsProblem);
+        if (const std::optional<int> status = signalled()) return *status;
     }
 
     ui::QtFileDialogs dialogs;
@@ -117,6 +124,7 @@ int run_program(int argc, char** argv, MessageSink& sink) {
     // Shown first: a box about the files comes over the window.
     frmMain.show();
     frmMain.add_files(files);
+    if (const std::optional<int> status = signalled()) return *status;
     return application.exec();
 }
 

@@ -22,7 +22,8 @@ void TerminationWatch::signalled() {
     // First, so that nothing is left even if the close that follows is cut short.
     discard_unpublished_files();
     // Every event loop ends, a message box's too.
-    QCoreApplication::exit(128 + signal);
+    status_ = 128 + signal;
+    QCoreApplication::exit(*status_);
 }
 
 }  // namespace pixmerle::app

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QObject>
+#include <optional>
 
 class QSocketNotifier;
 
@@ -19,10 +20,16 @@ class TerminationWatch : public QObject {
     // cannot be set up.
     explicit TerminationWatch(QObject* parent = nullptr);
 
+    // 128 + the signal's number once a signal came, else nullopt. A box open before the
+    // main event loop runs ends with its own loop, so the start-up asks this after each one
+    // (the main loop's exec() would forget the exit).
+    std::optional<int> status() const { return status_; }
+
   private:
     void signalled();
 
     int pipe_ = -1;
+    std::optional<int> status_;
     QSocketNotifier* notifier_ = nullptr;
 };
 

@@ -14,6 +14,8 @@
 namespace pixmerle::app {
 namespace {
 
+// An empty list is handed over too: a second start without files brings the window to
+// the front.
 TEST(FileHandoff, RunningCopyReceivesTheFilesInOrderAndAcknowledges) {
     QTemporaryDir dir;
     const QString socket = handoff_socket_path(dir.filePath("Tessiva.exe.lock").toStdString());
@@ -24,14 +26,17 @@ TEST(FileHandoff, RunningCopyReceivesTheFilesInOrderAndAcknowledges) {
 
     const QStringList files{"/photos/一.png", "/photos/with space.jpg", "/b.gif",
                             ui::path_text(QByteArrayView("/photos/bad\xffname.png"))};
-    bool taken = false;
-    // The sender blocks while it waits for the receipt; the server needs this thread's loop.
-    std::thread sender([&] { taken = hand_over_files(socket, files); });
-    EXPECT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 1; }, 10000));
-    sender.join();
-    EXPECT_TRUE(taken);
-    ASSERT_EQ(arrived.count(), 1);
-    EXPECT_EQ(arrived.at(0).at(0).toStringList(), files);
+    for (const QStringList& handed : {files, QStringList()}) {
+        arrived.clear();
+        bool taken = false;
+        // The sender blocks while it waits for the receipt; the server needs this thread's loop.
+        std::thread sender([&] { taken = hand_over_files(socket, handed); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return arrived.count() == 1; }, 10000));
+        sender.join();
+        EXPECT_TRUE(taken);
+        ASSERT_EQ(arrived.count(), 1);
+        EXPECT_EQ(arrived.at(0).at(0).toStringList(), handed);
+    }
 }
 
 // A client that streams without ever closing its message is cut off at the bound, and the

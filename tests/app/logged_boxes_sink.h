@@ -1,6 +1,8 @@
 // The message boxes of the program under black-box test: each box is built and opened as
 // the user would see it, then a line "<caption>\t<text>" (text with "\n" written as "\\n")
-// is appended to a log and the box is closed at once, a question answered No.
+// is appended to a log and the box is closed at once, a question answered No; with
+// PIXMERLE_TEST_BOXES_STAY_OPEN set in the environment, the box stays open, as a user who
+// does not answer leaves it.
 #pragma once
 
 #include <QFile>
@@ -22,6 +24,7 @@ class LoggedBoxSink : public ui::QMessageBoxSink {
   protected:
     int run(QMessageBox& box) override {
         append_line(box.windowTitle(), box.text());
+        if (qEnvironmentVariableIsSet("PIXMERLE_TEST_BOXES_STAY_OPEN")) return box.exec();
         QAbstractButton* answer = box.button(QMessageBox::No);
         if (!answer) answer = box.button(QMessageBox::Ok);
         QTimer::singleShot(0, answer, &QAbstractButton::click);

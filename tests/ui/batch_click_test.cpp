@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -13,6 +14,7 @@
 #include <QToolButton>
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <functional>
 #include <thread>
@@ -25,6 +27,7 @@
 #include "ui/list/path_bytes.h"
 #include "ui/sample_images.h"
 #include "ui/settings/metadata_settings.h"
+#include "ui/settings/more_settings_dialog.h"
 #include "ui/settings/preset_choice.h"
 #include "ui/window_fixture.h"
 
@@ -83,8 +86,8 @@ class BatchTest : public WindowTest {
         *connection =
             QObject::connect(window->imageList, &QAbstractItemModel::dataChanged, window.get(),
                              [this, connection, user_action](const QModelIndex& cell) {
-                                 if (window->imageList->entry(cell.row()).status == "未完成")
-                                     return;
+                                 const QString& status = window->imageList->entry(cell.row()).status;
+                                 if (status == "未完成" || status == "正在处理…") return;
                                  QObject::disconnect(*connection);
                                  user_action();
                              });
@@ -418,8 +421,13 @@ TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
                                           w.btnBatch};
     std::vector<bool> enabled_mid_run;
     int page_after_tab_click = -1;
+    int settings_page_after_click = -1;
     on_first_done([&] {
         for (QWidget* control : locked) enabled_mid_run.push_back(control->isEnabled());
+        // The more-settings pages can still be turned to and read.
+        QTabBar* settings_tabs = w.dlgMoreSettings->pages->tabBar();
+        settings_tabs->setCurrentIndex(1);
+        if (settings_tabs->isEnabled()) settings_page_after_click = settings_tabs->currentIndex();
         // A tab click and the add button do nothing (no dialog opens: none is scripted).
         QTabBar* tabs = w.PageControl1->tabBar();
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
@@ -430,6 +438,7 @@ TEST_F(BatchTest, ControlsThatShapeARunAreLockedUntilItEnds) {
 
     EXPECT_EQ(enabled_mid_run, std::vector<bool>(locked.size(), false));
     EXPECT_EQ(page_after_tab_click, 0);
+    EXPECT_EQ(settings_page_after_click, 1);
     for (QWidget* control : locked) {
         EXPECT_TRUE(control->isEnabled()) << control->objectName().toStdString();
     }
@@ -581,11 +590,30 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
         });
     // Workers finish in any order: the row told last is the one the list follows.
     int last_told = -1;
+    // Each row says so while it is worked on.
+    std::set<int> marked_working;
     QObject::connect(
         window->imageList, &QAbstractItemModel::dataChanged, window.get(),
-        [&](const QModelIndex& top_left, const QModelIndex&) { last_told = top_left.row(); });
+        [&](const QModelIndex& top_left, const QModelIndex&) {
+            last_told = top_left.row();
+            if (window->imageList->entry(top_left.row()).status == "正在处理…")
+                marked_working.insert(top_left.row());
+        });
     EXPECT_TRUE(window->pnlBatch->isHidden());
+    // Scrolled to the right, the list stays there while it follows the rows.
+    QScrollBar* across = window->ListView1->horizontalScrollBar();
+    across->setValue(across->maximum());
+    const int scrolled = across->value();
     run_batch();
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(across->value(), scrolled);
+    EXPECT_EQ(marked_working.size(), static_cast<std::size_t>(total));
+    EXPECT_EQ(statuses(), QStringList(total, "已完成"));
+    // The strip then offers the output folder.
+    EXPECT_TRUE(window->btnOpenOutput->isVisible());
+    EXPECT_TRUE(window->btnStop->isHidden());
+    QTest::mouseClick(window->btnOpenOutput, Qt::LeftButton);
+    EXPECT_EQ(opened_urls, std::vector<std::string>{qt_path(outputs).toStdString()});
 
     EXPECT_TRUE(strip_shown);
     EXPECT_EQ(window->pbRunProgress->maximum(), total * 100);
@@ -593,8 +621,9 @@ TEST_F(BatchTest, ProgressShowsInTheStatusStripAndTheListFollowsTheRows) {
     EXPECT_EQ(window->lbBatchCount->text(), QStringLiteral("40 / 40"));
     // The row done last is in view.
     ASSERT_GE(last_told, 0);
-    const QRect last_row = window->ListView1->visualRect(window->imageList->index(last_told, 0));
-    EXPECT_TRUE(window->ListView1->viewport()->rect().intersects(last_row));
+    const int last_row_top = window->ListView1->rowViewportPosition(last_told);
+    EXPECT_GE(last_row_top, 0);
+    EXPECT_LT(last_row_top, window->ListView1->viewport()->height());
 }
 
 TEST_F(BatchTest, StopAbandonsTheImagesInProgressAndSummarisesWhatWasLeft) {
@@ -643,19 +672,36 @@ TEST_F(BatchTest, StopAbandonsTheImagesInProgressAndSummarisesWhatWasLeft) {
     }
 }
 
-TEST_F(BatchTest, ClosingDuringARunAsksNothingStopsThenCloses) {
+TEST_F(BatchTest, ClosingDuringARunAsksThenStopsAndClosesOrGoesOn) {
     add_files(sources_named(more_than_the_workers(), 400));
     window->edtDir->setText(qt_path(outputs));
     set_percent("50", "50");
+    const std::string question = "图片正在处理中。停止处理并关闭窗口吗？\n选择“否”继续处理。";
+
+    // No: the run goes on to its end and the window stays.
     click_batch();
-    // At once: the publisher names a first output only after its sync, by when the workers
-    // may have drawn every image of a small list.
     ASSERT_TRUE(window->batch_running());
+    sink.answer_no_next();
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    wait_for_run_end();
+    EXPECT_EQ(sink.messages.front(), (RecordedMessage{MessageKind::Question, "提示", question}));
+    EXPECT_EQ(statuses().count("已完成"), statuses().size());
+    EXPECT_TRUE(window->isVisible());
+
+    // Yes: the run stops and the window closes.
+    for (const fs::path& output : output_files()) fs::remove(output);
+    sink.messages.clear();
+    click_batch();
+    ASSERT_TRUE(window->batch_running());
+    sink.answer_yes_next();
     EXPECT_FALSE(window->close());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 60000));
 
     EXPECT_FALSE(window->batch_running());
-    EXPECT_TRUE(sink.messages.empty());  // no question, no summary for a run the user ended
+    // The question, and no summary for a run the user ended.
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{{MessageKind::Question, "提示", question}}));
     const QStringList rows = statuses();
     EXPECT_EQ(output_files().size(), static_cast<std::size_t>(rows.count("已完成")));
     EXPECT_GE(rows.count("未完成"), 1);

@@ -219,7 +219,16 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(sink.messages[0].text,
-              pattern_problem_warning(PatternProblem::Separator).toStdString());
+              pattern_problem_warning(PatternProblem::Separator, "../{name}").toStdString());
+    // A misspelt token is named.
+    sink.messages.clear();
+    page.edtNamePattern->setText("{name}_{nmae}");
+    QTest::mouseClick(window->btnBatch, Qt::LeftButton);
+    EXPECT_FALSE(window->batch_running());
+    EXPECT_EQ(sink.texts(), std::vector<std::string>{"文件名格式中的“{nmae}”无法识别：只能使用 "
+                                                     "{name}、{ext}、{width}、{height}、{n} 和 "
+                                                     "{rule}。"});
+    page.edtNamePattern->setText("../{name}");
     EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_20x15 (2).png");  // the last run's
     dialogs.file_answers.push_back(QStringList{qt_path(a)});
     QTest::mouseClick(window->btnAdd, Qt::LeftButton);  // a new list, not written yet

@@ -15,12 +15,16 @@ namespace pixmerle::ui {
 
 class ScriptedFileDialogs : public FileDialogs {
   public:
-    std::optional<QStringList> open_files(QWidget*, const QString& filter) override {
+    std::optional<QStringList> open_files(QWidget*, const QString& filter,
+                                          const QString& start) override {
         filters.push_back(filter);
+        starts.push_back(start);
         return next(file_answers);
     }
-    std::optional<QString> choose_folder(QWidget*, const QString& title) override {
+    std::optional<QString> choose_folder(QWidget*, const QString& title,
+                                         const QString& start) override {
         folder_titles.push_back(title);
+        starts.push_back(start);
         return next(folder_answers);
     }
 
@@ -36,6 +40,7 @@ class ScriptedFileDialogs : public FileDialogs {
     std::deque<std::optional<QString>> folder_answers;
     QStringList filters;        // the filter of every open_files call
     QStringList folder_titles;  // the title of every choose_folder call
+    QStringList starts;         // the start folder of every open_files and choose_folder call
 
   private:
     template <typename Answer>

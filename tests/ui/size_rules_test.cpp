@@ -152,6 +152,21 @@ TEST_F(SizeRulesTest, NewSizeColumnFollowsTheRuleAsItIsTyped) {
     w.rbShortEdge->setChecked(true);
     w.edtEdge_5->setText("");
     EXPECT_EQ(new_size(0), "400 x 300");  // no rule yet: the source size alone
+    // A rule beyond the raster limit is said before the run (never-enlarge keeps the size).
+    w.edtEdge_5->setText("99999999");
+    EXPECT_EQ(new_size(0), "400 x 300" + QString::fromUtf8(kKeptSizeMark));
+    w.cbNoEnlarge->setChecked(false);
+    EXPECT_EQ(new_size(0), "400 x 300 → 无法生成（尺寸过大）");
+    // The start counts them and asks; No starts nothing.
+    w.edtDir->setText(qt_path(outputs));
+    sink.answer_no_next();
+    QTest::mouseClick(w.btnBatch, Qt::LeftButton);
+    EXPECT_FALSE(w.batch_running());
+    EXPECT_EQ(sink.messages,
+              (std::vector<RecordedMessage>{
+                  {MessageKind::Question, "提示",
+                   "有 2 张图片的新尺寸超出像素上限，将会失败。仍然开始吗？"}}));
+    EXPECT_TRUE(fs::is_empty(outputs));
 }
 
 }  // namespace

@@ -113,6 +113,17 @@ bool camera_character(unsigned char c) {
 
 }  // namespace
 
+std::optional<std::string> unknown_token(std::string_view pattern) {
+    for (std::size_t open = pattern.find('{'); open != std::string_view::npos;
+         open = pattern.find('{', open + 1)) {
+        const std::size_t close = pattern.find('}', open);
+        if (close == std::string_view::npos) break;
+        const std::string_view piece = pattern.substr(open, close - open + 1);
+        if (!token_named(piece.substr(1, piece.size() - 2))) return std::string(piece);
+    }
+    return std::nullopt;
+}
+
 std::optional<PatternProblem> pattern_problem(std::string_view pattern) {
     if (pattern.empty()) return PatternProblem::Empty;
     if (pattern.find('/') != std::string_view::npos) return PatternProblem::Separator;

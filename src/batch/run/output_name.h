@@ -57,6 +57,10 @@ enum class PatternProblem {
 // Why `pattern` cannot name files, or nullopt when it can.
 std::optional<PatternProblem> pattern_problem(std::string_view pattern);
 
+// The first "{...}" of `pattern` that is none of the tokens, braces included ("{nmae}");
+// nullopt when there is none.
+std::optional<std::string> unknown_token(std::string_view pattern);
+
 // The problem in the command line's words: "the pattern must not contain \"/\"", ...
 std::string_view pattern_problem_text(PatternProblem problem);
 

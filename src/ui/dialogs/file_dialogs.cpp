@@ -34,10 +34,22 @@ class ByteNameFileDialog final : public QFileDialog {
                            : std::filesystem::exists(status);
         });
         if (chosen_ != as_read && !chosen_.isEmpty() && all_found) return QDialog::accept();
+        if (folders && created_typed_folder()) return QDialog::accept();
         QFileDialog::accept();
     }
 
   private:
+    // A folder typed that does not exist yet, in one that does, is made, as the command
+    // line makes its output folder.
+    bool created_typed_folder() const {
+        if (chosen_.size() != 1) return false;
+        const std::filesystem::path wanted = to_fs_path(chosen_.constFirst());
+        std::error_code error;
+        return !std::filesystem::exists(std::filesystem::symlink_status(wanted, error)) &&
+               std::filesystem::is_directory(wanted.parent_path(), error) &&
+               std::filesystem::create_directory(wanted, error);
+    }
+
     QStringList chosen_;
 };
 
@@ -55,8 +67,9 @@ QString qt_name_filter(const QString& filter) {
     return lines.join(QStringLiteral(";;"));
 }
 
-std::optional<QStringList> QtFileDialogs::open_files(QWidget* owner, const QString& filter) {
-    ByteNameFileDialog dialog(owner);
+std::optional<QStringList> QtFileDialogs::open_files(QWidget* owner, const QString& filter,
+                                                     const QString& start) {
+    ByteNameFileDialog dialog(owner, QString(), start);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilter(qt_name_filter(filter));
@@ -65,8 +78,9 @@ std::optional<QStringList> QtFileDialogs::open_files(QWidget* owner, const QStri
     return dialog.chosen();
 }
 
-std::optional<QString> QtFileDialogs::choose_folder(QWidget* owner, const QString& title) {
-    ByteNameFileDialog dialog(owner, title);
+std::optional<QString> QtFileDialogs::choose_folder(QWidget* owner, const QString& title,
+                                                    const QString& start) {
+    ByteNameFileDialog dialog(owner, title, start);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setSizeGripEnabled(true);

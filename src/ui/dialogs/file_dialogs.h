@@ -16,11 +16,14 @@ class FileDialogs {
     // Lets the user pick several existing files. `filter` holds "description|pattern;..."
     // entries joined by "|" (e.g. "图片文件|*.png;|其他|*.webp;"), one dialog line each. The full
     // paths in selection order (names that are not UTF-8 as their bytes, path_bytes.h), or
-    // nothing when the dialog was cancelled.
-    virtual std::optional<QStringList> open_files(QWidget* owner, const QString& filter) = 0;
+    // nothing when the dialog was cancelled. Each dialog opens in the folder `start` (empty:
+    // where the dialog itself chooses).
+    virtual std::optional<QStringList> open_files(QWidget* owner, const QString& filter,
+                                                  const QString& start) = 0;
     // Lets the user pick (or type, or create) a folder under `title`, as open_files gives
     // paths. Nothing on cancel.
-    virtual std::optional<QString> choose_folder(QWidget* owner, const QString& title) = 0;
+    virtual std::optional<QString> choose_folder(QWidget* owner, const QString& title,
+                                                 const QString& start) = 0;
     // Asks for a line of text under `title`, `label` beside the field, starting as
     // `initial`. Nothing on cancel.
     virtual std::optional<QString> ask_text(QWidget* owner, const QString& title,
@@ -31,8 +34,10 @@ class FileDialogs {
 // chooser accepts typed paths and offers a new-folder button.
 class QtFileDialogs : public FileDialogs {
   public:
-    std::optional<QStringList> open_files(QWidget* owner, const QString& filter) override;
-    std::optional<QString> choose_folder(QWidget* owner, const QString& title) override;
+    std::optional<QStringList> open_files(QWidget* owner, const QString& filter,
+                                          const QString& start) override;
+    std::optional<QString> choose_folder(QWidget* owner, const QString& title,
+                                         const QString& start) override;
     std::optional<QString> ask_text(QWidget* owner, const QString& title, const QString& label,
                                     const QString& initial) override;
 };

@@ -17,6 +17,8 @@ namespace pixmerle::ui {
 // Status texts of a row: every row of a run starts pending, then is written, skipped (its
 // output name was taken) or failed.
 inline constexpr char kStatusPending[] = QT_TRANSLATE_NOOP("Pixmerle", "未完成");
+// While the run works on the row; its end puts one of the others.
+inline constexpr char kStatusWorking[] = QT_TRANSLATE_NOOP("Pixmerle", "正在处理…");
 inline constexpr char kStatusDone[] = QT_TRANSLATE_NOOP("Pixmerle", "已完成");
 inline constexpr char kStatusSkipped[] = QT_TRANSLATE_NOOP("Pixmerle", "已跳过");
 inline constexpr char kStatusFailed[] = QT_TRANSLATE_NOOP("Pixmerle", "失败");

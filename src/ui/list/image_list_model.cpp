@@ -210,7 +210,7 @@ void ImageListModel::remove_rows(std::vector<int> rows) {
 QString ImageListModel::new_size_cell(const ImageEntry& entry) const {
     const auto found = probed_.constFind(entry.path);
     if (found == probed_.constEnd() || !found.value()) return {};
-    return new_size_text(*found.value(), rule_, turn_);
+    return new_size_text(*found.value(), rule_, turn_, size_limited_);
 }
 
 // One change across the rows: cheaper for the view than one per row, and only the rows
@@ -224,6 +224,20 @@ void ImageListModel::new_sizes_changed() {
 void ImageListModel::set_rule(const ResizeRule& rule, Orientation turn) {
     rule_ = rule;
     turn_ = turn;
+    new_sizes_changed();
+}
+
+int ImageListModel::impossible_count() const {
+    return static_cast<int>(std::ranges::count_if(entries_, [this](const ImageEntry& entry) {
+        const auto found = probed_.constFind(entry.path);
+        return found != probed_.constEnd() && found.value() &&
+               size_is_impossible(*found.value(), rule_, turn_);
+    }));
+}
+
+void ImageListModel::set_size_limited(bool limited) {
+    if (limited == size_limited_) return;
+    size_limited_ = limited;
     new_sizes_changed();
 }
 

@@ -82,6 +82,11 @@ class ImageListModel : public QAbstractTableModel {
     // The rule the new-size column shows, applied to each image turned by `turn`; every
     // row's cell changes.
     void set_rule(const ResizeRule& rule, Orientation turn = Orientation::Upright);
+    // A size limit is in force: the new sizes are shown as "at most".
+    void set_size_limited(bool limited);
+    // The rows whose image the rule cannot make (size_is_impossible), of those whose size
+    // is known.
+    int impossible_count() const;
     // Source sizes found (size_probe.h), kept by path for every row of that path, now and
     // when appended again later; the new-size cells change.
     void add_probed_sizes(const std::vector<ProbedSize>& sizes);
@@ -103,6 +108,7 @@ class ImageListModel : public QAbstractTableModel {
     std::vector<ImageEntry> entries_;
     ResizeRule rule_;
     Orientation turn_ = Orientation::Upright;
+    bool size_limited_ = false;
     QHash<QString, std::optional<PixelSize>> probed_;  // nullopt: unreadable header
     std::function<QString(int row)> output_tip_;
 };

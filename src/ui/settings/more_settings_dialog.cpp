@@ -28,6 +28,9 @@ void MoreSettingsDialog::add_page(const QString& title, QWidget* page) {
 
 bool MoreSettingsDialog::has_pages() const { return pages->count() > 0; }
 
-void MoreSettingsDialog::set_pages_enabled(bool enabled) { pages->setEnabled(enabled); }
+void MoreSettingsDialog::set_pages_enabled(bool enabled) {
+    // The tabs stay: every page can still be read while locked.
+    for (int page = 0; page < pages->count(); ++page) pages->widget(page)->setEnabled(enabled);
+}
 
 }  // namespace pixmerle::ui

@@ -19,7 +19,8 @@ class MoreSettingsDialog : public QDialog {
     // Adds a page titled `title`; the dialog owns `page` from now on.
     void add_page(const QString& title, QWidget* page);
     bool has_pages() const;
-    // Locked while a run goes on, as the left panel's controls are.
+    // Locked while a run goes on, as the left panel's controls are; the tabs stay usable,
+    // so that each page can be read.
     void set_pages_enabled(bool enabled);
 
     QTabWidget* pages = nullptr;  // "pages"

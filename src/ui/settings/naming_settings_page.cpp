@@ -8,6 +8,7 @@
 
 #include "base/error.h"
 #include "common/messages.h"
+#include "ui/text/utf8_qstring.h"
 #include "ui/text/window_catalogue.h"
 
 namespace pixmerle::ui {
@@ -92,7 +93,7 @@ QString size_in_name_under_limit_warning() {
         "为了符合大小限制，图片可能会比文件名所写的尺寸更小。");
 }
 
-QString pattern_problem_warning(PatternProblem problem) {
+QString pattern_problem_warning(PatternProblem problem, std::string_view pattern) {
     switch (problem) {
         case PatternProblem::Empty:
             return WindowText::tr("文件名格式不能为空。");
@@ -104,9 +105,10 @@ QString pattern_problem_warning(PatternProblem problem) {
             return WindowText::tr("文件名格式不能包含控制字符。");
         case PatternProblem::UnknownToken:
             return WindowText::tr(
-                "文件名格式只能使用 {name}、{ext}、{width}、{height}、{n} 或 {n:位数}、{rule}、"
-                "{folder}、{date} 或 {date:格式}、{time} 或 {time:格式} 和 {camera}；"
-                "格式可用 %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B。");
+                       "文件名格式中的“%1”无法识别：只能使用 {name}、{ext}、{width}、{height}、{n} 或 "
+                       "{n:位数}、{rule}、{folder}、{date} 或 {date:格式}、{time} 或 {time:格式} 和 "
+                       "{camera}；格式可用 %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B。")
+                .arg(qt_text(unknown_token(pattern).value_or(std::string())));
         case PatternProblem::UnclosedBrace:
             return WindowText::tr("文件名格式中的“{”和“}”必须成对出现。");
     }

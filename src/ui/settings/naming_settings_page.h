@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <string_view>
 
 #include "batch/run/output_name.h"
 #include "ui/settings/setting_binding.h"
@@ -50,8 +51,9 @@ class NamingSettingsPage : public QWidget {
     void edited();
 };
 
-// The warning the window shows for a pattern that cannot name files.
-QString pattern_problem_warning(PatternProblem problem);
+// The warning the window shows for `pattern`, which cannot name files for `problem`; an
+// unknown token is named.
+QString pattern_problem_warning(PatternProblem problem, std::string_view pattern);
 
 // The warning for outputs beside their sources named as the sources (pattern_names_source).
 QString source_name_beside_warning();

@@ -39,19 +39,22 @@ PresetChoice::PresetChoice(QWidget* panel, const TDM& dm, FileDialogs& dialogs)
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("mnuPreset"));
     menu->addAction(WindowText::tr("保存为预设…"), this, &PresetChoice::save_current);
-    menu->addAction(WindowText::tr("重命名预设…"), this, &PresetChoice::rename_current);
-    menu->addAction(WindowText::tr("删除预设"), this, &PresetChoice::delete_current);
+    actRename = menu->addAction(WindowText::tr("重命名预设…"), this, &PresetChoice::rename_current);
+    actDelete = menu->addAction(WindowText::tr("删除预设"), this, &PresetChoice::delete_current);
     button->setMenu(menu);
     connect(combo, &QComboBox::activated, this, [this](int index) {
         if (index > 0) choose(combo->itemText(index));
     });
+    connect(combo, &QComboBox::currentIndexChanged, this, &PresetChoice::enable_actions);
     reload();
 }
 
 void PresetChoice::reload() { fill(combo->currentIndex() > 0 ? combo->currentText() : QString()); }
 
 void PresetChoice::fill(const QString& selected) {
-    LoadedPresets loaded = load_presets(dm_.config_file());
+    // A settings file refused at start-up is not read again: its box has been shown.
+    LoadedPresets loaded = dm_.SettingsProblem ? LoadedPresets{built_in_presets(), {}}
+                                               : load_presets(dm_.config_file());
     for (const std::string& problem : loaded.problems) ShowWarning(problem);
     presets_ = std::move(loaded.presets);
     combo->clear();
@@ -59,6 +62,38 @@ void PresetChoice::fill(const QString& selected) {
     for (const Preset& preset : presets_) combo->addItem(QString::fromStdString(preset.name));
     const int index = combo->findText(selected);
     combo->setCurrentIndex(std::max(index, 0));
+}
+
+void PresetChoice::enable_actions() {
+    const Preset* current = chosen();
+    const bool saved = current != nullptr && !current->built_in;
+    actRename->setEnabled(saved);
+    actDelete->setEnabled(saved);
+}
+
+bool PresetChoice::shows(const Preset& preset) const {
+    const auto held = [&preset](std::string_view option) -> const PresetSetting* {
+        const auto found = std::ranges::find_if(
+            preset.settings, [option](const PresetSetting& s) { return s.option == option; });
+        return found == preset.settings.end() ? nullptr : &*found;
+    };
+    // A preset without a rule leaves the rule as it is, so any rule shows it.
+    const bool holds_rule = std::ranges::any_of(bindings_, [&held](const SettingBinding& b) {
+        return b.row->kind == SettingKind::Rule && held(b.row->name) != nullptr;
+    });
+    return std::ranges::all_of(bindings_, [&](const SettingBinding& binding) {
+        if (binding.row->kind == SettingKind::Rule && !holds_rule) return true;
+        const std::optional<std::string> shown = binding.current();
+        const PresetSetting* setting = held(binding.row->name);
+        if (setting == nullptr) return !shown.has_value();
+        if (binding.row->is_flag()) return shown.has_value() == (setting->value != "no");
+        return shown == setting->value;
+    });
+}
+
+void PresetChoice::follow_settings() {
+    const Preset* current = chosen();
+    if (current != nullptr && !shows(*current)) combo->setCurrentIndex(0);
 }
 
 const Preset* PresetChoice::chosen() const {

@@ -13,6 +13,7 @@
 #include "common/presets.h"
 #include "ui/settings/setting_binding.h"
 
+class QAction;
 class QComboBox;
 class QLabel;
 class QToolButton;
@@ -47,10 +48,14 @@ class PresetChoice : public QObject {
     void save_current();
     void rename_current();
     void delete_current();
+    // Stops claiming the chosen preset (shows （当前设置）) once a setting differs from it.
+    void follow_settings();
 
     QLabel* caption = nullptr;      // "lbPresetCaption"
     QComboBox* combo = nullptr;     // "cmbPreset"
     QToolButton* button = nullptr;  // "btnPreset", with the menu
+    QAction* actRename = nullptr;
+    QAction* actDelete = nullptr;
 
   signals:
     // A preset's settings were just put into the controls.
@@ -59,6 +64,10 @@ class PresetChoice : public QObject {
   private:
     const Preset* chosen() const;
     void fill(const QString& selected);
+    // True when every setting the bindings hold is the preset's.
+    bool shows(const Preset& preset) const;
+    // Renaming and deleting are offered for a saved preset only.
+    void enable_actions();
 
     const TDM& dm_;
     FileDialogs& dialogs_;

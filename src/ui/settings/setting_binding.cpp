@@ -88,7 +88,8 @@ SettingBinding bind_opposite_check_box(const SettingRow& row, QCheckBox* box, Ch
             [box, changed] {
                 box->setChecked(true);
                 tell(changed);
-            }};
+            },
+            true};
 }
 
 SettingBinding bind_choice_box(const SettingRow& row, QComboBox* box, Changed changed) {

@@ -33,6 +33,8 @@ struct SettingBinding {
     std::function<bool(const std::string& value)> apply;
     // Puts the control back to the default (a rule is left as it is).
     std::function<void()> reset;
+    // A check box that shows the flag's opposite (bind_opposite_check_box).
+    bool opposite = false;
 };
 
 using SettingBindings = std::vector<SettingBinding>;

@@ -23,5 +23,7 @@ inline constexpr QRect kKeepTransparency{12, 334, 263, 17};
 inline constexpr QRect kKeepGoing{12, 357, 263, 17};
 // A button across the panel: the settings that need more room (more_settings_dialog.h).
 inline constexpr QRect kMoreSettings{10, 384, 265, 29};
+// Under it, the dialog's settings not at their defaults, in two lines at most.
+inline constexpr QRect kChangedSettings{12, 415, 263, 38};
 
 }  // namespace pixmerle::ui::left_band

@@ -129,6 +129,7 @@ TfrmMain::TfrmMain(MainWindowServices services, QWidget* parent)
     connect(presetChoice, &PresetChoice::applied, this, &TfrmMain::remember_settings_now);
     connect(btnBatch, &QPushButton::clicked, this, &TfrmMain::btnBatchClick);
     connect(btnStop, &QPushButton::clicked, this, &TfrmMain::btnStopClick);
+    connect(btnOpenOutput, &QPushButton::clicked, this, &TfrmMain::btnOpenOutputClick);
     connect(Label6, &ClickLabel::clicked, this, &TfrmMain::Label6Click);
     connect(&busy_, &BusyState::changed, this, &TfrmMain::lock_run_controls);
 }
@@ -198,10 +199,11 @@ void TfrmMain::connect_new_sizes() {
     connect(size_probe_.get(), &SizeProbe::probed, imageList, &ImageListModel::add_probed_sizes);
     const auto show_rule = [this] {
         imageList->set_rule(read_resize_rule(*this), pgPicture->turn());
+        if (!settings_.empty()) show_settings_state();
     };
     on_resize_rule_change(*this, this, show_rule);
     connect(pgPicture, &PictureSettingsPage::turned, this, show_rule);
-    show_rule();
+    imageList->set_rule(read_resize_rule(*this), pgPicture->turn());
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {
@@ -222,10 +224,18 @@ void TfrmMain::FormShow() {
         show_path(*edtDir, path_text(QByteArrayView(trim_blanks(remembered))));
     }
     restore_settings(settings_, services_.dm);
+    show_settings_state();
     emit formShown();
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (run_ && !close_requested_ &&
+        !AskYesNo(WindowText::tr("图片正在处理中。停止处理并关闭窗口吗？\n选择“否”继续处理。")
+                      .toStdString())) {
+        event->ignore();
+        return;
+    }
+    // The run may have ended while the question was open.
     if (run_) {
         close_requested_ = true;
         btnStopClick();
@@ -276,7 +286,9 @@ void TfrmMain::bring_to_front() {
 }
 
 void TfrmMain::btnDirClick() {
-    const auto chosen = services_.dialogs.choose_folder(this, WindowText::tr(kOutputFolderTitle));
+    // At the output folder shown, so that a folder beside or under it is one step away.
+    const auto chosen =
+        services_.dialogs.choose_folder(this, WindowText::tr(kOutputFolderTitle), edtDir->text());
     if (!chosen) return;
     const QByteArray chosen_bytes = path_bytes(*chosen);
     const std::string folder = trim_blanks(

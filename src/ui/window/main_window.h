@@ -124,6 +124,9 @@ class TfrmMain : public QWidget, public ResizePages {
     QPushButton* btnMoreSettings = nullptr;
     MoreSettingsDialog* dlgMoreSettings = nullptr;
     NamingSettingsPage* pgNaming = nullptr;  // its page "命名": pattern, taken names, subfolders
+    // Under 更多设置…: which of the dialog's settings are not at their defaults
+    // (changed_settings.h), hidden while none is.
+    QLabel* lbChangedSettings = nullptr;
     QLabel* Label8 = nullptr;
     QLineEdit* edtDir = nullptr;
     QLabel* edtDirLabel = nullptr;
@@ -143,6 +146,8 @@ class TfrmMain : public QWidget, public ResizePages {
     QProgressBar* pbRunProgress = nullptr;
     QLabel* lbBatchCount = nullptr;
     QPushButton* btnStop = nullptr;
+    // Shown once the run has ended: opens its output folder with the desktop's file manager.
+    QPushButton* btnOpenOutput = nullptr;
     // List and preview, side by side in splListPreview
     QSplitter* splListPreview = nullptr;
     QLabel* Image1 = nullptr;
@@ -175,6 +180,7 @@ class TfrmMain : public QWidget, public ResizePages {
     void remember_settings_now();
     void btnBatchClick();
     void btnStopClick();
+    void btnOpenOutputClick();
     void ListView1Click();
     void Label6Click();
     // Removes the selected rows (the Delete key and the list's context menu); refused
@@ -189,8 +195,8 @@ class TfrmMain : public QWidget, public ResizePages {
 
   protected:
     void showEvent(QShowEvent* event) override;
-    // While a run goes on, closing asks nothing: it stops the run and the window closes
-    // once the images in progress are abandoned. Closing remembers the window's place and
+    // While a run goes on, closing asks first (AskYesNo): Yes stops the run and the window
+    // closes once the images in progress are abandoned; No lets the run go on. Closing remembers the window's place and
     // the splitter in config.ini.
     void closeEvent(QCloseEvent* event) override;
     // Drops on the list, Enter on the start button, the preview's resizes.
@@ -200,6 +206,9 @@ class TfrmMain : public QWidget, public ResizePages {
     void build_layout();
     // Every setting of the window, each bound to its control.
     SettingBindings setting_bindings();
+    // A setting changed (by the user, a preset or config.ini): the note of changed
+    // settings, the preset box's claim and the list's new sizes follow.
+    void show_settings_state();
     // Those of settings_ whose row is `wanted`.
     SettingBindings bindings_where(bool (*wanted)(const SettingRow&)) const;
     void connect_keys_and_menus();
@@ -238,6 +247,7 @@ class TfrmMain : public QWidget, public ResizePages {
     MainWindowServices services_;
     BusyState busy_;
     SettingBindings settings_;
+    SettingBindings dialog_settings_;  // those of settings_ on the dialog's pages
     std::unique_ptr<BatchRelay> run_;
     std::string run_output_dir_text_;  // the folder text the running batch was given, or
                                        // beside their sources, the summary's words for it
@@ -247,6 +257,8 @@ class TfrmMain : public QWidget, public ResizePages {
     // The images in progress: row, the share done; in the order they started.
     std::vector<std::pair<int, double>> in_progress_;
     bool close_requested_ = false;
+    // The folder of the last file or folder added, where the next add's dialog opens.
+    QString last_pick_folder_;
     bool shown_once_ = false;
     // The previewed row's file, kept so that the preview refits by rendering it again.
     struct PreviewedFile {

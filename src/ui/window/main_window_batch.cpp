@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -31,6 +32,7 @@
 #include "ui/settings/output_settings_page.h"
 #include "ui/settings/preset_choice.h"
 #include "ui/settings/window_settings.h"
+#include "ui/text/utf8_qstring.h"
 #include "ui/text/window_catalogue.h"
 #include "ui/window/main_window.h"
 #include "ui/window/main_window_texts.h"
@@ -104,9 +106,9 @@ void TfrmMain::btnBatchClick() {
         case CheckOutcome::Passed:
             break;
     }
-    if (const std::optional<PatternProblem> problem =
-            pattern_problem(pgNaming->naming().pattern)) {
-        ShowWarning(pattern_problem_warning(*problem).toStdString());
+    const std::string pattern = pgNaming->naming().pattern;
+    if (const std::optional<PatternProblem> problem = pattern_problem(pattern)) {
+        ShowWarning(pattern_problem_warning(*problem, pattern).toStdString());
         return;
     }
     if (request.beside && pattern_names_source(request.image.naming.pattern)) {
@@ -117,6 +119,12 @@ void TfrmMain::btnBatchClick() {
         ShowWarning(size_in_name_under_limit_warning().toStdString());
         return;
     }
+    // Said before the run rather than found image by image.
+    if (const int impossible = imageList->impossible_count();
+        impossible > 0 && !AskYesNo(WindowText::tr(kImpossibleSizesQuestion)
+                                        .arg(impossible)
+                                        .toStdString()))
+        return;
     remember_rule();
     start_run(std::move(request));
 }
@@ -140,6 +148,7 @@ void TfrmMain::start_run(BatchRequest request) {
     set_elided(lbBatchFile, QString());
     btnStop->setEnabled(true);
     btnStop->show();
+    btnOpenOutput->hide();
     pnlBatch->show();
     connect(run_.get(), &BatchRelay::imageStarted, this, &TfrmMain::show_row_started);
     connect(run_.get(), &BatchRelay::imageProgress, this, &TfrmMain::show_row_progress);
@@ -160,8 +169,17 @@ void TfrmMain::btnStopClick() {
     set_elided(lbBatchFile, WindowText::tr(kStoppingRun));
 }
 
+void TfrmMain::btnOpenOutputClick() {
+    try {
+        services_.open_url(run_output_dir_text_);
+    } catch (const Error& error) {
+        ShowError(WindowText::utf8(kOpenFailedPrefix) + error.what());
+    }
+}
+
 void TfrmMain::show_row_started(int row) {
     in_progress_.emplace_back(row, 0.0);
+    imageList->set_status(row, WindowText::tr(kStatusWorking));
     show_run_progress();
 }
 
@@ -206,21 +224,30 @@ void TfrmMain::show_row_done(int row, RowOutcome outcome, const QString& error) 
         case RowOutcome::Failed:
             imageList->set_status(row, WindowText::tr(kStatusFailed), error);
             break;
-        case RowOutcome::Abandoned:  // stays pending: nothing was written for it
+        case RowOutcome::Abandoned:  // pending again: nothing was written for it
+            imageList->set_status(row, WindowText::tr(kStatusPending));
             show_run_progress();
             return;
     }
     ++run_done_;
     lbBatchCount->setText(count_text(run_done_, run_->total()));
     show_run_progress();
+    // Down to the row, never back to the left: the columns the user scrolled to stay.
+    QScrollBar* across = ListView1->horizontalScrollBar();
+    const int scrolled = across->value();
     ListView1->scrollTo(imageList->index(row, 0));
+    across->setValue(scrolled);
 }
 
 void TfrmMain::end_run(const BatchRunOutcome& outcome) {
     // Deleted from the event loop: this is called from one of the run's own signals.
     run_.release()->deleteLater();
+    for (const auto& [row, done] : in_progress_)
+        imageList->set_status(row, WindowText::tr(kStatusPending));
     in_progress_.clear();
     btnStop->hide();
+    btnOpenOutput->setToolTip(qt_text(run_output_dir_text_));
+    btnOpenOutput->show();
     set_elided(lbBatchFile, counts_text(outcome));
     if (!close_requested_) {
         if (outcome.first_error && !run_keep_going_) {

@@ -190,6 +190,12 @@ void TfrmMain::build_layout() {
     btnMoreSettings->setGeometry(left_band::kMoreSettings);
     btnMoreSettings->setCursor(Qt::PointingHandCursor);
     connect(btnMoreSettings, &QPushButton::clicked, dlgMoreSettings, &QDialog::open);
+    lbChangedSettings = make_label(Panel1, "lbChangedSettings", QString(),
+                                   left_band::kChangedSettings);
+    lbChangedSettings->setWordWrap(true);
+    lbChangedSettings->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    set_text_colour(lbChangedSettings, QColor(0xB0, 0x50, 0x00));
+    lbChangedSettings->hide();
     Label8 = make_label(Panel1, "Label8", WindowText::tr("注：如有同名文件将忽略保存"),
                         QRect(12, 457, 169, 19));
     set_text_colour(Label8, Qt::red);
@@ -239,6 +245,11 @@ void TfrmMain::build_layout() {
     btnStop->setObjectName(QStringLiteral("btnStop"));
     btnStop->setGeometry(458, 3, 60, 26);
     btnStop->setCursor(Qt::PointingHandCursor);
+    btnOpenOutput = new QPushButton(WindowText::tr(kOpenOutputFolder), pnlBatch);
+    btnOpenOutput->setObjectName(QStringLiteral("btnOpenOutput"));
+    btnOpenOutput->setGeometry(456, 3, 74, 26);
+    btnOpenOutput->setCursor(Qt::PointingHandCursor);
+    btnOpenOutput->hide();
     pnlBatch->hide();
     pnlUpdate = make_panel(Panel2, "pnlUpdate");
     pnlUpdate->setFixedWidth(kUpdateStripWidth);

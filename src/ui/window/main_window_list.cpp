@@ -60,16 +60,21 @@ void TfrmMain::btnAddClick() {
         ShowWarning(WindowText::utf8(kNoImageTypeWarning));
         return;
     }
-    const auto chosen = services_.dialogs.open_files(this, open_dialog_filter(filter));
+    const auto chosen =
+        services_.dialogs.open_files(this, open_dialog_filter(filter), last_pick_folder_);
     if (!chosen) return;
+    if (!chosen->isEmpty()) last_pick_folder_ = QFileInfo(chosen->constFirst()).absolutePath();
     imageList->replace_all(make_image_entries(*chosen));
     forget_sort(*ListView1);
     clear_preview();
 }
 
 void TfrmMain::btnAddFolderClick() {
-    const auto chosen = services_.dialogs.choose_folder(this, WindowText::tr(kAddFolderTitle));
-    if (chosen) add_files({*chosen});
+    const auto chosen =
+        services_.dialogs.choose_folder(this, WindowText::tr(kAddFolderTitle), last_pick_folder_);
+    if (!chosen) return;
+    last_pick_folder_ = QFileInfo(*chosen).absolutePath();
+    add_files({*chosen});
 }
 
 void TfrmMain::add_files(const QStringList& paths) {

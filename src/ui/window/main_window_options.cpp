@@ -4,6 +4,7 @@
 // presets hold; config.ini remembers them all.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -11,11 +12,14 @@
 #include "base/error.h"
 #include "common/messages.h"
 #include "common/settings_file.h"
+#include "ui/list/image_list_model.h"
+#include "ui/settings/changed_settings.h"
 #include "ui/settings/metadata_settings.h"
 #include "ui/settings/naming_settings_page.h"
 #include "ui/settings/output_format_choice.h"
 #include "ui/settings/output_settings_page.h"
 #include "ui/settings/picture_settings_page.h"
+#include "ui/settings/preset_choice.h"
 #include "ui/settings/resize_pages.h"
 #include "ui/window/main_window.h"
 
@@ -93,11 +97,27 @@ SettingBindings TfrmMain::setting_bindings() {
     bindings.push_back(bind_check_box(row("keep-transparency"), cbKeepTransparency));
     bindings.push_back(animation_binding(row("animation"), cbKeepAnimations));
     bindings.push_back(bind_check_box(row("keep-going"), cbKeepGoing));
+    dialog_settings_.clear();
     for (const SettingBindings& part :
          {pgOutputSettings->bindings({}), pgNaming->bindings({}), metadataSettings->bindings({}),
           pgPicture->bindings({})})
-        bindings.insert(bindings.end(), part.begin(), part.end());
+        for (const SettingBinding& binding : part) {
+            bindings.push_back(binding);
+            // The metadata choice is on the left panel.
+            if (binding.row->name != "metadata") dialog_settings_.push_back(binding);
+        }
     return bindings;
+}
+
+void TfrmMain::show_settings_state() {
+    const QString changed = changed_settings_text(dialog_settings_);
+    lbChangedSettings->setText(changed);
+    lbChangedSettings->setToolTip(changed);
+    lbChangedSettings->setVisible(!changed.isEmpty());
+    presetChoice->follow_settings();
+    RunSettings shown;
+    read_settings(settings_, shown);
+    imageList->set_size_limited(shown.image.size_limit.has_value());
 }
 
 SettingBindings TfrmMain::bindings_where(bool (*wanted)(const SettingRow&)) const {
@@ -108,6 +128,7 @@ SettingBindings TfrmMain::bindings_where(bool (*wanted)(const SettingRow&)) cons
 }
 
 void TfrmMain::remember_settings_now() {
+    show_settings_state();
     try {
         // The rule is remembered when a run starts with it (remember_rule).
         remember_settings(bindings_where([](const SettingRow& setting) {

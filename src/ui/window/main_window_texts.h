@@ -18,6 +18,11 @@ inline constexpr char kOpenFailedPrefix[] = QT_TRANSLATE_NOOP("Pixmerle", "打�
 // The run's strip: the stop button, what it says once stopped, the counts after a run
 // (written, skipped, failed).
 inline constexpr char kStopRun[] = QT_TRANSLATE_NOOP("Pixmerle", "停止");
+// Asked at a run's start: "%1" images are too large to make under the rule.
+inline constexpr char kImpossibleSizesQuestion[] =
+    QT_TRANSLATE_NOOP("Pixmerle", "有 %1 张图片的新尺寸超出像素上限，将会失败。仍然开始吗？");
+// In the stop button's place once a run has ended: the output folder in the file manager.
+inline constexpr char kOpenOutputFolder[] = QT_TRANSLATE_NOOP("Pixmerle", "打开文件夹");
 inline constexpr char kStoppingRun[] = QT_TRANSLATE_NOOP("Pixmerle", "正在停止…");
 inline constexpr char kRunCounts[] = QT_TRANSLATE_NOOP("Pixmerle", "完成 %1，跳过 %2，失败 %3");
 

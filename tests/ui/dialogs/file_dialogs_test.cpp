@@ -105,10 +105,31 @@ TEST_F(FileDialogNames, TheRealOpenDialogGivesTheFileSystemsBytes) {
         dialog.selectFile(as_qt_reads(file));
         static_cast<QDialog&>(dialog).accept();  // as the Open button does
     });
-    const auto files = dialogs.open_files(nullptr, QStringLiteral("图片文件|*.png;"));
+    const auto files = dialogs.open_files(nullptr, QStringLiteral("图片文件|*.png;"), QString());
     ASSERT_TRUE(files.has_value());
     ASSERT_EQ(files->size(), 1);
     EXPECT_EQ(to_fs_path(files->constFirst()), file);
+}
+
+// The folder chooser opens where it is told, and a folder typed that does not exist yet is
+// made and chosen.
+TEST_F(FileDialogNames, TheRealFolderChooserStartsWhereToldAndMakesATypedNewFolder) {
+    make("outputs/");
+    const fs::path start = root_ / "outputs";
+    const fs::path wanted = start / "新的 输出";
+    QtFileDialogs dialogs;
+    QString opened_in;
+    when_dialog_shows([&](QFileDialog& dialog) {
+        opened_in = dialog.directory().absolutePath();
+        dialog.selectFile(QString::fromStdString(wanted.string()));
+        static_cast<QDialog&>(dialog).accept();  // as the Choose button does
+    });
+    const auto folder =
+        dialogs.choose_folder(nullptr, QStringLiteral("输出到"), QString::fromStdString(start.string()));
+    EXPECT_EQ(opened_in.toStdString(), start.string());
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(to_fs_path(*folder), wanted);
+    EXPECT_TRUE(fs::is_directory(wanted));
 }
 
 }  // namespace

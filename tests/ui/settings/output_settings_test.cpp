@@ -13,6 +13,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QAction>
+#include <QTest>
 #include <QToolButton>
 #include <fstream>
 
@@ -26,6 +28,7 @@
 #include "ui/settings/preset_choice.h"
 #include "ui/settings/resize_pages.h"
 #include "ui/text/utf8_qstring.h"
+#include "ui/sample_images.h"
 #include "ui/window/left_panel_band.h"
 #include "ui/window_fixture.h"
 
@@ -41,6 +44,12 @@ class OutputSettingsTest : public WindowTest {
         start_window();
     }
     OutputSettingsPage& page() { return *window->pgOutputSettings; }
+    void add_sample(const fs::path& file, int width, int height) {
+        fs::create_directories(file.parent_path());
+        write_sample_image(file, width, height);
+        dialogs.file_answers.push_back(QStringList{qt_path(file)});
+        QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    }
     std::optional<std::string> stored(const char* key) const {
         return read_ini_value(config_file(), kConfigSection, key);
     }
@@ -173,6 +182,64 @@ TEST_F(OutputSettingsTest, TheRulesNeverEnlargeAnimationsNamingAndMetadataJoinPr
     EXPECT_EQ(window->edtEdge_5->text(), "1920");
     EXPECT_FALSE(window->cbKeepAnimations->isChecked());
     EXPECT_TRUE(sink.messages.empty());
+}
+
+TEST_F(OutputSettingsTest, ASettingOfTheDialogIsNeverInForceUnseen) {
+    start_window();
+    add_sample(dir_path() / "in" / "a.png", 400, 300);
+    QLabel& changed = *window->lbChangedSettings;
+    const auto new_size = [&] {
+        const ImageListModel& list = *window->imageList;
+        return list.data(list.index(0, ImageListModel::NewSizeColumn)).toString().toStdString();
+    };
+    EXPECT_TRUE(changed.isHidden());
+    EXPECT_EQ(changed.geometry(), left_band::kChangedSettings);
+
+    choose("电子邮件");
+    EXPECT_FALSE(changed.isHidden());
+    EXPECT_EQ(changed.text().toStdString(), "更多设置：每张图片不超过 500K");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !new_size().empty(); }, 10000));
+    EXPECT_EQ(new_size(), "400 x 300 → 至多 1280 x 960");
+    EXPECT_EQ(window->presetChoice->combo->currentText(), "电子邮件");
+
+    // The rule changed: the preset is no longer what the window holds.
+    window->PageControl1->setCurrentIndex(0);
+    window->edtWidth_1->setText("50");
+    window->edtHeight_1->setText("50");
+    EXPECT_EQ(window->presetChoice->combo->currentIndex(), 0);
+    EXPECT_EQ(new_size(), "400 x 300 → 至多 200 x 150");
+
+    page().spnQuality->setValue(70);
+    emit page().spnQuality->editingFinished();
+    window->pgNaming->cbSubfolders->click();
+    EXPECT_EQ(changed.text().toStdString(),
+              "更多设置：JPG、WebP、HEIC、AVIF 质量 70、每张图片不超过 500K、包含子文件夹：否");
+    page().cbMaxSize->click();
+    EXPECT_EQ(new_size(), "400 x 300 → 200 x 150");
+    page().spnQuality->setValue(90);
+    emit page().spnQuality->editingFinished();
+    window->pgNaming->cbSubfolders->click();
+    EXPECT_TRUE(changed.isHidden());
+
+    // A preset that differs only in a setting of the dialog stops being claimed too.
+    choose("网页");
+    EXPECT_EQ(window->presetChoice->combo->currentText(), "网页");
+    page().spnQuality->setValue(60);
+    emit page().spnQuality->editingFinished();
+    EXPECT_EQ(window->presetChoice->combo->currentIndex(), 0);
+}
+
+TEST_F(OutputSettingsTest, RenameAndDeleteAreOfferedForSavedPresetsOnly) {
+    start_window("[preset:a]\nquality=60\n");
+    const auto offered = [&] {
+        return std::pair(window->presetChoice->actRename->isEnabled(),
+                         window->presetChoice->actDelete->isEnabled());
+    };
+    EXPECT_EQ(offered(), std::pair(false, false));
+    choose("网页");
+    EXPECT_EQ(offered(), std::pair(false, false));
+    choose("a");
+    EXPECT_EQ(offered(), std::pair(true, true));
 }
 
 TEST_F(OutputSettingsTest, RenameAndDeleteTakeOnlySavedPresets) {

@@ -58,7 +58,7 @@ QString open_dialog_button_text() {
         }
         dialog->reject();
     });
-    QtFileDialogs().open_files(nullptr, QStringLiteral("图片文件|*.png;"));
+    QtFileDialogs().open_files(nullptr, QStringLiteral("图片文件|*.png;"), QString());
     return text;
 }
 

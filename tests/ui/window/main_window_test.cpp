@@ -280,6 +280,8 @@ TEST_F(WindowTest, ChosenFolderIsShownTrimmedStoredAndRememberedByTheNextStart) 
     EXPECT_EQ(window->edtDir->text().toStdString(), second.string());
     EXPECT_EQ(stored_output_dir(), second.string());
     EXPECT_EQ(dialogs.folder_titles, QStringList({"输出到", "输出到"}));
+    // Each chooser opened at the folder shown then.
+    EXPECT_EQ(dialogs.starts, QStringList({"", QString::fromStdString(first.string())}));
     EXPECT_TRUE(sink.messages.empty());
 
     window.reset();
@@ -336,6 +338,20 @@ TEST_F(WindowTest, OutputFormatChoiceIsRememberedBesideTheOtherLines) {
     start_window("[cfg]\noutputformat=jxl\n");  // a value no item has: keep the format
     EXPECT_EQ(window->cmbFormat->currentText(), "原格式");
     EXPECT_TRUE(sink.messages.empty());
+}
+
+// The open dialogs start in the folder of the last pick (a file's folder, a folder's
+// parent), the first where the dialog itself chooses.
+TEST_F(WindowTest, AddDialogsStartWhereTheLastPickWas) {
+    start_window();
+    const QString photos = QString::fromStdString((dir_path() / "photos").string());
+    dialogs.file_answers = {QStringList{photos + "/a.png"}, std::nullopt};
+    dialogs.folder_answers = {photos + "/trip", std::nullopt};
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    QTest::mouseClick(window->btnAddFolder, Qt::LeftButton);
+    QTest::mouseClick(window->btnAdd, Qt::LeftButton);
+    QTest::mouseClick(window->btnAddFolder, Qt::LeftButton);
+    EXPECT_EQ(dialogs.starts, QStringList({"", photos, photos, photos}));
 }
 
 TEST_F(WindowTest, CancelledFolderChoiceChangesNothing) {
