@@ -320,7 +320,9 @@ std::vector<std::uint8_t> read_heif_exif(const std::filesystem::path& path) {
     check_read(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                           nullptr),
                bytes);
-    return metadata_blocks_of(primary_image(context.get()).get()).exif;
+    return metadata_blocks_of(
+               primary_image(context.get(), read_at_bytes(bytes), bytes.size()).handle.get())
+        .exif;
 }
 
 Image decode_heif(std::span<const std::uint8_t> bytes) {

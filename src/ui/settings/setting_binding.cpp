@@ -32,7 +32,8 @@ bool takes(const SettingRow& row, const std::string& value) {
 QString label_of(const SettingRow& row) {
     if (!row.label) return {};
     QString text = qt_text(row.label->text());
-    if (row.read_by == nullptr) return text;
+    // Only a label that names the formats has a place for them.
+    if (row.read_by == nullptr || !text.contains(QLatin1String("%1"))) return text;
     QStringList formats;
     for (const std::string_view name : formats_reading(*row.read_by)) formats << qt_text(name);
     return text.arg(WindowText::listed(formats));
