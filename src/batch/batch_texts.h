@@ -38,6 +38,8 @@ inline constexpr UserText kOutcomeSkippedExisting = N_(" 张（输出文件夹�
 inline constexpr UserText kOutcomeSkippedSameName = N_(" 张（与列表中前面的图片输出同名）");
 inline constexpr UserText kOutcomeFailedHead = N_("失败 ");
 inline constexpr UserText kOutcomeFailedTail = N_(" 张（原因见列表中该行的提示）");
+// The command line's, which has no list: its error lines say why.
+inline constexpr UserText kOutcomeFailedTailErrorLines = N_(" 张（原因见上面的错误行）");
 inline constexpr UserText kOutcomeStoppedHead = N_("已停止，");
 inline constexpr UserText kOutcomeStoppedTail = N_(" 张未处理");
 inline constexpr UserText kOutcomeJoin = N_("；");

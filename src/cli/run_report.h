@@ -6,9 +6,11 @@
 // because another process took its name during the run (`<source>: written as <output>:
 // its name was taken meanwhile`), and, with --keep-going, a line for each image that
 // fails.
-// Every failure's line names its source: `错误：<source>: <message>`.
+// Every failure's line names its source: `错误：<source>: <message>`. It keeps the counts
+// of the images done so far, for a run that ends on a signal to say them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -40,6 +42,9 @@ class RunReport : public BatchRunListener {
     // empty when nothing failed.
     const std::string& first_failure() const { return first_failure_; }
 
+    // The counts so far, the images not yet done untried; safe from any thread.
+    BatchRunOutcome so_far() const;
+
   private:
     void done(std::size_t index);
     std::string shown_path(std::size_t index) const;
@@ -48,6 +53,10 @@ class RunReport : public BatchRunListener {
     bool keep_going_;
     ProgressLine& progress_;
     int done_ = 0;
+    std::atomic<int> written_{0};
+    std::atomic<int> skipped_{0};
+    std::atomic<int> same_name_skipped_{0};
+    std::atomic<int> failed_{0};
     std::vector<char> named_;  // by row: its settled name was told
     std::string first_failure_;
 };

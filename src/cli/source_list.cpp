@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/path_text.h"
+#include "cli/cli_texts.h"
 #include "cli/visible_text.h"
 #include "codecs/registry.h"
 
@@ -57,21 +58,23 @@ class FolderWalk {
             const bool link = it->is_symlink(ignored);
             if (it->is_directory(ignored)) {
                 if (link)
-                    list_.notes.push_back("not following the link to a folder " +
+                    list_.notes.push_back(std::string(texts::kNotFollowingFolderLink) +
                                           shown(it->path()));
                 else if (is_output_folder(it->path()))
-                    list_.notes.push_back("leaving out the output folder " + shown(it->path()));
+                    list_.notes.push_back(std::string(texts::kLeavingOutOutputFolder) +
+                                          shown(it->path()));
                 else if (recursive_)
                     folders.push_back(name);
             } else if (format_for_file_name(name)) {
                 if (link)
-                    list_.notes.push_back("not following the link to a file " + shown(it->path()));
+                    list_.notes.push_back(std::string(texts::kNotFollowingFileLink) +
+                                          shown(it->path()));
                 else
                     files.push_back(name);
             }
         }
         if (code) {
-            list_.notes.push_back("cannot read the folder " + shown(folder) + ": " +
+            list_.notes.push_back(std::string(texts::kCannotReadFolder) + shown(folder) + ": " +
                                   code.message());
         }
         std::ranges::sort(files);
@@ -103,7 +106,7 @@ void add_source(SourceList& list, const std::filesystem::path& argument, bool re
         return;
     }
     if (FolderWalk(list, recursive).walk(argument, own_name(argument)) == 0)
-        list.notes.push_back("no images to resize in the folder " + shown(argument));
+        list.notes.push_back(std::string(texts::kNoImagesInFolder) + shown(argument));
 }
 
 std::optional<std::string> read_listed_paths(std::FILE* stream, bool nul_separated,

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "batch/settings/setting_texts.h"
 
 namespace pixmerle {
 namespace {
@@ -68,17 +69,17 @@ std::optional<PatternProblem> pattern_problem(std::string_view pattern) {
 std::string_view pattern_problem_text(PatternProblem problem) {
     switch (problem) {
         case PatternProblem::Empty:
-            return "the pattern must not be empty";
+            return texts::kPatternEmpty;
         case PatternProblem::Separator:
-            return "the pattern must not contain \"/\": a name stays in its folder";
+            return texts::kPatternSeparator;
         case PatternProblem::ParentFolder:
-            return "the pattern must not contain \"..\"";
+            return texts::kPatternParent;
         case PatternProblem::Control:
-            return "the pattern must not contain control characters";
+            return texts::kPatternControl;
         case PatternProblem::UnknownToken:
-            return "the pattern's tokens are {name}, {ext}, {width}, {height}, {n} and {rule}";
+            return texts::kPatternTokens;
         case PatternProblem::UnclosedBrace:
-            return "each \"{\" of the pattern needs its \"}\"";
+            return texts::kPatternUnclosed;
     }
     return {};
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "codecs/registry.h"
+#include "platform/english_texts.h"
 
 namespace pixmerle {
 namespace {
@@ -102,6 +103,7 @@ TEST(SettingTable, RefusesAValueInTheCommandLinesWords) {
         {"fit", "0x5", "--fit: the width must be a positive whole number, not '0'"},
         {"max-size", "big", "--max-size: the size must be such as 500K or 2M, not 'big'"},
     };
+    const testing::EnglishTexts english;  // the Chinese are the same constants
     for (const auto& c : cases) {
         RunSettings settings;
         try {
