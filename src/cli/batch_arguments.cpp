@@ -244,7 +244,12 @@ BatchArguments Parser::parse() {
                              std::string(texts::kNoPresetTail));
         apply_preset(*preset);
     }
-    if (!rule_given_) throw UsageError(std::string(texts::kChooseSize) + rule_options(texts::kOr));
+    if (!rule_given_) {
+        // A conversion alone keeps every image's own size.
+        if (!result.image.output_format)
+            throw UsageError(std::string(texts::kChooseSize) + rule_options(texts::kOr));
+        find_setting("percent")->set(result, "100");
+    }
     if (!given_.contains("--output")) throw UsageError(std::string(texts::kOutputRequired));
     if (result.files.empty() && !result.files_from)
         throw UsageError(std::string(texts::kNoImageFiles));
@@ -363,7 +368,9 @@ std::string preset_list_text(const std::vector<Preset>& presets) {
     std::string text;
     for (const Preset& preset : presets) {
         text += preset.name;
-        if (preset.built_in) text += texts::kBuiltIn;
+        if (const std::optional<std::string_view> stable = stable_name(preset))
+            text += std::string(texts::kBuiltInHead) + std::string(*stable) +
+                    std::string(texts::kBuiltInTail);
         text += ":";
         for (const PresetSetting& setting : preset.settings) {
             // A flag that is on shows by its name alone, whichever way the preset stores it.
@@ -388,7 +395,8 @@ std::string usage_text() {
         "own name into DIR, in the format its extension names; the images under each\n"
         "FOLDER keep their place under DIR/<FOLDER's name>.\n"
         "An option without a value given as --OPTION=no stays off, also when a preset\n"
-        "holds it (--no-enlarge=no enlarges as the rule says).\n";
+        "holds it (--no-enlarge=no enlarges as the rule says). --format without a size\n"
+        "option converts every image at its own size.\n";
     std::string short_forms = "Short forms:";
     for (const auto& [short_name, long_name] : kShortOptions) {
         const std::string_view value = find_option(long_name)->value;

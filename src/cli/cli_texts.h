@@ -17,6 +17,7 @@ inline constexpr UserText kCannotReadFolder = N_("无法读取文件夹 ");
 inline constexpr UserText kNoImagesInFolder = N_("文件夹中没有要修改的图片：");
 
 // Lines about one image, after its path.
+inline constexpr UserText kNoSuchFile = N_("没有这个文件或文件夹");
 inline constexpr UserText kFirstFrameOnly = N_("：是动画，只写入了第一帧");
 inline constexpr UserText kWrittenAs = N_("：已写为 ");
 inline constexpr UserText kNameTakenMeanwhile = N_("：运行中其名称已被占用");
@@ -64,6 +65,8 @@ inline constexpr UserText kAppliesTo = N_(" 只用于 ");
 inline constexpr UserText kAppliesToTail = N_(" 输出，而本次运行不写出它们");
 
 // --list-presets: after a built-in preset's name.
-inline constexpr UserText kBuiltIn = N_("（内置）");
+// "网页（内置，也作 web）"
+inline constexpr UserText kBuiltInHead = N_("（内置，也作 ");
+inline constexpr UserText kBuiltInTail = N_("）");
 
 }  // namespace pixmerle::cli::texts

@@ -44,6 +44,28 @@ int bad_arguments(const std::string& message) {
     return kBadArguments;
 }
 
+// Before anything is created: an output that is not a folder ends the run, and so, without
+// --keep-going, does a given file that does not exist (each is said).
+bool ready_to_run(const pixmerle::cli::BatchArguments& arguments) {
+    using namespace pixmerle;
+    std::error_code code;
+    const std::filesystem::path folder = path_from_utf8(arguments.output_dir_text);
+    if (std::filesystem::exists(folder, code) && !std::filesystem::is_directory(folder, code)) {
+        print_line(stderr, cli::error_line(texts::cannot_use_folder(arguments.output_dir_text,
+                                                                    texts::kNotAFolder)));
+        return false;
+    }
+    if (arguments.keep_going) return true;  // each fails in its line, the others are made
+    bool ready = true;
+    for (const std::filesystem::path& file : arguments.files) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, code))) continue;
+        print_line(stderr, cli::error_line(utf8_from_path(file) + ": " +
+                                           std::string(cli::texts::kNoSuchFile)));
+        ready = false;
+    }
+    return ready;
+}
+
 // Creates the output folder, with its parents, when it does not exist, and says so.
 // Returns false, having said why, when it cannot.
 bool make_output_folder(const std::string& folder_text) {
@@ -156,6 +178,7 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
                                .dry_run = arguments.dry_run,
                                .subfolders = std::move(sources.subfolders)};
     if (arguments.dry_run) return plan(request, arguments);
+    if (!ready_to_run(arguments)) return kStoppedOnError;
 
     cli::ProgressLine progress(arguments.quiet);
     cli::RunReport report(request.sources, request.keep_going, progress);

@@ -1,5 +1,7 @@
 #include "cli/source_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -33,6 +35,12 @@ std::filesystem::path own_name(const std::filesystem::path& folder) {
 // output folder, `subfolders` stays empty: a long list of files keeps no subfolder each.
 void add_file(SourceList& list, const std::filesystem::path& file,
               const std::filesystem::path& subfolder) {
+    struct stat status {};
+    const std::string identity =
+        ::stat(file.c_str(), &status) == 0
+            ? std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)
+            : "path:" + file.lexically_normal().native();
+    if (!list.taken.insert(identity).second) return;
     if (!subfolder.empty() || !list.subfolders.empty()) {
         list.subfolders.resize(list.files.size());
         list.subfolders.push_back(subfolder);

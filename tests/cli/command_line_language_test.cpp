@@ -82,6 +82,31 @@ TEST(CommandLineLanguage, TheWindowsLanguageSettingOverridesTheLocale) {
     }
 }
 
+// A built-in preset answers to its stable name under every locale, so a script does not
+// depend on the interface's language; the list shows that name beside the shown one.
+TEST(CommandLineLanguage, BuiltInPresetsAnswerToTheirStableNamesInEveryLanguage) {
+    const testing::LangAlone lang_alone;
+    for (const char* locale : {"C", "en_US.UTF-8"}) {
+        SCOPED_TRACE(locale);
+        const testing::EnvironmentOverride lang("LANG", locale);
+        testing::ScratchFolder scratch;
+        write_gradient_png(scratch / "a.png", 400, 300);
+        for (const char* name : {"web", "Email", "THUMBNAIL"}) {
+            const ProgramRun run =
+                run_batch(scratch, {"--dry-run", "--preset", name, "-o", (scratch / "out").string(),
+                                    (scratch / "a.png").string()});
+            EXPECT_EQ(run.exit_code, 0) << name << run.err;
+        }
+        const ProgramRun thumbnail =
+            run_batch(scratch, {"--dry-run", "--preset", "thumbnail", "-o",
+                                (scratch / "out").string(), (scratch / "a.png").string()});
+        EXPECT_NE(thumbnail.out.find("(320x240)"), std::string::npos) << thumbnail.out;
+        const ProgramRun list = run_batch(scratch, {"--list-presets"});
+        for (const char* name : {"web", "email", "thumbnail"})
+            EXPECT_NE(list.out.find(name), std::string::npos) << list.out;
+    }
+}
+
 // The locale that makes the program speak `language`.
 const char* locale_of(Language language) {
     return language == Language::Chinese ? "C" : "en_US.UTF-8";

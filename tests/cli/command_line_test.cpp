@@ -57,6 +57,7 @@ TEST_F(CommandLine, EachModeWritesItsSize) {
         {{"--percent", "50"}, {20, 15}},
         {{"--percent=50:20"}, {20, 6}},
         {{"--size", "7x9"}, {7, 9}},
+        {{"--size", "7X9"}, {7, 9}},  // as often typed
         {{"--width", "20"}, {20, 15}},
         {{"--height", "6"}, {8, 6}},
         {{"--percent", "1"}, {1, 1}},
@@ -150,6 +151,15 @@ TEST_F(CommandLine, ExistingOutputsAreSkipped) {
     EXPECT_EQ(run.out, summary_line(2, out) + outcome_line({{texts::kOutcomeSkippedHead, 1,
                                                              texts::kOutcomeSkippedExisting}}));
     EXPECT_EQ(read_text(out / "b.png"), "keep");
+}
+
+// A conversion alone needs no size rule: every image keeps its own size.
+TEST_F(CommandLine, FormatAloneConvertsAtTheImagesOwnSize) {
+    const fs::path out = scratch.make_folder("out");
+    const ProgramRun run =
+        run_batch(scratch, {"--format", "png", "-o", out.string(), source("a.png", 41, 29)});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(png_size(out / "a.png"), (std::pair<std::uint32_t, std::uint32_t>{41, 29}));
 }
 
 TEST_F(CommandLine, FormatConvertsEveryImageAndRenamesIt) {
@@ -573,6 +583,34 @@ TEST_F(CommandLine, FirstSourceWinsASharedOutputName) {
     }
 }
 
+// Given files that do not exist are said before anything is created, each once.
+TEST_F(CommandLine, MissingInputsAreSaidBeforeTheOutputFolderIsMade) {
+    const fs::path out = scratch / "out";
+    const std::string missing = (sources / "missing.png").string();
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), source("a.png"), missing});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "错误：" + missing + ": " + std::string(cli::texts::kNoSuchFile) + "\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// The same file or folder given twice, by any path, is taken once, as the window's list
+// takes it: nothing is skipped for an earlier copy of itself.
+TEST_F(CommandLine, TheSameFileOrFolderGivenTwiceIsTakenOnce) {
+    const fs::path out = scratch.make_folder("out");
+    const std::string file = source("a.png");
+    source("b.png");
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), file, sources.string(),
+                            (sources / "." / "a.png").string(), sources.string() + "/"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary_line(2, out));
+    EXPECT_EQ(run.err, "") << run.err;
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"a.png", "in"}));
+    EXPECT_EQ(names_in(out / "in"), std::vector<std::string>{"b.png"});
+}
+
 TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
     const fs::path out = scratch / "new" / "deeper";
     const ProgramRun run =
@@ -590,16 +628,16 @@ TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
     EXPECT_TRUE(refused.err.starts_with("错误：Cannot create folder \"")) << refused.err;
 }
 
-// An output "folder" that is a plain file: the run says the writer's failure behind one
-// 错误： (the writer's own prefix is the window's), the plan fails it with the reason.
-TEST_F(CommandLine, AnImageFailureIsSaidWithOnePrefix) {
+// An output "folder" that is a plain file is said once, before any image; the plan fails
+// each image with the reason.
+TEST_F(CommandLine, AnOutputThatIsAFileIsSaidOnceBeforeAnyImage) {
     write_text_file(scratch / "plain-file", "x");
     const std::string file = source("a.png");
     const std::string folder = (scratch / "plain-file").string();
     const ProgramRun run = run_batch(scratch, {"--width", "10", "--output", folder, file});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err,
-              "错误：" + file + ": Cannot create file \"" + folder + "/a.png\". Not a directory\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "错误：Cannot use folder \"" + folder + "\". It is not a folder.\n");
     const ProgramRun plan =
         run_batch(scratch, {"--dry-run", "--width", "10", "--output", folder, file});
     EXPECT_EQ(plan.exit_code, 1);
@@ -668,9 +706,13 @@ TEST_F(CommandLine, MaxSizeIsMetAndGivesTheSameBytesWhateverTheJobs) {
         EXPECT_EQ(read_bytes(one / name), read_bytes(three / name)) << name;
     }
     // These photos need smaller dimensions to fit: one line for each says so.
+    using std::string;
     EXPECT_TRUE(std::regex_search(
-        first.err, std::regex("p0\\.png: reduced to \\d+ x \\d+ pixels at quality 40 to fit 2 KB "
-                              "\\([0-9.]+ KB written\\)")))
+        first.err,
+        std::regex("/p0\\.png" + string(texts::kReducedTo) + "\\d+ x \\d+" +
+                   string(texts::kReducedPixels) + string(texts::kReducedAtQuality) + "40" +
+                   string(texts::kReducedToFit) + "2 KB" + string(texts::kReducedWrittenOpen) +
+                   "[0-9.]+ KB" + string(texts::kReducedWrittenClose))))
         << first.err;
 }
 
@@ -688,7 +730,10 @@ TEST_F(CommandLine, MaxSizeKeepsTheFillsWindowWhenItShrinks) {
         scratch, {"--fill", "100x50", "--format", "jpg", "--max-size", "1K", "--min-quality", "90",
                   "--output", out.string(), (sources / "banded.png").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.err.find("banded.png: reduced to "), std::string::npos) << run.err;
+    // The whole path, as the error lines have it.
+    EXPECT_NE(run.err.find((sources / "banded.png").string() + std::string(texts::kReducedTo)),
+              std::string::npos)
+        << run.err;
     EXPECT_LE(fs::file_size(out / "banded.jpg"), 1024u);
     const Image written = decode_file(out / "banded.jpg");
     EXPECT_LT(written.width, 100);

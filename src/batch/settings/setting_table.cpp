@@ -86,7 +86,8 @@ int number_of(const SettingRow& row, UserText what, std::string_view text) {
 std::pair<std::string_view, std::string_view> split_pair(std::string_view option,
                                                          std::string_view value, char separator,
                                                          std::optional<std::string_view> missing) {
-    const std::size_t at = value.find(separator);
+    std::size_t at = value.find(separator);
+    if (at == std::string_view::npos && separator == 'x') at = value.find('X');  // "800X600"
     if (at != std::string_view::npos) return {value.substr(0, at), value.substr(at + 1)};
     if (!missing)
         throw SettingError(std::string(option) + std::string(texts::kNeedsPairHead) +
@@ -621,21 +622,50 @@ void check_together(const RunSettings& settings) {
 
 std::optional<std::uint64_t> parse_byte_size(std::string_view text) {
     constexpr std::string_view kSuffixes = "KMGT";
+    const auto suffix_at = [&](std::size_t from_end) {
+        if (text.size() < from_end) return std::string_view::npos;
+        const char c = text[text.size() - from_end];
+        return kSuffixes.find(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    };
+    // "500KB", as sizes are often written, is "500K".
+    if ((text.ends_with('B') || text.ends_with('b')) && suffix_at(2) != std::string_view::npos)
+        text.remove_suffix(1);
     int shift = 0;
-    if (!text.empty()) {
-        const char last = text.back();
-        const std::size_t at = kSuffixes.find(last >= 'a' && last <= 'z' ? last - 'a' + 'A' : last);
-        if (at != std::string_view::npos) {
-            shift = 10 * static_cast<int>(at + 1);
-            text.remove_suffix(1);
-        }
+    if (const std::size_t at = suffix_at(1); at != std::string_view::npos) {
+        shift = 10 * static_cast<int>(at + 1);
+        text.remove_suffix(1);
     }
-    std::uint64_t count = 0;
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (text.empty() || status != std::errc{} || end != text.data() + text.size() || count == 0 ||
-        count > (std::numeric_limits<std::uint64_t>::max() >> shift))
+    // "0.5M": a fraction of the unit (at most 6 digits), rounded down to a whole byte.
+    const std::size_t point = text.find('.');
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (point != std::string_view::npos) {
+        if (shift == 0 || fraction.empty() || fraction.size() > 6) return std::nullopt;
+        text = text.substr(0, point);
+    }
+    const auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
+        std::uint64_t value = 0;
+        const auto [end, status] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || status != std::errc{} || end != digits.data() + digits.size())
+            return std::nullopt;
+        return value;
+    };
+    const std::optional<std::uint64_t> whole = number(text);
+    if (!whole || *whole > (std::numeric_limits<std::uint64_t>::max() >> shift))
         return std::nullopt;
-    return count << shift;
+    std::uint64_t bytes = *whole << shift;
+    if (!fraction.empty()) {
+        const std::optional<std::uint64_t> part = number(fraction);
+        if (!part) return std::nullopt;
+        std::uint64_t scale = 1;
+        for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
+        const std::uint64_t extra = (*part << shift) / scale;  // below 2^60: no overflow
+        if (bytes > std::numeric_limits<std::uint64_t>::max() - extra) return std::nullopt;
+        bytes += extra;
+    }
+    if (bytes == 0) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace pixmerle
