@@ -40,9 +40,20 @@ inline constexpr UserText kOutcomeSkippedExisting = N_(" 张（输出文件夹�
 inline constexpr UserText kOutcomeSkippedSameName = N_(" 张（与列表中前面的图片输出同名）");
 inline constexpr UserText kOutcomeFailedHead = N_("失败 ");
 inline constexpr UserText kOutcomeFailedTail = N_(" 张（原因见列表中该行的提示）");
+// The command line's, which has no list: its error lines say why.
+inline constexpr UserText kOutcomeFailedTailErrorLines = N_(" 张（原因见上面的错误行）");
 inline constexpr UserText kOutcomeStoppedHead = N_("已停止，");
 inline constexpr UserText kOutcomeStoppedTail = N_(" 张未处理");
 inline constexpr UserText kOutcomeJoin = N_("；");
+
+// The note on an output shrunk to fit its size limit: "<source><reduced to>W x H<pixels>
+// [<at quality>Q]<to fit><limit><written open><size><written close>".
+inline constexpr UserText kReducedTo = N_("：缩小到 ");
+inline constexpr UserText kReducedPixels = N_(" 像素");
+inline constexpr UserText kReducedAtQuality = N_("，质量 ");
+inline constexpr UserText kReducedToFit = N_("，以符合 ");
+inline constexpr UserText kReducedWrittenOpen = N_("（");
+inline constexpr UserText kReducedWrittenClose = N_(" 已写入）");
 
 // Messages of the batch's own ordinary errors; the quoted text or name follows the head.
 inline constexpr std::string_view kNotAnIntegerTail = "' is not a valid integer value";

@@ -6,6 +6,8 @@
 
 #include "base/file_types.h"
 #include "batch/run/output_path.h"
+#include "batch/settings/setting_texts.h"
+#include "cli/cli_texts.h"
 #include "codecs/registry.h"
 
 namespace pixmerle::cli {
@@ -75,7 +77,8 @@ constexpr std::array kOwnOptions = {
               "also every file or folder LIST names, one a line\n(- for standard input)",
               "--no-recursive",
               [](Parser& p, std::string_view value) {
-                  if (value.empty()) throw UsageError("--files-from needs a file name");
+                  if (value.empty())
+                      throw UsageError("--files-from" + std::string(texts::kNeedsFileName));
                   p.result.files_from = std::string(value);
               }},
     OwnOption{"-0", "", "with --files-from: the names end in NUL (find -print0)", "--files-from",
@@ -87,6 +90,22 @@ constexpr std::array kOwnOptions = {
     OwnOption{"--list-presets", "", "show the presets and their settings and exit", "",
               [](Parser& p, std::string_view) { p.result.command = BatchCommand::ListPresets; }},
 };
+
+// The short forms of the common options, each exactly as given (its value the next argument).
+constexpr std::array<std::pair<std::string_view, std::string_view>, 5> kShortOptions = {{
+    {"-o", "--output"},
+    {"-j", "--jobs"},
+    {"-q", "--quiet"},
+    {"-h", "--help"},
+    {"-V", "--version"},
+}};
+
+// The long name of `argument` when it is a short form; otherwise its name before any "=".
+std::string_view option_name(std::string_view argument) {
+    for (const auto& [short_name, long_name] : kShortOptions)
+        if (argument == short_name) return long_name;
+    return argument.substr(0, argument.find('='));
+}
 
 // Appends `option`, then the own options --help lists after it.
 void append_with_followers(std::vector<Option>& options, Option option) {
@@ -117,18 +136,68 @@ const Option* find_option(std::string_view name) {
     return found == options().end() ? nullptr : &*found;
 }
 
-// The options that choose the rule, as the usage lists them, the last joined by
-// `last_separator`: "--percent, --size, ... or --short-edge".
-std::string rule_options(std::string_view last_separator) {
-    std::vector<std::string> names;
-    for (const SettingRow& row : setting_rows())
-        if (row.kind == SettingKind::Rule) names.push_back(row.option());
+// `names` joined by ", ", the last by `last_separator`.
+template <class Names>
+std::string joined(const Names& names, std::string_view last_separator) {
     std::string list;
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (i > 0) list += i + 1 == names.size() ? last_separator : ", ";
         list += names[i];
     }
     return list;
+}
+
+// The options that choose the rule, as the usage lists them, the last joined by
+// `last_separator`: "--percent, --size, ... or --short-edge".
+std::string rule_options(std::string_view last_separator) {
+    std::vector<std::string> names;
+    for (const SettingRow& row : setting_rows())
+        if (row.kind == SettingKind::Rule) names.push_back(row.option());
+    return joined(names, last_separator);
+}
+
+// "give only one of --percent, ... and --short-edge"
+std::string only_one_rule() { return std::string(texts::kOnlyOneOf) + rule_options(texts::kAnd); }
+
+// The edits (inserting, removing or changing a letter) that make `a` into `b`.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "unknown option --sise; did you mean --size?": the options nearest to `name` in edits,
+// when one is near enough (an edit for every four letters of the name) to be a slip.
+std::string unknown_option(std::string_view name) {
+    std::string text = std::string(texts::kUnknownOption) + std::string(name);
+    const std::size_t near_enough = std::max<std::size_t>(1, name.size() / 4);
+    std::size_t nearest = near_enough + 1;
+    std::vector<std::string_view> names;
+    for (const Option& option : options()) {
+        const std::size_t distance = edit_distance(name, option.name);
+        if (distance > nearest) continue;
+        if (distance < nearest) names.clear();
+        nearest = distance;
+        names.push_back(option.name);
+    }
+    if (!names.empty())
+        text += std::string(texts::kDidYouMean) + joined(names, texts::kOr) +
+                std::string(texts::kDidYouMeanTail);
+    return text;
+}
+
+// "<option> needs <other>"
+std::string needs(std::string_view option, std::string_view other) {
+    return std::string(option) + std::string(pixmerle::texts::kNeeds) + std::string(other);
 }
 
 // The lines of `help` within `width` columns: each of its lines, broken at blanks where
@@ -171,18 +240,24 @@ BatchArguments Parser::parse() {
     if (preset_name) {
         const Preset* preset = find_preset(presets_, *preset_name);
         if (preset == nullptr)
-            throw UsageError("--preset: there is no preset called '" + *preset_name +
-                             "' (see --list-presets)");
+            throw UsageError(std::string(texts::kNoPresetHead) + *preset_name +
+                             std::string(texts::kNoPresetTail));
         apply_preset(*preset);
     }
-    if (!rule_given_) throw UsageError("choose the new size with " + rule_options(" or "));
+    if (!rule_given_) {
+        // A conversion alone keeps every image's own size.
+        if (!result.image.output_format)
+            throw UsageError(std::string(texts::kChooseSize) + rule_options(texts::kOr));
+        find_setting("percent")->set(result, "100");
+    }
     if (result.beside && given_.contains("--output"))
         throw UsageError("--beside writes each output beside its source: --output cannot go with it");
     if (!result.beside && !given_.contains("--output"))
-        throw UsageError("--output DIR (or --beside) is required");
-    if (result.files.empty() && !result.files_from) throw UsageError("no image files given");
-    if (result.json && !result.dry_run) throw UsageError("--json needs --dry-run");
-    if (result.nul_separated && !result.files_from) throw UsageError("-0 needs --files-from");
+        throw UsageError(std::string(texts::kOutputRequired));
+    if (result.files.empty() && !result.files_from)
+        throw UsageError(std::string(texts::kNoImageFiles));
+    if (result.json && !result.dry_run) throw UsageError(needs("--json", "--dry-run"));
+    if (result.nul_separated && !result.files_from) throw UsageError(needs("-0", "--files-from"));
     try {
         check_together(result);
     } catch (const SettingError& e) {
@@ -194,7 +269,7 @@ BatchArguments Parser::parse() {
 
 void Parser::set(const SettingRow& setting, std::string_view value) {
     if (setting.kind == SettingKind::Rule) {
-        if (rule_given_) throw UsageError("give only one of " + rule_options(" and "));
+        if (rule_given_) throw UsageError(only_one_rule());
         rule_given_ = true;
     }
     try {
@@ -207,15 +282,16 @@ void Parser::set(const SettingRow& setting, std::string_view value) {
 // The preset's settings that the command line does not give itself, as if given.
 void Parser::apply_preset(const Preset& preset) {
     const bool rule_given = rule_given_;
-    const std::string head = "preset '" + preset.name + "': ";
+    const std::string head =
+        std::string(texts::kPresetHead) + preset.name + std::string(texts::kPresetHeadTail);
     for (const PresetSetting& stored : preset.settings) {
         const SettingRow* setting = find_setting(stored.option);
         if (setting == nullptr || !setting->in_presets())
-            throw UsageError(head + "a preset cannot hold --" + stored.option);
+            throw UsageError(head + std::string(texts::kPresetCannotHold) + stored.option);
         const bool sets_rule = setting->kind == SettingKind::Rule;
         if (given_.contains(setting->option()) || (sets_rule && rule_given)) continue;
         if (sets_rule) {
-            if (rule_given_) throw UsageError(head + "give only one of " + rule_options(" and "));
+            if (rule_given_) throw UsageError(head + only_one_rule());
             rule_given_ = true;
         }
         try {
@@ -235,12 +311,12 @@ void Parser::note_format_options() {
 }
 
 void Parser::option(std::string_view argument) {
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument == "-h" ? "--help" : argument.substr(0, equals);
+    const std::string_view name = option_name(argument);
+    const std::size_t equals = argument.find('=');  // a short form is never given with one
     const Option* entry = find_option(name);
-    if (entry == nullptr) throw UsageError("unknown option " + std::string(name));
+    if (entry == nullptr) throw UsageError(unknown_option(name));
     if (!given_.insert(entry->name).second)
-        throw UsageError(std::string(name) + " is given more than once");
+        throw UsageError(std::string(name) + std::string(texts::kGivenTwice));
 
     std::optional<std::string_view> value;
     if (equals != std::string_view::npos) value = argument.substr(equals + 1);
@@ -250,9 +326,11 @@ void Parser::option(std::string_view argument) {
             switched_off_.insert(entry->name);
             return;
         }
-        if (value) throw UsageError(std::string(name) + " takes no value (or =no: off)");
+        if (value)
+            throw UsageError(std::string(name) + std::string(pixmerle::texts::kTakesNoValue));
     } else if (!value) {
-        if (next_ >= arguments_.size()) throw UsageError(std::string(name) + " needs a value");
+        if (next_ >= arguments_.size())
+            throw UsageError(std::string(name) + std::string(pixmerle::texts::kNeedsAValue));
         value = arguments_[next_++];
     }
     if (entry->setting != nullptr)
@@ -284,16 +362,18 @@ void check_settings_are_read(const BatchArguments& arguments,
                 output_format_for(*file, arguments.image.output_format))
             read_by(*format);
     if (!unread.empty())
-        throw UsageError(unread.front()->option() + " applies to " +
-                         formats_reading_text(*unread.front()->read_by) +
-                         " outputs, and this run writes none");
+        throw UsageError(unread.front()->option() + std::string(texts::kAppliesTo) +
+                         joined(formats_reading(*unread.front()->read_by), texts::kOr) +
+                         std::string(texts::kAppliesToTail));
 }
 
 std::string preset_list_text(const std::vector<Preset>& presets) {
     std::string text;
     for (const Preset& preset : presets) {
         text += preset.name;
-        if (preset.built_in) text += " (built in)";
+        if (const std::optional<std::string_view> stable = stable_name(preset))
+            text += std::string(texts::kBuiltInHead) + std::string(*stable) +
+                    std::string(texts::kBuiltInTail);
         text += ":";
         for (const PresetSetting& setting : preset.settings) {
             // A flag that is on shows by its name alone, whichever way the preset stores it.
@@ -319,7 +399,16 @@ std::string usage_text() {
         "own name into DIR, in the format its extension names; the images under each\n"
         "FOLDER keep their place under DIR/<FOLDER's name>.\n"
         "An option without a value given as --OPTION=no stays off, also when a preset\n"
-        "holds it (--no-enlarge=no enlarges as the rule says).\n";
+        "holds it (--no-enlarge=no enlarges as the rule says). --format without a size\n"
+        "option converts every image at its own size.\n";
+    std::string short_forms = "Short forms:";
+    for (const auto& [short_name, long_name] : kShortOptions) {
+        const std::string_view value = find_option(long_name)->value;
+        short_forms += " " + std::string(short_name) + (value.empty() ? "" : " ") +
+                       std::string(value) + " (" + std::string(long_name) + ")" +
+                       (short_name == kShortOptions.back().first ? "." : ",");
+    }
+    for (const std::string& line : wrapped(short_forms, 80)) text += line + "\n";
     // The help starts in this column, each of its lines, and ends within a terminal's 80.
     constexpr std::size_t kColumn = 20;
     constexpr std::size_t kHelpWidth = 80 - kColumn;

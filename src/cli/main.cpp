@@ -1,6 +1,7 @@
 // pixmerle-batch: the batch engine without a window. Exit 0 when the run completes, 1
 // when it stopped on an error (or, with --keep-going, when any image failed), 2 for
 // arguments that do not form a run, 128 + the signal's number when told to stop.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -15,6 +16,7 @@
 #include "batch/run/batch_run.h"
 #include "batch/run/batch_summary.h"
 #include "cli/batch_arguments.h"
+#include "cli/cli_texts.h"
 #include "cli/plan_report.h"
 #include "cli/progress_line.h"
 #include "cli/run_report.h"
@@ -36,9 +38,33 @@ void print_line(std::FILE* stream, std::string_view line) {
 }
 
 int bad_arguments(const std::string& message) {
+    // The error and where to read more, so the error stays in view.
     print_line(stderr, pixmerle::cli::error_line(message));
-    std::fputs(pixmerle::cli::usage_text().c_str(), stderr);
+    print_line(stderr, pixmerle::cli::texts::kSeeHelp);
     return kBadArguments;
+}
+
+// Before anything is created: an output that is not a folder ends the run, and so, without
+// --keep-going, does a given file that does not exist (each is said).
+bool ready_to_run(const pixmerle::cli::BatchArguments& arguments) {
+    using namespace pixmerle;
+    std::error_code code;
+    const std::filesystem::path folder = path_from_utf8(arguments.output_dir_text);
+    if (!arguments.beside && std::filesystem::exists(folder, code) &&
+        !std::filesystem::is_directory(folder, code)) {
+        print_line(stderr, cli::error_line(texts::cannot_use_folder(arguments.output_dir_text,
+                                                                    texts::kNotAFolder)));
+        return false;
+    }
+    if (arguments.keep_going) return true;  // each fails in its line, the others are made
+    bool ready = true;
+    for (const std::filesystem::path& file : arguments.files) {
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, code))) continue;
+        print_line(stderr, cli::error_line(utf8_from_path(file) + ": " +
+                                           std::string(cli::texts::kNoSuchFile)));
+        ready = false;
+    }
+    return ready;
 }
 
 // Creates the output folder, with its parents, when it does not exist, and says so.
@@ -52,8 +78,9 @@ bool make_output_folder(const std::string& folder_text) {
                                                      "\". " + code.message()));
         return false;
     }
-    print_line(stderr, "pixmerle-batch: created the output folder " +
-                           pixmerle::cli::visible_text(folder_text));
+    print_line(stderr,
+               "pixmerle-batch: " + std::string(pixmerle::cli::texts::kCreatedOutputFolder) +
+                   pixmerle::cli::visible_text(folder_text));
     return true;
 }
 
@@ -108,6 +135,32 @@ int plan(const pixmerle::BatchRequest& request, const pixmerle::cli::BatchArgume
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
+// The classic summary and, below it, the line that counts what was not written.
+// `shown_folder`: where the outputs went, as the summary names it.
+void print_summary(const pixmerle::BatchRunOutcome& outcome, const std::string& shown_folder) {
+    using namespace pixmerle;
+    print_line(stdout, batch_summary_text(outcome.written, shown_folder));
+    if (const std::string line = batch_outcome_line(outcome, texts::kOutcomeFailedTailErrorLines);
+        !line.empty())
+        print_line(stdout, line);
+    std::fflush(stdout);
+}
+
+// The run in progress, for a signal to end with its summary.
+struct RunInProgress {
+    const pixmerle::cli::RunReport& report;
+    pixmerle::cli::ProgressLine& progress;
+    const std::string& shown_folder;
+};
+std::atomic<const RunInProgress*> g_run_in_progress{nullptr};
+
+void say_what_was_written(int) {
+    const RunInProgress* run = g_run_in_progress.exchange(nullptr);
+    if (run == nullptr) return;
+    run->progress.end_line();
+    print_summary(run->report.so_far(), run->shown_folder);
+}
+
 // Throws UsageError for an option that no output of the run reads.
 int run(const pixmerle::cli::BatchArguments& arguments) {
     using namespace pixmerle;
@@ -128,27 +181,28 @@ int run(const pixmerle::cli::BatchArguments& arguments) {
                                .subfolders = std::move(sources.subfolders),
                                .beside = arguments.beside};
     if (arguments.dry_run) return plan(request, arguments);
-    if (!arguments.beside && !make_output_folder(arguments.output_dir_text)) return kStoppedOnError;
+    if (!ready_to_run(arguments)) return kStoppedOnError;
 
-    BatchRunOutcome outcome;
-    std::string first_failure;
-    {
-        cli::ProgressLine progress(arguments.quiet);
-        cli::RunReport report(request.sources, request.keep_going, progress);
-        outcome = run_batch(request, report);
-        first_failure = report.first_failure();
-    }
-    // A signal that came during the run ends it with the signal's status.
-    wait_for_termination_in_progress();
-    if (outcome.first_error && !arguments.keep_going) {
-        print_line(stderr, first_failure);
+    cli::ProgressLine progress(arguments.quiet);
+    cli::RunReport report(request.sources, request.keep_going, progress);
+    const std::string shown_folder = arguments.beside
+                                         ? std::string(texts::kSummaryBesideSources)
+                                         : cli::visible_text(arguments.output_dir_text);
+    const RunInProgress in_progress{report, progress, shown_folder};
+    g_run_in_progress.store(&in_progress);  // from the output folder on, a stop says it
+    if (!arguments.beside && !make_output_folder(arguments.output_dir_text)) {
+        if (g_run_in_progress.exchange(nullptr) == nullptr) wait_for_termination_in_progress();
         return kStoppedOnError;
     }
-    print_line(stdout,
-               batch_summary_text(outcome.written,
-                                  arguments.beside
-                                      ? std::string(pixmerle::texts::kSummaryBesideSources)
-                                      : cli::visible_text(arguments.output_dir_text)));
+    const BatchRunOutcome outcome = run_batch(request, report);
+    // A signal that came during the run ends it, its thread saying the summary so far, and
+    // nothing the stop made of the run is said as a failure; whoever takes the run first
+    // says its summary.
+    wait_for_termination_in_progress();
+    if (g_run_in_progress.exchange(nullptr) == nullptr) wait_for_termination_in_progress();
+    progress.clear();
+    if (outcome.first_error && !arguments.keep_going) print_line(stderr, report.first_failure());
+    print_summary(outcome, shown_folder);
     return outcome.failed > 0 ? kStoppedOnError : kCompleted;
 }
 
@@ -177,6 +231,7 @@ std::vector<pixmerle::Preset> presets(const std::optional<pixmerle::TDM>& settin
 int main(int argc, char** argv) {
     // Before any thread starts, so every thread leaves these signals to the waiting one.
     pixmerle::end_cleanly_on_termination_signals();
+    pixmerle::say_on_termination(say_what_was_written);
     // The window's language setting and the locale choose the command line's, as the window's.
     const std::optional<pixmerle::TDM> settings = settings_file();
     pixmerle::use_language(pixmerle::chosen_language(

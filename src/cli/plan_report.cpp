@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/path_text.h"
+#include "cli/cli_texts.h"
 #include "cli/run_report.h"
 #include "cli/visible_text.h"
 
@@ -17,25 +18,26 @@ void PlanReport::named(std::size_t index, const std::filesystem::path& output,
 
 void PlanReport::planned(std::size_t index, PlannedOutput output) {
     if (output == PlannedOutput::Copy) {
-        print(index, "copy (never-enlarge)", "copy", "");
+        print(index, texts::kPlanCopy, "copy", "");
     } else {
-        print(index, "write", "write", "");
+        print(index, texts::kPlanWrite, "write", "");
     }
 }
 
 void PlanReport::skipped(std::size_t index, SkipReason reason, std::size_t earlier) {
     if (reason == SkipReason::OutputExists) {
-        print(index, "skip: exists", "skip-exists", "");
+        print(index, texts::kPlanSkipExists, "skip-exists", "");
         return;
     }
     const std::string earlier_text = utf8_from_path(sources_[earlier]);
-    print(index, "skip: same name as " + visible_text(earlier_text), "skip-same-name",
-          ",\"earlier\":" + json_string(earlier_text));
+    print(index, std::string(texts::kPlanSkipSameName) + visible_text(earlier_text),
+          "skip-same-name", ",\"earlier\":" + json_string(earlier_text));
 }
 
 void PlanReport::failed(std::size_t index, const std::string& message) {
     const std::string reason(image_failure(message));
-    print(index, "fail: " + visible_text(reason), "fail", ",\"error\":" + json_string(reason));
+    print(index, std::string(texts::kPlanFail) + visible_text(reason), "fail",
+          ",\"error\":" + json_string(reason));
 }
 
 void PlanReport::print(std::size_t index, std::string_view text_fate, std::string_view json_fate,
@@ -56,7 +58,7 @@ void PlanReport::print(std::size_t index, std::string_view text_fate, std::strin
         line = visible_text(source);
         if (named) line += " -> " + visible_text(utf8_from_path(*output_));
         if (named && size_) {
-            line += std::string(size_limited_ ? " (at most " : " (") +
+            line += " (" + std::string(size_limited_ ? texts::kPlanAtMost.text() : "") +
                     std::to_string(size_->width) + "x" + std::to_string(size_->height) + ")";
         }
         line += ": " + std::string(text_fate);
@@ -89,9 +91,10 @@ std::string PlanReport::summary(const BatchRunOutcome& outcome) const {
                ",\"fail\":" + std::to_string(outcome.failed) +
                "},\"settings\":" + settings_object(settings_) + "}";
     }
-    return "plan: " + std::to_string(outcome.written) + " to write, " +
-           std::to_string(outcome.skipped) + " to skip, " + std::to_string(outcome.failed) +
-           " failing; nothing written";
+    return std::string(texts::kPlanHead) + std::to_string(outcome.written) +
+           std::string(texts::kPlanToWrite) + std::to_string(outcome.skipped) +
+           std::string(texts::kPlanToSkip) + std::to_string(outcome.failed) +
+           std::string(texts::kPlanFailing);
 }
 
 }  // namespace pixmerle::cli

@@ -27,11 +27,16 @@ void ProgressLine::note(std::string_view line) {
     std::fflush(stderr);
 }
 
+void ProgressLine::end_line() {
+    if (!shown_.exchange(false)) return;
+    std::fputs("\n", stderr);
+    std::fflush(stderr);
+}
+
 void ProgressLine::clear() {
-    if (!shown_) return;
+    if (!shown_.exchange(false)) return;
     std::fputs("\r\033[K", stderr);
     std::fflush(stderr);
-    shown_ = false;
 }
 
 }  // namespace pixmerle::cli

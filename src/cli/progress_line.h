@@ -3,6 +3,7 @@
 // updates. File names are shown through visible_text(): never raw control characters.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <string_view>
 
@@ -20,10 +21,13 @@ class ProgressLine {
     // Writes `line` and a line break, on a line of its own whatever the progress line shows.
     void note(std::string_view line);
     void clear();
+    // Ends the line shown with a line break, leaving it in view: for a run that ends on a
+    // signal, from the thread that received it.
+    void end_line();
 
   private:
     bool enabled_;
-    bool shown_ = false;
+    std::atomic<bool> shown_{false};
 };
 
 }  // namespace pixmerle::cli

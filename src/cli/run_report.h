@@ -7,9 +7,11 @@
 // its name was taken meanwhile`), and, with --keep-going, a line for each image that
 // fails.
 // Every failure's line names its source once: `错误：<source>: <message>`, a decoding
-// message without its own naming of the file (open_source.h: decode_reason).
+// message without its own naming of the file (open_source.h: decode_reason). It keeps the
+// counts of the images done so far, for a run that ends on a signal to say them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -41,6 +43,9 @@ class RunReport : public BatchRunListener {
     // empty when nothing failed.
     const std::string& first_failure() const { return first_failure_; }
 
+    // The counts so far, the images not yet done untried; safe from any thread.
+    BatchRunOutcome so_far() const;
+
   private:
     void done(std::size_t index);
     std::string shown_path(std::size_t index) const;
@@ -49,6 +54,10 @@ class RunReport : public BatchRunListener {
     bool keep_going_;
     ProgressLine& progress_;
     int done_ = 0;
+    std::atomic<int> written_{0};
+    std::atomic<int> skipped_{0};
+    std::atomic<int> same_name_skipped_{0};
+    std::atomic<int> failed_{0};
     std::vector<char> named_;  // by row: its settled name was told
     std::string first_failure_;
 };

@@ -1,11 +1,14 @@
 #include "cli/source_list.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <system_error>
 
 #include "base/path_text.h"
+#include "cli/cli_texts.h"
 #include "cli/visible_text.h"
 #include "codecs/registry.h"
 
@@ -32,6 +35,12 @@ std::filesystem::path own_name(const std::filesystem::path& folder) {
 // output folder, `subfolders` stays empty: a long list of files keeps no subfolder each.
 void add_file(SourceList& list, const std::filesystem::path& file,
               const std::filesystem::path& subfolder) {
+    struct stat status {};
+    const std::string identity =
+        ::stat(file.c_str(), &status) == 0
+            ? std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino)
+            : "path:" + file.lexically_normal().native();
+    if (!list.taken.insert(identity).second) return;
     if (!subfolder.empty() || !list.subfolders.empty()) {
         list.subfolders.resize(list.files.size());
         list.subfolders.push_back(subfolder);
@@ -57,21 +66,23 @@ class FolderWalk {
             const bool link = it->is_symlink(ignored);
             if (it->is_directory(ignored)) {
                 if (link)
-                    list_.notes.push_back("not following the link to a folder " +
+                    list_.notes.push_back(std::string(texts::kNotFollowingFolderLink) +
                                           shown(it->path()));
                 else if (is_output_folder(it->path()))
-                    list_.notes.push_back("leaving out the output folder " + shown(it->path()));
+                    list_.notes.push_back(std::string(texts::kLeavingOutOutputFolder) +
+                                          shown(it->path()));
                 else if (recursive_)
                     folders.push_back(name);
             } else if (format_for_file_name(name)) {
                 if (link)
-                    list_.notes.push_back("not following the link to a file " + shown(it->path()));
+                    list_.notes.push_back(std::string(texts::kNotFollowingFileLink) +
+                                          shown(it->path()));
                 else
                     files.push_back(name);
             }
         }
         if (code) {
-            list_.notes.push_back("cannot read the folder " + shown(folder) + ": " +
+            list_.notes.push_back(std::string(texts::kCannotReadFolder) + shown(folder) + ": " +
                                   code.message());
         }
         std::ranges::sort(files);
@@ -103,7 +114,7 @@ void add_source(SourceList& list, const std::filesystem::path& argument, bool re
         return;
     }
     if (FolderWalk(list, recursive).walk(argument, own_name(argument)) == 0)
-        list.notes.push_back("no images to resize in the folder " + shown(argument));
+        list.notes.push_back(std::string(texts::kNoImagesInFolder) + shown(argument));
 }
 
 std::optional<std::string> read_listed_paths(std::FILE* stream, bool nul_separated,

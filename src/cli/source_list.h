@@ -8,13 +8,15 @@
 // left out, and so is every link, to a folder or to an image file (said once each: no link
 // is followed, so a tree gives only what is in it), and the output folder with all it
 // holds (said once: a run never reads what it or an earlier run wrote). A folder without
-// images is said once.
+// images is said once. A file given twice (itself, through a folder given twice or
+// through its folder, by another path or hard link) is taken once, where it came first.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +31,8 @@ struct SourceList {
     std::vector<std::string> notes;  // what standard error says about them
     // The run's output folder, left out where a walked folder holds it; empty: none.
     std::filesystem::path output_folder;
+    // The files taken so far, by device and inode (by path when they cannot be read).
+    std::set<std::string> taken;
 };
 
 // Adds what `argument` names to `list`.

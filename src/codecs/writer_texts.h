@@ -1,5 +1,6 @@
 // Every text the output writers show the user, in one place so tests compare against the
-// same constants.
+// same constants. The classic program's messages (cannot create or write a file) stay in its
+// English; the others are Chinese in the code, English in po/en.po (base/user_text.h).
 #pragma once
 
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "base/path_text.h"
+#include "base/user_text.h"
 
 namespace pixmerle::writer_texts {
 
@@ -24,29 +26,23 @@ inline std::string cannot_write_file(const std::filesystem::path& file,
 
 // libjpeg gave up; it names the failure only by its message number.
 inline std::string jpeg_error(int message_code) {
-    return "JPEG error #" + std::to_string(message_code);
+    return std::string(N_("JPEG 错误 #")) + std::to_string(message_code);
 }
 
-// A PNG needs at least one pixel in each direction.
-inline constexpr std::string_view kPngWithoutPixels = "A PNG image must have at least one pixel";
-
-// The WebP, HEIC, AVIF and TIFF encoders need at least one pixel in each direction;
-// `format` names the format ("WebP").
+// The encoders need at least one pixel in each direction; `format` names the format ("WebP").
 inline std::string without_pixels(std::string_view format) {
-    return "A " + std::string(format) + " image must have at least one pixel";
+    return std::string(format) + std::string(N_("：图像至少要有一个像素"));
 }
 
 // A WebP stores its sides in 14 bits.
-inline constexpr std::string_view kWebpTooLarge =
-    "Image too large for WebP: width and height may be at most 16383 pixels";
+inline constexpr UserText kWebpTooLarge = N_("图像对 WebP 来说太大：宽和高最多 16383 像素");
 
 // The library behind a writer refused the image; `reason` is its own message.
 inline std::string encoder_error(std::string_view format, std::string_view reason) {
-    return std::string(format) + " encoder error: " + std::string(reason);
+    return std::string(format) + std::string(N_(" 编码器错误：")) + std::string(reason);
 }
 
 // A GIF stores its sides in 16 bits.
-inline constexpr std::string_view kGifTooLarge =
-    "Image too large for GIF: width and height may be at most 65535 pixels";
+inline constexpr UserText kGifTooLarge = N_("图像对 GIF 来说太大：宽和高最多 65535 像素");
 
 }  // namespace pixmerle::writer_texts

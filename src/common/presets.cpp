@@ -13,6 +13,17 @@
 namespace pixmerle {
 namespace {
 
+// Each built-in preset's stable name, the same in every language, and its shown name.
+struct BuiltInName {
+    std::string_view stable;
+    UserText shown;
+};
+constexpr BuiltInName kBuiltInNames[] = {
+    {"web", N_("网页")},
+    {"email", N_("电子邮件")},
+    {"thumbnail", N_("缩略图")},
+};
+
 std::string section_of(std::string_view name) {
     return std::string(kPresetSectionPrefix) + std::string(name);
 }
@@ -56,11 +67,11 @@ void check_saved(std::string_view text, std::string_view name) {
 
 std::vector<Preset> built_in_presets() {
     return {
-        {std::string(N_("网页")),
+        {std::string(kBuiltInNames[0].shown),
          {{"long-edge", "1920"}, {"quality", "85"}, {"metadata", "no-location"}},
          true},
-        {std::string(N_("电子邮件")), {{"long-edge", "1280"}, {"max-size", "500K"}}, true},
-        {std::string(N_("缩略图")), {{"fit", "320x320"}}, true},
+        {std::string(kBuiltInNames[1].shown), {{"long-edge", "1280"}, {"max-size", "500K"}}, true},
+        {std::string(kBuiltInNames[2].shown), {{"fit", "320x320"}}, true},
     };
 }
 
@@ -94,9 +105,19 @@ LoadedPresets load_presets(const std::filesystem::path& config_file) {
 }
 
 const Preset* find_preset(const std::vector<Preset>& presets, std::string_view name) {
-    const auto found = std::ranges::find_if(
-        presets, [&](const Preset& preset) { return equal_ignoring_ascii_case(preset.name, name); });
+    const auto found = std::ranges::find_if(presets, [&](const Preset& preset) {
+        return equal_ignoring_ascii_case(preset.name, name) ||
+               (preset.built_in && stable_name(preset) &&
+                equal_ignoring_ascii_case(*stable_name(preset), name));
+    });
     return found == presets.end() ? nullptr : &*found;
+}
+
+std::optional<std::string_view> stable_name(const Preset& preset) {
+    if (!preset.built_in) return std::nullopt;
+    for (const BuiltInName& built_in : kBuiltInNames)
+        if (preset.name == built_in.shown.text()) return built_in.stable;
+    return std::nullopt;
 }
 
 std::optional<std::string> preset_name_problem(std::string_view name) {

@@ -33,7 +33,8 @@ struct Preset {
 };
 
 // The presets every copy has, first in every list, named in the chosen language
-// (base/user_text.h: "网页", "电子邮件", "缩略图" or "Web", "Email", "Thumbnail").
+// (base/user_text.h: "网页", "电子邮件", "缩略图" or "Web", "Email", "Thumbnail"), and
+// found by their stable names as well (stable_name).
 std::vector<Preset> built_in_presets();
 
 struct LoadedPresets {
@@ -47,8 +48,13 @@ struct LoadedPresets {
 // command line refuses them, the window skips them, each in its own words.)
 LoadedPresets load_presets(const std::filesystem::path& config_file);
 
-// The preset called `name` (ignoring ASCII case), or nullptr.
+// The preset called `name` (ignoring ASCII case), by its shown name or, for a built-in one,
+// its stable name, or nullptr.
 const Preset* find_preset(const std::vector<Preset>& presets, std::string_view name);
+
+// A built-in preset's name that is the same in every language ("web", "email",
+// "thumbnail"), so a script keeps working whatever the locale; nullopt for a saved one.
+std::optional<std::string_view> stable_name(const Preset& preset);
 
 // Why `name` cannot be a saved preset's name (empty, holds "]" or a line break, is a
 // built-in's), or nullopt when it can.

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/user_text.h"
 #include "platform/start_detached.h"
 
 namespace pixmerle {
@@ -31,7 +32,8 @@ std::filesystem::path find_program(std::string_view name) {
 
 void open_with_default_handler(const std::string& target) {
     const std::filesystem::path opener = find_program("xdg-open");
-    if (opener.empty()) throw Error("Cannot open " + target + ": xdg-open is not installed");
+    if (opener.empty())
+        throw Error(std::string(N_("无法打开 ")) + target + std::string(N_("：未安装 xdg-open")));
     start_detached(opener, {target});
 }
 

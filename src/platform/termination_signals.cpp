@@ -17,6 +17,7 @@ namespace pixmerle {
 namespace {
 
 std::atomic<bool> g_terminating{false};
+std::atomic<void (*)(int)> g_last_word{nullptr};
 
 }  // namespace
 
@@ -34,9 +35,12 @@ void end_cleanly_on_termination_signals() {
         g_terminating.store(true);
         discard_unpublished_files();
         sync_published_folders();  // the names given so far outlast a power cut
+        if (void (*const last_word)(int) = g_last_word.load()) last_word(received);
         ::_exit(128 + received);
     }).detach();
 }
+
+void say_on_termination(void (*last_word)(int signal)) { g_last_word.store(last_word); }
 
 void wait_for_termination_in_progress() {
     if (!g_terminating.load()) return;

@@ -11,6 +11,11 @@ namespace pixmerle {
 // status 128 + the signal's number: 130, 143, 129.
 void end_cleanly_on_termination_signals();
 
+// What the process says as it ends on such a signal: called on the thread that received
+// it, after the unpublished files are removed and before the process ends, with the
+// signal's number; nullptr says nothing. For a program to say what its run did so far.
+void say_on_termination(void (*last_word)(int signal));
+
 // For the thread that would end the process otherwise (with a summary and its own status):
 // once end_cleanly_on_termination_signals() has received a signal, never returns, so the
 // process ends as that signal says and nothing the stop made of the run is said as a

@@ -68,6 +68,19 @@ inline void write_gradient_png(const std::filesystem::path& file, int width, int
     });
 }
 
+// Opaque noise from `seed` (xorshift), which keeps the PNG writer busy: a slow source.
+inline void write_noise_png(const std::filesystem::path& file, int width, int height,
+                            std::uint32_t seed) {
+    std::uint32_t state = 2463534242u + seed;
+    write_png(file, width, height, [&](int, int) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return Rgba{static_cast<std::uint8_t>(state), static_cast<std::uint8_t>(state >> 8),
+                    static_cast<std::uint8_t>(state >> 16), 255};
+    });
+}
+
 // A gradient source at `file`, its folders made first; returns `file`.
 inline std::filesystem::path make_gradient_source(const std::filesystem::path& file, int width,
                                                   int height) {

@@ -8,6 +8,7 @@
 
 #include "cli/source_list.h"
 #include "codecs/registry.h"
+#include "platform/english_texts.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {
@@ -109,8 +110,10 @@ cli::BatchArguments checked(std::vector<std::string_view> arguments,
     return given;
 }
 
+// The usage error the arguments make, in English (the Chinese are the same constants).
 std::string usage_error(std::vector<std::string_view> arguments,
                         const std::vector<Preset>& presets = {}) {
+    const testing::EnglishTexts english;
     try {
         checked(std::move(arguments), presets);
     } catch (const cli::UsageError& e) {
@@ -202,9 +205,9 @@ TEST(OutputSettings, BadValuesAndOptionsNoOutputReadsAreRefused) {
         {{"--tiff-compression", "zip"},
          "a.tif",
          "--tiff-compression: the compression must be lzw, deflate or none, not 'zip'"},
-        {{"--max-size", "500KB"},
+        {{"--max-size", "500KiB"},
          "a.jpg",
-         "--max-size: the size must be such as 500K or 2M, not '500KB'"},
+         "--max-size: the size must be such as 500K or 2M, not '500KiB'"},
         {{"--min-quality", "30"}, "a.jpg", "--min-quality needs --max-size"},
         {{"--max-size", "500K", "--name", "{name}_{height}"},
          "a.jpg",

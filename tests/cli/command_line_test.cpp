@@ -4,9 +4,15 @@
 #include <chrono>
 #include <cstdio>
 #include <regex>
+#include <tuple>
 
+#include "batch/batch_texts.h"
+#include "batch/settings/setting_texts.h"
 #include "cli/batch_program.h"
+#include "cli/cli_texts.h"
 #include "codecs/open_source.h"
+#include "platform/english_texts.h"
+#include "platform/environment_override.h"
 
 namespace pixmerle {
 namespace {
@@ -18,6 +24,17 @@ namespace fs = std::filesystem;
 std::string summary_line(int written, const fs::path& folder) {
     return "已成功修改 " + std::to_string(written) + " 张图片的大小\n\r\n\r修改后的图片所在路径：" +
            folder.string() + "\n\r\n\r注意：已存在同名文件会跳过，忽略修改出。\n";
+}
+
+// The line after the summary: "<head><count><tail>", each part joined by the join.
+std::string outcome_line(
+    std::initializer_list<std::tuple<std::string_view, int, std::string_view>> parts) {
+    std::string line;
+    for (const auto& [head, count, tail] : parts) {
+        if (!line.empty()) line += texts::kOutcomeJoin;
+        line += std::string(head) + std::to_string(count) + std::string(tail);
+    }
+    return line + "\n";
 }
 
 class CommandLine : public ::testing::Test {
@@ -40,6 +57,7 @@ TEST_F(CommandLine, EachModeWritesItsSize) {
         {{"--percent", "50"}, {20, 15}},
         {{"--percent=50:20"}, {20, 6}},
         {{"--size", "7x9"}, {7, 9}},
+        {{"--size", "7X9"}, {7, 9}},  // as often typed
         {{"--width", "20"}, {20, 15}},
         {{"--height", "6"}, {8, 6}},
         {{"--percent", "1"}, {1, 1}},
@@ -130,8 +148,18 @@ TEST_F(CommandLine, ExistingOutputsAreSkipped) {
     const ProgramRun run = run_batch(scratch, {"--size", "5x5", "--output", out.string(),
                                                source("a.png"), source("b.png"), source("c.png")});
     EXPECT_EQ(run.exit_code, 0);
-    EXPECT_EQ(run.out, summary_line(2, out));
+    EXPECT_EQ(run.out, summary_line(2, out) + outcome_line({{texts::kOutcomeSkippedHead, 1,
+                                                             texts::kOutcomeSkippedExisting}}));
     EXPECT_EQ(read_text(out / "b.png"), "keep");
+}
+
+// A conversion alone needs no size rule: every image keeps its own size.
+TEST_F(CommandLine, FormatAloneConvertsAtTheImagesOwnSize) {
+    const fs::path out = scratch.make_folder("out");
+    const ProgramRun run =
+        run_batch(scratch, {"--format", "png", "-o", out.string(), source("a.png", 41, 29)});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(png_size(out / "a.png"), (std::pair<std::uint32_t, std::uint32_t>{41, 29}));
 }
 
 TEST_F(CommandLine, FormatConvertsEveryImageAndRenamesIt) {
@@ -143,7 +171,8 @@ TEST_F(CommandLine, FormatConvertsEveryImageAndRenamesIt) {
         run_batch(scratch, {"--percent", "50", "--format=JPG", "--output", out.string(),
                             heic.string(), source("a.png"), source("b.gif")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.out, summary_line(2, out));
+    EXPECT_EQ(run.out, summary_line(2, out) + outcome_line({{texts::kOutcomeSkippedHead, 1,
+                                                             texts::kOutcomeSkippedExisting}}));
     EXPECT_EQ(names_in(out), (std::vector<std::string>{"IMG_0001.jpg", "a.jpg", "b.jpg"}));
     for (const char* name : {"IMG_0001.jpg", "a.jpg"}) {
         const Bytes bytes = read_bytes(out / name);
@@ -157,7 +186,7 @@ TEST_F(CommandLine, FormatConvertsEveryImageAndRenamesIt) {
 TEST_F(CommandLine, AnimationsKeptOrFirstFrameSaid) {
     const fs::path animation = sources / "moving.gif";
     fs::copy_file(fs::path(PIXMERLE_FIXTURES_DIR) / "animations" / "disposal_none.gif", animation);
-    const std::string note = animation.string() + ": animated; only its first frame was written\n";
+    const std::string note = animation.string() + std::string(cli::texts::kFirstFrameOnly) + "\n";
     const struct {
         std::vector<std::string> options;
         const char* output;
@@ -257,7 +286,11 @@ TEST_F(CommandLine, FirstErrorStopsTheRunWithExitCode1) {
         run_batch(scratch, {"--percent", "50", "--jobs", "1", "--output", out.string(),
                             source("a.png"), (sources / "broken.jpg").string(), source("c.png")});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.out, "");
+    // The summary counts the failure and the image left untried.
+    EXPECT_EQ(run.out,
+              summary_line(1, out) +
+                  outcome_line({{texts::kOutcomeFailedHead, 1, texts::kOutcomeFailedTailErrorLines},
+                                {texts::kOutcomeStoppedHead, 1, texts::kOutcomeStoppedTail}}));
     EXPECT_TRUE(run.err.starts_with("错误：")) << run.err;
     EXPECT_NE(run.err.find("broken.jpg"), std::string::npos) << run.err;
     EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
@@ -309,14 +342,22 @@ TEST_F(CommandLine, LibraryDiagnosticsStayOffStandardError) {
     EXPECT_EQ(names_in(out), std::vector<std::string>{"reserved.avif"});
 }
 
-TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
+// A usage error is its line and one line that points to --help, so it stays in view; in
+// English here (the Chinese are the same constants: BadArgumentsInTheInterfacesLanguage).
+TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheirLineAndAPointerToHelp) {
     const fs::path out = scratch.make_folder("out");
     const std::string file = source("a.png");
     const std::string o = out.string();
     const struct {
         std::vector<std::string> arguments;
-        std::string error;  // the first line of standard error, after "错误："
+        std::string error;  // the first line of standard error, after "Error: "
     } cases[] = {
+        {{"--sise", "5x5", "--output", o, file}, "unknown option --sise; did you mean --size?"},
+        {{"--resize", "50", "--output", o, file}, "unknown option --resize; did you mean --size?"},
+        {{"--wdth", "5", "--output", o, file}, "unknown option --wdth; did you mean --width?"},
+        {{"--width", "9", "-o", o, "--output", o, file}, "--output is given more than once"},
+        {{"--width", "9", "-j", "0", "-o", o, file},
+         "--jobs: the number of jobs must be a positive whole number, not '0'"},
         {{},
          "choose the new size with --percent, --size, --width, --height, --fit, --fill, "
          "--long-edge or --short-edge"},
@@ -384,14 +425,50 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheUsage) {
         {{"--keep-date=yes", "--width", "9", "--output", o, file},
          "--keep-date takes no value (or =no: off)"},
     };
+    const testing::LangAlone lang_alone;
+    const testing::EnvironmentOverride english("LANG", "en_US.UTF-8");
+    const std::string see_help = [] {
+        const testing::EnglishTexts english_texts;
+        return std::string(cli::texts::kSeeHelp);
+    }();
     for (const auto& c : cases) {
         const ProgramRun run = run_batch(scratch, c.arguments);
         EXPECT_EQ(run.exit_code, 2) << c.error;
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), "错误：" + c.error);
-        EXPECT_NE(run.err.find("\nusage: pixmerle-batch"), std::string::npos);
+        EXPECT_EQ(run.err, "Error: " + c.error + "\n" + see_help + "\n");
     }
     EXPECT_TRUE(names_in(out).empty());
+}
+
+// Under the Chinese interface every part of a usage error is Chinese but for the names of
+// options and the values given.
+TEST_F(CommandLine, BadArgumentsInTheInterfacesLanguage) {
+    const std::string file = source("a.png");
+    const std::string o = (scratch / "out").string();
+    using std::string;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string error;
+    } cases[] = {
+        {{"--width", "abc", "--output", o, file},
+         "--width: " + string(texts::kWhatWidth) + string(texts::kMustBePositive) +
+             string(texts::kNotValue) + "abc'"},
+        {{"--quality", "0", "--width", "9", "--output", o, file},
+         "--quality: " + string(texts::kWhatQuality) + string(texts::kMustBeFrom) + "1" +
+             string(texts::kMustBeTo) + "100" + string(texts::kNotValue) + "0'"},
+        {{"--sise", "5x5", "--output", o, file},
+         string(cli::texts::kUnknownOption) + "--sise" + string(cli::texts::kDidYouMean) +
+             "--size" + string(cli::texts::kDidYouMeanTail)},
+        {{"--width", "9", file}, string(cli::texts::kOutputRequired)},
+        {{"--keep-date=yes", "--width", "9", "--output", o, file},
+         "--keep-date" + string(texts::kTakesNoValue)},
+    };
+    for (const auto& c : cases) {
+        const ProgramRun run = run_batch(scratch, c.arguments);
+        EXPECT_EQ(run.exit_code, 2) << c.error;
+        EXPECT_EQ(run.err, "错误：" + c.error + "\n" + string(cli::texts::kSeeHelp) + "\n");
+    }
+    EXPECT_FALSE(fs::exists(o));
 }
 
 // What the program wrote to a terminal as its standard error.
@@ -467,14 +544,17 @@ TEST_F(CommandLine, KeepGoingReportsEachFailureAndCountsWhatWasWritten) {
                                 (sources / "empty.png").string(), (sources / "folder.png").string(),
                                 (sources / "pipe.png").string(), source("c.png")});
         EXPECT_EQ(run.exit_code, 1) << jobs;
-        EXPECT_EQ(run.out, summary_line(2, out));
+        EXPECT_EQ(run.out,
+                  summary_line(2, out) + outcome_line({{texts::kOutcomeFailedHead, 3,
+                                                        texts::kOutcomeFailedTailErrorLines}}));
         EXPECT_EQ(names_in(out), (std::vector<std::string>{"a.png", "c.png"}));
         const std::string in = sources.string();
         for (const std::string& line :
              {"错误：" + in + "/broken.jpg: Unknown image format\n",  // the file named once
               "错误：" + in + "/empty.png: \"" + in + "/empty.png\" is empty\n",
               // A folder is walked for images, never taken for one.
-              "pixmerle-batch: no images to resize in the folder " + in + "/folder.png\n",
+              "pixmerle-batch: " + std::string(cli::texts::kNoImagesInFolder) + in +
+                  "/folder.png\n",
               "错误：" + in + "/pipe.png: \"" + in + "/pipe.png\" is not a regular file\n"})
             EXPECT_NE(run.err.find(line), std::string::npos) << line << "\nin\n" << run.err;
     }
@@ -494,11 +574,41 @@ TEST_F(CommandLine, FirstSourceWinsASharedOutputName) {
             scratch, {"--percent", "50", "--jobs", jobs, "--output", out.string(),
                       (a / "x.png").string(), (b / "x.png").string(), (b / "y.png").string()});
         EXPECT_EQ(run.exit_code, 0) << run.err;
-        EXPECT_EQ(run.out, summary_line(2, out));
+        EXPECT_EQ(run.out, summary_line(2, out) + outcome_line({{texts::kOutcomeSkippedHead, 1,
+                                                                 texts::kOutcomeSkippedSameName}}));
         EXPECT_EQ(png_size(out / "x.png"), (std::pair<std::uint32_t, std::uint32_t>{20, 15}));
-        EXPECT_EQ(run.err, "skipped " + (b / "x.png").string() + ": " + (a / "x.png").string() +
-                               ", earlier in the list, has the same output name\n");
+        EXPECT_EQ(run.err, std::string(cli::texts::kSkippedHead) + (b / "x.png").string() +
+                               std::string(cli::texts::kSameNameMiddle) + (a / "x.png").string() +
+                               std::string(cli::texts::kSameNameTail) + "\n");
     }
+}
+
+// Given files that do not exist are said before anything is created, each once.
+TEST_F(CommandLine, MissingInputsAreSaidBeforeTheOutputFolderIsMade) {
+    const fs::path out = scratch / "out";
+    const std::string missing = (sources / "missing.png").string();
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), source("a.png"), missing});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "错误：" + missing + ": " + std::string(cli::texts::kNoSuchFile) + "\n");
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// The same file or folder given twice, by any path, is taken once, as the window's list
+// takes it: nothing is skipped for an earlier copy of itself.
+TEST_F(CommandLine, TheSameFileOrFolderGivenTwiceIsTakenOnce) {
+    const fs::path out = scratch.make_folder("out");
+    const std::string file = source("a.png");
+    source("b.png");
+    const ProgramRun run =
+        run_batch(scratch, {"--width", "10", "--output", out.string(), file, sources.string(),
+                            (sources / "." / "a.png").string(), sources.string() + "/"});
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, summary_line(2, out));
+    EXPECT_EQ(run.err, "") << run.err;
+    EXPECT_EQ(names_in(out), (std::vector<std::string>{"a.png", "in"}));
+    EXPECT_EQ(names_in(out / "in"), std::vector<std::string>{"b.png"});
 }
 
 TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
@@ -506,7 +616,8 @@ TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
     const ProgramRun run =
         run_batch(scratch, {"--width", "10", "--output", out.string(), source("a.png")});
     EXPECT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_EQ(run.err, "pixmerle-batch: created the output folder " + out.string() + "\n");
+    EXPECT_EQ(run.err, "pixmerle-batch: " + std::string(cli::texts::kCreatedOutputFolder) +
+                           out.string() + "\n");
     EXPECT_EQ(names_in(out), std::vector<std::string>{"a.png"});
 
     write_text_file(scratch / "plain-file", "x");
@@ -517,21 +628,22 @@ TEST_F(CommandLine, MissingOutputFolderIsCreatedAndSaid) {
     EXPECT_TRUE(refused.err.starts_with("错误：Cannot create folder \"")) << refused.err;
 }
 
-// An output "folder" that is a plain file: the run says the writer's failure behind one
-// 错误： (the writer's own prefix is the window's), the plan fails it with the reason.
-TEST_F(CommandLine, AnImageFailureIsSaidWithOnePrefix) {
+// An output "folder" that is a plain file is said once, before any image; the plan fails
+// each image with the reason.
+TEST_F(CommandLine, AnOutputThatIsAFileIsSaidOnceBeforeAnyImage) {
     write_text_file(scratch / "plain-file", "x");
     const std::string file = source("a.png");
     const std::string folder = (scratch / "plain-file").string();
     const ProgramRun run = run_batch(scratch, {"--width", "10", "--output", folder, file});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err,
-              "错误：" + file + ": Cannot create file \"" + folder + "/a.png\". Not a directory\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "错误：Cannot use folder \"" + folder + "\". It is not a folder.\n");
     const ProgramRun plan =
         run_batch(scratch, {"--dry-run", "--width", "10", "--output", folder, file});
     EXPECT_EQ(plan.exit_code, 1);
     EXPECT_EQ(plan.out.substr(0, plan.out.find('\n')),
-              file + ": fail: Cannot use folder \"" + folder + "\". It is not a folder.");
+              file + ": " + std::string(cli::texts::kPlanFail) + "Cannot use folder \"" + folder +
+                  "\". It is not a folder.");
 }
 
 // A run removes only what it can prove killed runs left (file_publish_test.cpp): a user's
@@ -594,9 +706,13 @@ TEST_F(CommandLine, MaxSizeIsMetAndGivesTheSameBytesWhateverTheJobs) {
         EXPECT_EQ(read_bytes(one / name), read_bytes(three / name)) << name;
     }
     // These photos need smaller dimensions to fit: one line for each says so.
+    using std::string;
     EXPECT_TRUE(std::regex_search(
-        first.err, std::regex("p0\\.png: reduced to \\d+ x \\d+ pixels at quality 40 to fit 2 KB "
-                              "\\([0-9.]+ KB written\\)")))
+        first.err,
+        std::regex("/p0\\.png" + string(texts::kReducedTo) + "\\d+ x \\d+" +
+                   string(texts::kReducedPixels) + string(texts::kReducedAtQuality) + "40" +
+                   string(texts::kReducedToFit) + "2 KB" + string(texts::kReducedWrittenOpen) +
+                   "[0-9.]+ KB" + string(texts::kReducedWrittenClose))))
         << first.err;
 }
 
@@ -614,7 +730,10 @@ TEST_F(CommandLine, MaxSizeKeepsTheFillsWindowWhenItShrinks) {
         scratch, {"--fill", "100x50", "--format", "jpg", "--max-size", "1K", "--min-quality", "90",
                   "--output", out.string(), (sources / "banded.png").string()});
     ASSERT_EQ(run.exit_code, 0) << run.err;
-    EXPECT_NE(run.err.find("banded.png: reduced to "), std::string::npos) << run.err;
+    // The whole path, as the error lines have it.
+    EXPECT_NE(run.err.find((sources / "banded.png").string() + std::string(texts::kReducedTo)),
+              std::string::npos)
+        << run.err;
     EXPECT_LE(fs::file_size(out / "banded.jpg"), 1024u);
     const Image written = decode_file(out / "banded.jpg");
     EXPECT_LT(written.width, 100);

@@ -6,6 +6,8 @@
 #include <regex>
 
 #include "cli/batch_program.h"
+#include "cli/cli_texts.h"
+#include "platform/environment_override.h"
 
 namespace pixmerle {
 namespace {
@@ -14,6 +16,15 @@ using namespace testing_files;
 using testing::ScratchFolder;
 namespace fs = std::filesystem;
 using Size = std::pair<std::uint32_t, std::uint32_t>;
+using Text = std::string;
+namespace texts = cli::texts;
+
+// The plan's closing line.
+std::string plan_line(int write, int skip, int fail) {
+    return Text(texts::kPlanHead) + std::to_string(write) + Text(texts::kPlanToWrite) +
+           std::to_string(skip) + Text(texts::kPlanToSkip) + std::to_string(fail) +
+           Text(texts::kPlanFailing) + "\n";
+}
 
 class FoldersAndLists : public ::testing::Test {
   protected:
@@ -61,8 +72,8 @@ TEST_F(FoldersAndLists, AFolderKeepsItsTreeUnderTheOutputFolder) {
         EXPECT_EQ(png_size(out / "Trip/top.PNG"), (Size{4, 4}));
         EXPECT_EQ(names_in(out), std::vector<std::string>{"Trip"});
         EXPECT_EQ(names_in(out / "Trip"), (std::vector<std::string>{"day1", "day2", "top.PNG"}));
-        EXPECT_NE(run.err.find("not following the link to a folder"), std::string::npos);
-        EXPECT_NE(run.err.find("no images to resize in the folder"), std::string::npos);
+        EXPECT_NE(run.err.find(Text(texts::kNotFollowingFolderLink)), std::string::npos);
+        EXPECT_NE(run.err.find(Text(texts::kNoImagesInFolder)), std::string::npos);
     }
 
     fs::remove_all(out);
@@ -87,12 +98,12 @@ TEST_F(FoldersAndLists, ATreeGivesOnlyItsOwnFilesAndNeverItsOutputs) {
         EXPECT_EQ(names_in(inside / "Trip"), (std::vector<std::string>{"a.png", "real"}))
             << run_number;
         EXPECT_EQ(names_in(inside / "Trip/real"), std::vector<std::string>{"b.png"});
-        EXPECT_NE(run.err.find("pixmerle-batch: not following the link to a file " +
+        EXPECT_NE(run.err.find("pixmerle-batch: " + Text(texts::kNotFollowingFileLink) +
                                (scratch / "Trip/real/linked.png").string() + "\n"),
                   std::string::npos)
             << run.err;
         if (run_number > 1) {
-            EXPECT_NE(run.err.find("pixmerle-batch: leaving out the output folder " +
+            EXPECT_NE(run.err.find("pixmerle-batch: " + Text(texts::kLeavingOutOutputFolder) +
                                    (scratch / "Trip/out").string() + "\n"),
                       std::string::npos)
                 << run.err;
@@ -119,6 +130,8 @@ TEST_F(FoldersAndLists, NamePatternAndNumberedNames) {
     EXPECT_EQ(png_size(out / "a_20x15 (3).png"), (Size{20, 15}));
 
     for (const std::string pattern : {"../{name}", "a/b", "{name}..", "", "{size}", "x\x01"}) {
+        const testing::LangAlone lang_alone;
+        const testing::EnvironmentOverride english("LANG", "en_US.UTF-8");
         const ProgramRun refused = run_batch(
             scratch, {"--percent", "50", "--output", out.string(), "--name", pattern, a.string()});
         EXPECT_EQ(refused.exit_code, 2) << pattern;
@@ -152,14 +165,16 @@ TEST_F(FoldersAndLists, DryRunPredictsTheRun) {
     EXPECT_EQ(text.exit_code, 1);  // a source fails
     EXPECT_EQ(names_in(out), std::vector<std::string>{"b.png"});
     const std::string o = out.string();
-    const std::string broken_line = inputs[3] + " -> " + o + "/broken.png: fail: ";
+    const std::string broken_line =
+        inputs[3] + " -> " + o + "/broken.png: " + Text(texts::kPlanFail);
     const std::size_t broken_at = text.out.find(broken_line);
     ASSERT_NE(broken_at, std::string::npos) << text.out;
-    EXPECT_EQ(text.out.substr(0, broken_at), inputs[0] + " -> " + o + "/a.png (20x15): write\n" +
-                                                 inputs[1] + " -> " + o + "/b.png: skip: exists\n" +
-                                                 inputs[2] + " -> " + o +
-                                                 "/a.png: skip: same name as " + inputs[0] + "\n");
-    EXPECT_TRUE(text.out.ends_with("\nplan: 1 to write, 2 to skip, 1 failing; nothing written\n"));
+    EXPECT_EQ(text.out.substr(0, broken_at),
+              inputs[0] + " -> " + o + "/a.png (20x15): " + Text(texts::kPlanWrite) + "\n" +
+                  inputs[1] + " -> " + o + "/b.png: " + Text(texts::kPlanSkipExists) + "\n" +
+                  inputs[2] + " -> " + o + "/a.png: " + Text(texts::kPlanSkipSameName) + inputs[0] +
+                  "\n");
+    EXPECT_TRUE(text.out.ends_with("\n" + plan_line(1, 2, 1)));
 
     // The JSON lines carry the same, and jq reads every one of them.
     const std::regex first(R"(^\{"source":"[^"]*in/a\.png","output":"[^"]*out/a\.png",)"
@@ -189,10 +204,10 @@ TEST_F(FoldersAndLists, DryRunPlansTheCopyOfAnImageLeftAsItIs) {
     std::vector<std::string> dry = arguments;
     dry.insert(dry.begin(), "--dry-run");
     const ProgramRun text = run_batch(scratch, dry);
-    EXPECT_EQ(text.out, tagged.string() + " -> " + out.string() +
-                            "/tagged.jpg (24x32): copy (never-enlarge)\n" + large.string() +
-                            " -> " + out.string() + "/large.png (40x30): write\n" +
-                            "plan: 2 to write, 0 to skip, 0 failing; nothing written\n")
+    EXPECT_EQ(text.out, tagged.string() + " -> " + out.string() + "/tagged.jpg (24x32): " +
+                            Text(texts::kPlanCopy) + "\n" + large.string() + " -> " + out.string() +
+                            "/large.png (40x30): " + Text(texts::kPlanWrite) + "\n" +
+                            plan_line(2, 0, 0))
         << text.err;
     dry.insert(dry.begin(), "--json");
     write_text_file(scratch / "plan.json", run_batch(scratch, dry).out);
@@ -214,8 +229,8 @@ TEST_F(FoldersAndLists, DryRunUnderASizeLimitPlansTheRulesSizeAsAtMost) {
     std::vector<std::string> dry{"--dry-run", "--percent", "50",         "--max-size",
                                  "2K",        "--output",  out.string(), large.string()};
     EXPECT_EQ(run_batch(scratch, dry).out,
-              large.string() + " -> " + out.string() + "/large.png (at most 40x30): write\n" +
-                  "plan: 1 to write, 0 to skip, 0 failing; nothing written\n");
+              large.string() + " -> " + out.string() + "/large.png (" + Text(texts::kPlanAtMost) +
+                  "40x30): " + Text(texts::kPlanWrite) + "\n" + plan_line(1, 0, 0));
     dry.insert(dry.begin(), "--json");
     write_text_file(scratch / "plan.json", run_batch(scratch, dry).out);
     EXPECT_EQ(shell("jq -r 'select(.fate) | [.width, .height, .at_most] | @tsv' plan.json").out,
@@ -326,6 +341,8 @@ TEST_F(FoldersAndLists, FormatOptionsMeetTheFilesOfFoldersAndLists) {
     EXPECT_TRUE(fs::exists(out / "small.jpg"));
 
     fs::remove_all(out);
+    const testing::LangAlone lang_alone;
+    const testing::EnvironmentOverride english("LANG", "en_US.UTF-8");
     const ProgramRun refused = shell(base + "drawings");
     EXPECT_EQ(refused.exit_code, 2);
     EXPECT_NE(refused.err.find("--quality applies to JPG, WebP, HEIC or AVIF outputs, and this "

@@ -34,14 +34,7 @@ class InterruptedRun : public ::testing::Test {
         // Noise keeps the PNG writer busy, so a signal lands while images are in progress.
         for (int i = 0; i < 4; ++i) {
             const fs::path file = in / ("big" + std::to_string(i) + ".png");
-            std::uint32_t state = 2463534242u + static_cast<std::uint32_t>(i);
-            write_png(file, 700, 700, [&](int, int) {
-                state ^= state << 13;
-                state ^= state >> 17;
-                state ^= state << 5;
-                return Rgba{static_cast<std::uint8_t>(state), static_cast<std::uint8_t>(state >> 8),
-                            static_cast<std::uint8_t>(state >> 16), 255};
-            });
+            write_noise_png(file, 700, 700, static_cast<std::uint32_t>(i));
             files.push_back(file.string());
         }
     }

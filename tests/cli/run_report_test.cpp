@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "batch/sample_files.h"
+#include "cli/cli_texts.h"
 #include "support/scratch_folder.h"
 
 namespace pixmerle {
@@ -43,8 +44,9 @@ TEST(RunReport, AnOutputNumberedAtItsLinkingIsNamedAsWritten) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run_batch(request, report).written, 2);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, request.sources[0].string() + ": written as " + request.output_dir_text +
-                        "/a (2).png: its name was taken meanwhile\n");
+    EXPECT_EQ(said, request.sources[0].string() + std::string(cli::texts::kWrittenAs) +
+                        request.output_dir_text + "/a (2).png" +
+                        std::string(cli::texts::kNameTakenMeanwhile) + "\n");
     EXPECT_TRUE(fs::exists(scratch / "out/a (2).png"));
     EXPECT_TRUE(fs::exists(scratch / "out/b.png"));
 }

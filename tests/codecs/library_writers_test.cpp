@@ -182,8 +182,7 @@ TEST_P(LibraryWriter, RasterWithoutPixelsIsAPrefixedErrorAndNoFile) {
         format.write(raster, output());
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_EQ(error.what(),
-                  std::string("错误：A ") + format.what + " image must have at least one pixel");
+        EXPECT_EQ(error.what(), "错误：" + std::string(format.what) + "：图像至少要有一个像素");
     }
     EXPECT_TRUE(names_in(folder_.path()).empty());
 }
@@ -243,9 +242,7 @@ TEST(WebpWriter, SidesAbove16383AreAPrefixedError) {
         codec_for(ImageFormat::Webp).write(raster, folder / "wide.webp", {});
         FAIL() << "no error";
     } catch (const Error& error) {
-        EXPECT_STREQ(
-            error.what(),
-            "错误：Image too large for WebP: width and height may be at most 16383 pixels");
+        EXPECT_STREQ(error.what(), "错误：图像对 WebP 来说太大：宽和高最多 16383 像素");
     }
     raster.set_size(16383, 1);
     EXPECT_EQ(write_webp(raster, folder / "widest.webp", {.lossless = true}), WriteResult::Written);

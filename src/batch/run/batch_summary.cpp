@@ -16,7 +16,7 @@ std::string batch_summary_text(int written, std::string_view output_dir_text) {
     return text;
 }
 
-std::string batch_outcome_line(const BatchRunOutcome& outcome) {
+std::string batch_outcome_line(const BatchRunOutcome& outcome, std::string_view failed_tail) {
     std::string line;
     const auto add = [&line](int count, std::string_view head, std::string_view tail) {
         if (count == 0) return;
@@ -28,7 +28,7 @@ std::string batch_outcome_line(const BatchRunOutcome& outcome) {
     add(outcome.skipped - outcome.same_name_skipped, texts::kOutcomeSkippedHead,
         texts::kOutcomeSkippedExisting);
     add(outcome.same_name_skipped, texts::kOutcomeSkippedHead, texts::kOutcomeSkippedSameName);
-    add(outcome.failed, texts::kOutcomeFailedHead, texts::kOutcomeFailedTail);
+    add(outcome.failed, texts::kOutcomeFailedHead, failed_tail);
     add(outcome.untried, texts::kOutcomeStoppedHead, texts::kOutcomeStoppedTail);
     return line;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "batch/batch_texts.h"
 #include "batch/run/batch_run.h"
 
 namespace pixmerle {
@@ -15,7 +16,9 @@ std::string batch_summary_text(int written, std::string_view output_dir_text);
 // One line for what `outcome` did not write: the images skipped for a name already in the
 // folder, those skipped for an earlier source's name, those failed and those left untried,
 // each count that is not 0 ("已跳过 24 张（输出文件夹中已有同名文件）；已停止，3 张未处理");
-// empty when every image was written.
-std::string batch_outcome_line(const BatchRunOutcome& outcome);
+// empty when every image was written. `failed_tail` follows the count of failures (the
+// window's points to its list; the command line's to its error lines).
+std::string batch_outcome_line(const BatchRunOutcome& outcome,
+                               std::string_view failed_tail = texts::kOutcomeFailedTail);
 
 }  // namespace pixmerle

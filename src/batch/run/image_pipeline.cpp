@@ -216,7 +216,9 @@ WriteResult write_within_limit(PreparedImage& image, Raster& raster, const Write
     };
     const FittedOutput fitted =
         fit_to_limit(*image.writer, options, limit, raster, redraw_at, name);
-    if (fitted.reduced && note != nullptr) *note = reduced_note(name, fitted, limit.max_bytes);
+    // The whole path, as the error lines have it: camera folders repeat names.
+    if (fitted.reduced && note != nullptr)
+        *note = reduced_note(utf8_from_path(image.source_path), fitted, limit.max_bytes);
     // The file goes on to the numbered names, as a writer's would.
     const OutputPlaceScope place(options);
     return with_error_prefix(

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "batch/settings/setting_texts.h"
 
 namespace pixmerle {
 namespace {
@@ -137,20 +138,17 @@ std::optional<PatternProblem> pattern_problem(std::string_view pattern) {
 std::string_view pattern_problem_text(PatternProblem problem) {
     switch (problem) {
         case PatternProblem::Empty:
-            return "the pattern must not be empty";
+            return texts::kPatternEmpty;
         case PatternProblem::Separator:
-            return "the pattern must not contain \"/\": a name stays in its folder";
+            return texts::kPatternSeparator;
         case PatternProblem::ParentFolder:
-            return "the pattern must not contain \"..\"";
+            return texts::kPatternParent;
         case PatternProblem::Control:
-            return "the pattern must not contain control characters";
+            return texts::kPatternControl;
         case PatternProblem::UnknownToken:
-            return "the pattern's tokens are {name}, {ext}, {width}, {height}, {n} or {n:WIDTH},\n"
-                   "{rule}, {folder}, {date} or {date:FORMAT}, {time} or {time:FORMAT} and\n"
-                   "{camera}; a FORMAT's conversions are %Y %y %m %d %e %j %H %I %M %S %p\n"
-                   "%a %A %b %B";
+            return texts::kPatternTokens;
         case PatternProblem::UnclosedBrace:
-            return "each \"{\" of the pattern needs its \"}\"";
+            return texts::kPatternUnclosed;
     }
     return {};
 }

@@ -137,11 +137,13 @@ std::string limit_text(std::uint64_t bytes) {
 
 std::string reduced_note(std::string_view shown_name, const FittedOutput& fitted,
                          std::uint64_t max_bytes) {
-    std::string note =
-        std::string(shown_name) + ": reduced to " + dimensions(fitted.size) + " pixels";
-    if (fitted.quality) note += " at quality " + std::to_string(*fitted.quality);
-    return note + " to fit " + limit_text(max_bytes) + " (" + kilobytes(fitted.bytes.size()) +
-           " written)";
+    std::string note = std::string(shown_name) + std::string(texts::kReducedTo) +
+                       dimensions(fitted.size) + std::string(texts::kReducedPixels);
+    if (fitted.quality)
+        note += std::string(texts::kReducedAtQuality) + std::to_string(*fitted.quality);
+    return note + std::string(texts::kReducedToFit) + limit_text(max_bytes) +
+           std::string(texts::kReducedWrittenOpen) + kilobytes(fitted.bytes.size()) +
+           std::string(texts::kReducedWrittenClose);
 }
 
 }  // namespace pixmerle

@@ -7,6 +7,7 @@
 
 #include "base/file_types.h"
 #include "batch/run/output_name.h"
+#include "batch/settings/setting_texts.h"
 #include "codecs/registry.h"
 
 namespace pixmerle {
@@ -56,21 +57,28 @@ std::optional<int> whole_number(std::string_view text) {
     return value;
 }
 
+// "<option>: <why>, not '<value>'" (setting_texts.h).
+SettingError refused(std::string_view option, std::string_view why, std::string_view value) {
+    return SettingError(std::string(option) + ": " + std::string(why) +
+                        std::string(texts::kNotValue) + std::string(value) + "'");
+}
+
 // "<option>: the <what> must be a positive whole number, not '<text>'" unless `text` is one.
-void check_positive(std::string_view option, std::string_view what, std::string_view text) {
+void check_positive(std::string_view option, UserText what, std::string_view text) {
     const std::optional<int> value = whole_number(text);
     if (!value || *value <= 0)
-        throw SettingError(std::string(option) + ": the " + std::string(what) +
-                           " must be a positive whole number, not '" + std::string(text) + "'");
+        throw refused(option, std::string(what) + std::string(texts::kMustBePositive), text);
 }
 
 // `text` as a whole number in the row's range, or "<option>: the <what> must be ...".
-int number_of(const SettingRow& row, std::string_view what, std::string_view text) {
+int number_of(const SettingRow& row, UserText what, std::string_view text) {
     const std::optional<int> value = whole_number(text);
     if (!value || *value < row.low || *value > row.high)
-        throw SettingError(row.option() + ": the " + std::string(what) +
-                           " must be a whole number from " + std::to_string(row.low) + " to " +
-                           std::to_string(row.high) + ", not '" + std::string(text) + "'");
+        throw refused(row.option(),
+                      std::string(what) + std::string(texts::kMustBeFrom) +
+                          std::to_string(row.low) + std::string(texts::kMustBeTo) +
+                          std::to_string(row.high),
+                      text);
     return *value;
 }
 
@@ -78,11 +86,13 @@ int number_of(const SettingRow& row, std::string_view what, std::string_view tex
 std::pair<std::string_view, std::string_view> split_pair(std::string_view option,
                                                          std::string_view value, char separator,
                                                          std::optional<std::string_view> missing) {
-    const std::size_t at = value.find(separator);
+    std::size_t at = value.find(separator);
+    if (at == std::string_view::npos && separator == 'x') at = value.find('X');  // "800X600"
     if (at != std::string_view::npos) return {value.substr(0, at), value.substr(at + 1)};
     if (!missing)
-        throw SettingError(std::string(option) + " needs two values joined by '" +
-                           std::string(1, separator) + "', not '" + std::string(value) + "'");
+        throw SettingError(std::string(option) + std::string(texts::kNeedsPairHead) +
+                           std::string(1, separator) + std::string(texts::kNeedsPairTail) +
+                           std::string(texts::kNotValue) + std::string(value) + "'");
     return {value, *missing};
 }
 
@@ -128,14 +138,14 @@ template <ResizeMode mode>
 void box_rule(const SettingRow& row, RunSettings& s, std::string_view value) {
     const std::string option = row.option();
     const auto [width, height] = split_pair(option, value, 'x', std::nullopt);
-    check_positive(option, "width", width);
-    check_positive(option, "height", height);
+    check_positive(option, texts::kWhatWidth, width);
+    check_positive(option, texts::kWhatHeight, height);
     set_rule(s, {mode, ChosenSide::Width, 'x'}, std::string(width), std::string(height));
 }
 
 template <ResizeMode mode>
 void edge_rule(const SettingRow& row, RunSettings& s, std::string_view value) {
-    check_positive(row.option(), "edge", value);
+    check_positive(row.option(), texts::kWhatEdge, value);
     set_rule(s, {mode, ChosenSide::Width, 0}, std::string(value), "");
 }
 
@@ -207,7 +217,7 @@ static_assert(same_names(kTiffCompressionChoices, kTiffCompressionOption));
 // A row whose value is a number of a format option, its range and default from the codecs.
 // `field` reaches the setting in a RunSettings, const or not.
 template <class Field>
-SettingRow number_option(const FormatOption& option, std::string_view what, std::string help,
+SettingRow number_option(const FormatOption& option, UserText what, std::string help,
                          UserText label, Field field) {
     SettingRow row{option.name, SettingKind::Number, SettingPlace::Presets,
                    "N",         std::move(help),     label,
@@ -253,9 +263,7 @@ SettingRow choice(std::string_view name, std::string_view value_name, std::strin
     row.apply = [&values, field, refusal](const SettingRow& self, RunSettings& s,
                                           std::string_view value) {
         const std::optional<int> index = choice_index(self, value);
-        if (!index)
-            throw SettingError(self.option() + ": " + refusal(self) + ", not '" +
-                               std::string(value) + "'");
+        if (!index) throw refused(self.option(), refusal(self), value);
         field(s) = values[*index];
     };
     row.current = [&choices, &values, field](const RunSettings& s) -> std::optional<std::string> {
@@ -271,15 +279,15 @@ std::string one_of_names(const SettingRow& row) {
     std::string names;
     for (const SettingChoice& c : row.choices)
         names += (names.empty() ? "" : ", ") + std::string(c.name);
-    return "the choice must be one of " + names;
+    return std::string(texts::kChoiceOneOf) + names;
 }
 
-std::string sampling_refusal(const SettingRow&) { return "the sampling must be 420 or 444"; }
+std::string sampling_refusal(const SettingRow&) { return std::string(texts::kSamplingRefusal); }
 std::string compression_refusal(const SettingRow&) {
-    return "the compression must be lzw, deflate or none";
+    return std::string(texts::kCompressionRefusal);
 }
-std::string animation_refusal(const SettingRow&) { return "choose keep or first"; }
-std::string if_exists_refusal(const SettingRow&) { return "give skip or number"; }
+std::string animation_refusal(const SettingRow&) { return std::string(texts::kAnimationRefusal); }
+std::string if_exists_refusal(const SettingRow&) { return std::string(texts::kIfExistsRefusal); }
 
 constexpr bool kColourValues[] = {false, true};
 constexpr bool kAnimationValues[] = {false, true};
@@ -323,11 +331,9 @@ std::optional<std::string> text_unless_empty(const std::string& text) {
     return text;
 }
 
-std::uint64_t byte_size_of(const SettingRow& self, std::string_view what, std::string_view value) {
+std::uint64_t byte_size_of(const SettingRow& self, UserText refusal, std::string_view value) {
     const std::optional<std::uint64_t> size = parse_byte_size(value);
-    if (!size)
-        throw SettingError(self.option() + ": the " + std::string(what) + ", not '" +
-                           std::string(value) + "'");
+    if (!size) throw refused(self.option(), refusal, value);
     return *size;
 }
 
@@ -339,20 +345,20 @@ std::vector<SettingRow> make_rows() {
                  [](const SettingRow& self, RunSettings& s, std::string_view value) {
                      const std::string option = self.option();
                      const auto [width, height] = split_pair(option, value, ':', value);
-                     check_positive(option, "width percentage", width);
-                     check_positive(option, "height percentage", height);
+                     check_positive(option, texts::kWhatWidthPercent, width);
+                     check_positive(option, texts::kWhatHeightPercent, height);
                      set_rule(s, kPercent, std::string(width), std::string(height));
                  }),
         rule_row("size", "WxH", "new width and height in pixels", kPixels,
                  box_rule<ResizeMode::Pixels>),
         rule_row("width", "N", "new width in pixels; the height keeps the aspect ratio", kWidth,
                  [](const SettingRow& self, RunSettings& s, std::string_view v) {
-                     check_positive(self.option(), "width", v);
+                     check_positive(self.option(), texts::kWhatWidth, v);
                      set_rule(s, kWidth, std::string(v), "");
                  }),
         rule_row("height", "N", "new height in pixels; the width keeps the aspect ratio", kHeight,
                  [](const SettingRow& self, RunSettings& s, std::string_view v) {
-                     check_positive(self.option(), "height", v);
+                     check_positive(self.option(), texts::kWhatHeight, v);
                      set_rule(s, kHeight, "", std::string(v));
                  }),
         rule_row("fit", "WxH",
@@ -397,7 +403,7 @@ std::vector<SettingRow> make_rows() {
             std::nullopt,
             [](const SettingRow& self, RunSettings& s, std::string_view value) {
                 if (value.find_first_not_of(' ') == std::string_view::npos)
-                    throw SettingError(self.option() + ": the folder name must not be empty");
+                    throw SettingError(self.option() + ": " + std::string(texts::kFolderNameEmpty));
                 s.output_dir_text = std::string(value);
             },
             [](const RunSettings& s) { return text_unless_empty(s.output_dir_text); }),
@@ -414,16 +420,16 @@ std::vector<SettingRow> make_rows() {
             [](const SettingRow& self, RunSettings& s, std::string_view value) {
                 s.image.output_format = format_for_extension(value);
                 if (!s.image.output_format)
-                    throw SettingError(self.option() + ": the format must be one of " +
-                                       output_extensions(", ") + ", not '" + std::string(value) +
-                                       "'");
+                    throw refused(self.option(),
+                                  std::string(texts::kFormatOneOf) + output_extensions(", "),
+                                  value);
             },
             [](const RunSettings& s) -> std::optional<std::string> {
                 if (!s.image.output_format) return std::nullopt;
                 return std::string(output_extension(*s.image.output_format));
             }),
         number_option(
-            kQualityOption, "quality",
+            kQualityOption, texts::kWhatQuality,
             "quality of the " + formats_reading_text(kQualityOption) +
                 " outputs, 1 to 100 (default: 90)",
             N_("%1 质量"), [](auto& s) -> auto& { return s.image.encode.quality; }),
@@ -452,7 +458,7 @@ std::vector<SettingRow> make_rows() {
             [](const RunSettings& s) { return flag_value(s.image.encode.lossless == true); },
             &kLosslessOption),
         number_option(
-            kPngLevelOption, "level",
+            kPngLevelOption, texts::kWhatLevel,
             "compression level of the " + formats_reading_text(kPngLevelOption) +
                 " outputs, 0 (none) to 9 (the smallest, the default)",
             N_("%1 压缩级别"), [](auto& s) -> auto& { return s.image.encode.png_level; }),
@@ -476,8 +482,7 @@ std::vector<SettingRow> make_rows() {
             "(not with {width} or {height} in --name)",
             N_("每张图片不超过"),
             [](const SettingRow& self, RunSettings& s, std::string_view value) {
-                const std::uint64_t bytes =
-                    byte_size_of(self, "size must be such as 500K or 2M", value);
+                const std::uint64_t bytes = byte_size_of(self, texts::kMaxSizeRefusal, value);
                 const int min_quality = s.image.size_limit ? s.image.size_limit->min_quality
                                                            : SizeLimit::kDefaultMinQuality;
                 s.image.size_limit = SizeLimit{bytes, min_quality};
@@ -496,7 +501,7 @@ std::vector<SettingRow> make_rows() {
                 "100 (default: 40)",
                 N_("为此最低质量"),
                 [](const SettingRow& self, RunSettings& s, std::string_view value) {
-                    const int quality = number_of(self, "quality", value);
+                    const int quality = number_of(self, texts::kWhatQuality, value);
                     // Held until the limit it belongs to is given (check_together).
                     if (!s.image.size_limit) s.image.size_limit = SizeLimit{};
                     s.image.size_limit->min_quality = quality;
@@ -550,9 +555,7 @@ std::vector<SettingRow> make_rows() {
             N_("文件名格式"),
             [](const SettingRow& self, RunSettings& s, std::string_view value) {
                 if (const std::optional<PatternProblem> problem = pattern_problem(value))
-                    throw SettingError(self.option() + ": " +
-                                       std::string(pattern_problem_text(*problem)) + ", not '" +
-                                       std::string(value) + "'");
+                    throw refused(self.option(), pattern_problem_text(*problem), value);
                 s.image.naming.pattern = std::string(value);
             },
             [](const RunSettings& s) -> std::optional<std::string> {
@@ -569,7 +572,7 @@ std::vector<SettingRow> make_rows() {
             "jobs", SettingKind::Number, SettingPlace::CommandLine, "N",
             "images processed at the same time (default: one per core)", std::nullopt,
             [](const SettingRow& self, RunSettings& s, std::string_view value) {
-                check_positive(self.option(), "number of jobs", value);
+                check_positive(self.option(), texts::kWhatJobs, value);
                 s.jobs = *whole_number(value);
             },
             [](const RunSettings& s) -> std::optional<std::string> {
@@ -582,8 +585,7 @@ std::vector<SettingRow> make_rows() {
             "as 512M or 2G (default: half of the available memory)",
             std::nullopt,
             [](const SettingRow& self, RunSettings& s, std::string_view value) {
-                s.memory_budget =
-                    byte_size_of(self, "memory must be a size such as 512M or 2G", value);
+                s.memory_budget = byte_size_of(self, texts::kMemoryRefusal, value);
             },
             [](const RunSettings& s) -> std::optional<std::string> {
                 if (s.memory_budget == 0) return std::nullopt;
@@ -626,10 +628,10 @@ void apply_stored(const SettingRow& row, RunSettings& settings, std::string_view
     if (row.is_flag()) {
         if (stored == kOff) return;
         if (stored != kOn && !stored.empty())
-            throw SettingError(row.option() + " takes no value (or =no: off)");
+            throw SettingError(row.option() + std::string(texts::kTakesNoValue));
         stored = {};
     } else if (stored.empty()) {
-        throw SettingError(row.option() + " needs a value");
+        throw SettingError(row.option() + std::string(texts::kNeedsAValue));
     }
     row.set(settings, stored);
 }
@@ -647,34 +649,62 @@ std::string formats_reading_text(const FormatOption& option) {
 
 void check_together(const RunSettings& settings) {
     const std::optional<SizeLimit>& limit = settings.image.size_limit;
-    if (limit && limit->max_bytes == 0) throw SettingError("--min-quality needs --max-size");
+    if (limit && limit->max_bytes == 0)
+        throw SettingError("--min-quality" + std::string(texts::kNeeds) + "--max-size");
     if (settings.beside && pattern_names_source(settings.image.naming.pattern))
         throw SettingError(
             "--beside: the --name pattern must differ from {name}, or an output would take its "
             "source's name (for one, --name {name}_small)");
     if (names_a_size_the_limit_may_change(settings.image))
-        throw SettingError(
-            "--name: {width} and {height} cannot go with --max-size, which may write a smaller "
-            "size than the name would say");
+        throw SettingError(std::string(texts::kNameSizeWithLimit));
 }
 
 std::optional<std::uint64_t> parse_byte_size(std::string_view text) {
     constexpr std::string_view kSuffixes = "KMGT";
+    const auto suffix_at = [&](std::size_t from_end) {
+        if (text.size() < from_end) return std::string_view::npos;
+        const char c = text[text.size() - from_end];
+        return kSuffixes.find(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+    };
+    // "500KB", as sizes are often written, is "500K".
+    if ((text.ends_with('B') || text.ends_with('b')) && suffix_at(2) != std::string_view::npos)
+        text.remove_suffix(1);
     int shift = 0;
-    if (!text.empty()) {
-        const char last = text.back();
-        const std::size_t at = kSuffixes.find(last >= 'a' && last <= 'z' ? last - 'a' + 'A' : last);
-        if (at != std::string_view::npos) {
-            shift = 10 * static_cast<int>(at + 1);
-            text.remove_suffix(1);
-        }
+    if (const std::size_t at = suffix_at(1); at != std::string_view::npos) {
+        shift = 10 * static_cast<int>(at + 1);
+        text.remove_suffix(1);
     }
-    std::uint64_t count = 0;
-    const auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), count);
-    if (text.empty() || status != std::errc{} || end != text.data() + text.size() || count == 0 ||
-        count > (std::numeric_limits<std::uint64_t>::max() >> shift))
+    // "0.5M": a fraction of the unit (at most 6 digits), rounded down to a whole byte.
+    const std::size_t point = text.find('.');
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+    if (point != std::string_view::npos) {
+        if (shift == 0 || fraction.empty() || fraction.size() > 6) return std::nullopt;
+        text = text.substr(0, point);
+    }
+    const auto number = [](std::string_view digits) -> std::optional<std::uint64_t> {
+        std::uint64_t value = 0;
+        const auto [end, status] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        if (digits.empty() || status != std::errc{} || end != digits.data() + digits.size())
+            return std::nullopt;
+        return value;
+    };
+    const std::optional<std::uint64_t> whole = number(text);
+    if (!whole || *whole > (std::numeric_limits<std::uint64_t>::max() >> shift))
         return std::nullopt;
-    return count << shift;
+    std::uint64_t bytes = *whole << shift;
+    if (!fraction.empty()) {
+        const std::optional<std::uint64_t> part = number(fraction);
+        if (!part) return std::nullopt;
+        std::uint64_t scale = 1;
+        for (std::size_t i = 0; i < fraction.size(); ++i) scale *= 10;
+        const std::uint64_t extra = (*part << shift) / scale;  // below 2^60: no overflow
+        if (bytes > std::numeric_limits<std::uint64_t>::max() - extra) return std::nullopt;
+        bytes += extra;
+    }
+    if (bytes == 0) return std::nullopt;
+    return bytes;
 }
 
 }  // namespace pixmerle

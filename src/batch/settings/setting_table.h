@@ -115,7 +115,8 @@ std::string formats_reading_text(const FormatOption& option);
 // needs --max-size", a name stating a size beside a size limit).
 void check_together(const RunSettings& settings);
 
-// A size with an optional binary suffix K, M, G or T (either case): "512M", "2G",
+// A size with an optional binary suffix K, M, G or T (either case), which may be followed by
+// B and may follow a fraction: "512M", "2G", "500KB", "0.5M" (rounded down to a byte),
 // "1048576". nullopt for anything else, 0, or more than 64 bits hold.
 std::optional<std::uint64_t> parse_byte_size(std::string_view text);
 

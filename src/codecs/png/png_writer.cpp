@@ -156,7 +156,7 @@ template <class WaitForRows>
 WriteResult write_png_file(const Raster& raster, const std::filesystem::path& file_name,
                            const PngCoding& coding, const OutputMetadata* metadata,
                            WaitForRows wait_for_rows, const ImageWork& work) {
-    if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
+    if (raster.empty()) throw Error(writer_texts::without_pixels("PNG"));
     OutputFile output(file_name, work);
     encode_png(raster, coding, metadata, output, wait_for_rows, work);
     return output.publish();
@@ -180,7 +180,7 @@ WriteResult PNGSaveToFile(const Raster& raster, const std::filesystem::path& fil
 
 std::vector<std::uint8_t> png_bytes(const Raster& raster, const PngCoding& coding,
                                     OutputMetadata* metadata, const ImageWork& work) {
-    if (raster.empty()) throw Error(std::string(writer_texts::kPngWithoutPixels));
+    if (raster.empty()) throw Error(writer_texts::without_pixels("PNG"));
     std::vector<std::uint8_t> bytes;
     MemoryOutput output{bytes};
     encode_png(

@@ -10,6 +10,7 @@
 #include "base/error.h"
 #include "codecs/registry.h"
 #include "imaging/colour/viewing.h"
+#include "platform/english_texts.h"
 
 namespace pixmerle {
 namespace {
@@ -134,6 +135,9 @@ TEST(SizeLimit, LimitsAndNotesReadAsTheUserWroteThem) {
                               .size = {288, 216},
                               .quality = 40,
                               .reduced = true};
+    EXPECT_EQ(reduced_note("a.jpg", fitted, 2048),
+              "a.jpg：缩小到 288 x 216 像素，质量 40，以符合 2 KB（1.5 KB 已写入）");
+    const testing::EnglishTexts english;
     EXPECT_EQ(reduced_note("a.jpg", fitted, 2048),
               "a.jpg: reduced to 288 x 216 pixels at quality 40 to fit 2 KB (1.5 KB written)");
 }

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "codecs/registry.h"
+#include "platform/english_texts.h"
 
 namespace pixmerle {
 namespace {
@@ -102,6 +103,7 @@ TEST(SettingTable, RefusesAValueInTheCommandLinesWords) {
         {"fit", "0x5", "--fit: the width must be a positive whole number, not '0'"},
         {"max-size", "big", "--max-size: the size must be such as 500K or 2M, not 'big'"},
     };
+    const testing::EnglishTexts english;  // the Chinese are the same constants
     for (const auto& c : cases) {
         RunSettings settings;
         try {
@@ -158,7 +160,7 @@ TEST(SettingTable, SettingsThatGoTogether) {
     EXPECT_THROW(check_together(settings), SettingError);
 }
 
-TEST(MemorySize, TakesBinarySuffixesInEitherCase) {
+TEST(MemorySize, TakesBinarySuffixesInEitherCaseWithBAndFractions) {
     const struct {
         const char* text;
         std::optional<std::uint64_t> bytes;
@@ -172,9 +174,20 @@ TEST(MemorySize, TakesBinarySuffixesInEitherCase) {
         {"0", std::nullopt},
         {"", std::nullopt},
         {"G", std::nullopt},
-        {"2GB", std::nullopt},
+        {"2GB", 2ull << 30},
+        {"500KB", 500ull << 10},
+        {"500kb", 500ull << 10},
+        {"0.5M", 512ull << 10},
+        {"1.5G", 3ull << 29},
+        {"1.3K", 1331},                // 1331.2, rounded down
+        {"0.0000001K", std::nullopt},  // seven digits
+        {"0.0001K", std::nullopt},     // 0.1024 bytes: nothing
+        {"1.5", std::nullopt},         // a fraction of a byte
+        {"1.G", std::nullopt},
+        {".5M", std::nullopt},
+        {"1.5.5M", std::nullopt},
+        {"500B", std::nullopt},
         {"-1G", std::nullopt},
-        {"1.5G", std::nullopt},
         {"17179869184G", std::nullopt},  // 2^64 bytes
     };
     for (const auto& c : cases) EXPECT_EQ(parse_byte_size(c.text), c.bytes) << c.text;

@@ -286,9 +286,7 @@ TEST(GifWriter, SideBeyond65535IsAnErrorAndWritesNothing) {
             codec_for(ImageFormat::Gif).write(raster, folder / "out.gif", {});
             ADD_FAILURE() << width << "x" << height << " raised nothing";
         } catch (const Error& error) {
-            EXPECT_STREQ(
-                error.what(),
-                "错误：Image too large for GIF: width and height may be at most 65535 pixels");
+            EXPECT_STREQ(error.what(), "错误：图像对 GIF 来说太大：宽和高最多 65535 像素");
         }
     }
     EXPECT_TRUE(testing_files::names_in(folder.path()).empty());

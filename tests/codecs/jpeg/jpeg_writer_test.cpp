@@ -196,7 +196,7 @@ TEST(JpegWriter, LibjpegFailureIsNumberedAndLeavesNoFile) {
         ADD_FAILURE() << "no error";
     } catch (const Error& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "错误：JPEG error #" + std::to_string(JERR_IMAGE_TOO_BIG));
+                  "错误：JPEG 错误 #" + std::to_string(JERR_IMAGE_TOO_BIG));
     }
     EXPECT_TRUE(testing_files::names_in(folder.path()).empty());
 }

@@ -179,7 +179,7 @@ TEST(PngWriter, RasterWithoutPixelsIsAnErrorAndWritesNothing) {
             codec_for(ImageFormat::Png).write(raster, folder / "out.png", {});
             ADD_FAILURE() << width << "x" << height << " raised nothing";
         } catch (const Error& error) {
-            EXPECT_STREQ(error.what(), "错误：A PNG image must have at least one pixel");
+            EXPECT_STREQ(error.what(), "错误：PNG：图像至少要有一个像素");
         }
     }
     EXPECT_TRUE(testing_files::names_in(folder.path()).empty());
