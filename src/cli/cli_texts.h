@@ -47,7 +47,7 @@ inline constexpr UserText kChooseSize = N_("请选择新尺寸，用 ");
 inline constexpr UserText kOnlyOneOf = N_("只能给出其中之一：");
 inline constexpr UserText kOr = N_(" 或 ");
 inline constexpr UserText kAnd = N_(" 和 ");
-inline constexpr UserText kOutputRequired = N_("必须给出 --output DIR");
+inline constexpr UserText kOutputRequired = N_("必须给出 --output DIR（或 --beside）");
 inline constexpr UserText kNoImageFiles = N_("没有给出图片文件");
 // "preset '<name>': <problem>"
 inline constexpr UserText kPresetHead = N_("预设 '");

@@ -353,7 +353,7 @@ TEST_F(CommandLine, BadArgumentsExitWithCode2AndTheirLineAndAPointerToHelp) {
         std::string error;  // the first line of standard error, after "Error: "
     } cases[] = {
         {{"--sise", "5x5", "--output", o, file}, "unknown option --sise; did you mean --size?"},
-        {{"--resize", "50", "--output", o, file}, "unknown option --resize; did you mean --size?"},
+        {{"--resize", "50", "--output", o, file}, "unknown option --resize; did you mean --size or --beside?"},
         {{"--wdth", "5", "--output", o, file}, "unknown option --wdth; did you mean --width?"},
         {{"--width", "9", "-o", o, "--output", o, file}, "--output is given more than once"},
         {{"--width", "9", "-j", "0", "-o", o, file},

@@ -225,9 +225,11 @@ TEST_F(FoldersAndNamesTest, NamingPageShapesTheRunAndIsRemembered) {
     page.edtNamePattern->setText("{name}_{nmae}");
     QTest::mouseClick(window->btnBatch, Qt::LeftButton);
     EXPECT_FALSE(window->batch_running());
-    EXPECT_EQ(sink.texts(), std::vector<std::string>{"文件名格式中的“{nmae}”无法识别：只能使用 "
-                                                     "{name}、{ext}、{width}、{height}、{n} 和 "
-                                                     "{rule}。"});
+    EXPECT_EQ(sink.texts(),
+              std::vector<std::string>{
+                  "文件名格式中的“{nmae}”无法识别：只能使用 {name}、{ext}、{width}、{height}、{n} 或 "
+                  "{n:位数}、{rule}、{folder}、{date} 或 {date:格式}、{time} 或 {time:格式} 和 "
+                  "{camera}；格式可用 %Y %y %m %d %e %j %H %I %M %S %p %a %A %b %B。"});
     page.edtNamePattern->setText("../{name}");
     EXPECT_EQ(tooltip(0), qt_path(a) + "\n输出：a_20x15 (2).png");  // the last run's
     dialogs.file_answers.push_back(QStringList{qt_path(a)});
