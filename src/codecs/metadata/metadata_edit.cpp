@@ -6,6 +6,7 @@
 #include <exiv2/iptc.hpp>
 #include <exiv2/tags.hpp>
 #include <exiv2/xmp_exiv2.hpp>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -113,6 +114,11 @@ std::optional<std::vector<std::uint8_t>> edited_exif(const std::vector<std::uint
 
 std::optional<std::string> edited_xmp(const std::string& packet, bool without_location, int width,
                                       int height) {
+    // Exiv2's XMP side (its namespace registry, the toolkit between calls) is not safe for
+    // two images at once: under several jobs a sound packet was now and then refused as
+    // damaged. An edit is small beside the image's work, so one at a time.
+    static std::mutex one_at_a_time;
+    const std::lock_guard lock(one_at_a_time);
     Exiv2::XmpData data;
     if (Exiv2::XmpParser::decode(data, packet) != 0) return std::nullopt;
     if (data.empty()) return std::string();
@@ -189,8 +195,8 @@ EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choi
         if (std::optional<std::string> too_large = xmp_beyond_bounds(source.xmp))
             edited.too_large.push_back(std::move(*too_large));
         else if (auto xmp = edit_or_note(
-                     [&] { return edited_xmp(source.xmp, without_location, width, height); },
-                     "XMP", edited.damaged))
+                     [&] { return edited_xmp(source.xmp, without_location, width, height); }, "XMP",
+                     edited.damaged))
             out.xmp = std::move(*xmp);
     }
     if (!source.iptc.empty()) {
@@ -201,7 +207,8 @@ EditedMetadata edit_for_output(const MetadataBlocks& source, MetadataChoice choi
     out.comments = source.comments;
     out.texts = source.texts;
     if (without_location)
-        std::erase_if(out.texts, [](const TextEntry& text) { return names_private_data(text.keyword); });
+        std::erase_if(out.texts,
+                      [](const TextEntry& text) { return names_private_data(text.keyword); });
     return edited;
 }
 
